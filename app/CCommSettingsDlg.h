@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include "app/DialogBase.h"
+
+namespace Ui {
+class CCommSettingsDlg;
+}
+
+// Dialog 130: port, baud rate and parity. Shown at start-up and by the communication
+// settings command.
+class CCommSettingsDlg : public CDialogBase {
+    Q_OBJECT
+public:
+    explicit CCommSettingsDlg(QWidget* parent = nullptr);
+    ~CCommSettingsDlg() override;
+
+    bool OnInitDialog() override;
+    // Port field -> m_nCommPort / m_strCommPath. Prompts and focuses the field on bad text.
+    bool DoDataExchange(bool save);
+
+    int m_nParity = 0;       // 0 none, 1 odd, 2 even
+    int m_nBaudRate = 9600;  // 1200, 2400, 4800, 9600 or 19200
+    int m_nCommPort = 0;     // port number; kept even when a path was chosen
+    QString m_strCommPath;   // device path, empty when a number was entered
+
+protected:
+    void accept() override;
+
+private:
+    void OnBaud(int id, int rate);
+    void OnParity(int id, int parity);
+
+    Ui::CCommSettingsDlg* m_ui;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QTimer>
+#include <span>
+
+#include "res/resource.h"
+
+// What the dialogs share: controls looked up by resource number through the dialog's table,
+// the two window timers, and the message boxes.
+class CDialogBase : public QDialog {
+    Q_OBJECT
+public:
+    CDialogBase(std::span<const ControlName> controls, QWidget* parent);
+
+    // exec(); OK gives IDOK, Cancel/Escape/close give IDCANCEL.
+    int DoModal();
+
+    QWidget* GetDlgItem(int id) const;
+    void SetDlgItemText(int id, const QString& text);
+    QString GetDlgItemText(int id) const;
+
+    // Timers 1 and 2 of the window; setting a running timer restarts its period.
+    void SetTimer(int id, int ms);
+    void KillTimer(int id);
+    bool IsTimerActive(int id) const;
+    int TimerInterval(int id) const;
+
+    virtual void OnTimer(unsigned id);
+    // Called once by DoModal before the dialog is shown (tests may call it directly).
+    virtual bool OnInitDialog() { return true; }
+
+private:
+    std::span<const ControlName> m_controls;
+    QTimer m_timer1;
+    QTimer m_timer2;
+};
+
+// The application's standard message box: one OK button, captioned with the program name.
+void AfxMessageBox(QWidget* parent, const QString& text);
+// A yes/no question; the default button is 否. Returns true for 是.
+bool AfxConfirm(QWidget* parent, const QString& text);
+
+// Whole-number field helpers for data exchange: on failure they show the standard prompt,
+// put the focus on the field and return false.
+bool ExchangeInt(QWidget* dialog, QWidget* field, const QString& text, int& value);
+bool ExchangeUIntRange(QWidget* dialog, QWidget* field, const QString& text, unsigned low,
+                       unsigned high, unsigned& value);
+// Parses a whole number in decimal (optional sign, surrounding blanks allowed); no prompt.
+bool ParseWholeNumber(const QString& text, long long& value);

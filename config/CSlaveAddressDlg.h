@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+#include "app/DialogBase.h"
+
+namespace Ui {
+class CSlaveAddressDlg;
+}
+
+// Dialog 146: the new slave address, 0..255.
+class CSlaveAddressDlg : public CDialogBase {
+    Q_OBJECT
+public:
+    explicit CSlaveAddressDlg(QWidget* parent = nullptr);
+    ~CSlaveAddressDlg() override;
+
+    bool OnInitDialog() override;
+    bool DoDataExchange(bool save);
+
+    std::uint8_t m_byNewAddr = 0;
+
+protected:
+    void accept() override;
+
+private:
+    Ui::CSlaveAddressDlg* m_ui;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+// Time seam: the real clock in the program, a virtual one in tests.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Milliseconds on a monotonic clock; wraps around at 2^32.
+    virtual std::uint32_t GetTickCount() = 0;
+    // Block the calling thread for about ms milliseconds; processes no events.
+    virtual void Sleep(std::uint32_t ms) = 0;
+};
+
+class SteadyClock final : public Clock {
+public:
+    std::uint32_t GetTickCount() override;
+    void Sleep(std::uint32_t ms) override;
+};
+
+// A clock for tests: time moves only when Sleep or Advance is called.
+class VirtualClock final : public Clock {
+public:
+    std::uint32_t GetTickCount() override { return m_now; }
+    void Sleep(std::uint32_t ms) override { m_now += ms; }
+    void Advance(std::uint32_t ms) { m_now += ms; }
+    void Set(std::uint32_t now) { m_now = now; }
+
+private:
+    std::uint32_t m_now = 0;
+};

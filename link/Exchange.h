@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "link/Clock.h"
+#include "link/MSComm.h"
+#include "link/ModbusFrames.h"
+
+// The steps every exchange with the meter is built from.
+
+// Read Input once and drop it.
+void FlushInput(CMSComm& comm);
+
+// At least ms milliseconds by the clock (unsigned difference, so tick wrap-around is harmless).
+// Sleeps rather than spins; processes no events.
+void BusyWait(Clock& clock, std::uint32_t ms);
+
+// Copies what Input actually returned into rxBuf from index 0, at most kRxBufSize bytes,
+// and returns that count. Bytes beyond the count are left as they were.
+std::int16_t CollectReply(CMSComm& comm, std::uint8_t (&rxBuf)[kRxBufSize]);
+
+// Sends the frame when the port is open and returns its trace ("%.2X\r " per byte) either way.
+std::string SendFrameBytes(CMSComm& comm, const std::uint8_t* frame, std::int16_t length);

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "link/PortError.h"
+#include "link/SerialBackend.h"
+
+// The communications control: nine property accessors over a SerialBackend.
+// A failing accessor records an error that TakeError() hands out once; nothing throws.
+class CMSComm {
+public:
+    explicit CMSComm(SerialBackend& backend);
+
+    // Port by number (PortDeviceName) for the next opening.
+    void SetCommPort(int port);
+    // Port by device path for the next opening; an empty path falls back to the number.
+    void SetCommPortPath(const std::string& path);
+    // Stored for the next opening; applied at once when the port is open.
+    // Returns false (error recorded) for a malformed text or settings the device refuses.
+    bool SetSettings(const std::string& settings);
+    // TRUE opens with the current port and settings, FALSE closes. Returns false on failure.
+    bool SetPortOpen(bool open);
+    bool GetPortOpen() const;
+    // 0: every read of Input returns all bytes waiting (the only mode used).
+    void SetInputLen(std::int16_t length);
+    // 0 discards everything waiting.
+    void SetInBufferCount(std::int16_t count);
+    int GetInBufferCount();
+    void SetOutput(const std::vector<std::uint8_t>& bytes);
+    std::vector<std::uint8_t> GetInput();
+
+    // The device the next opening uses (or the open one uses).
+    std::string DeviceName() const;
+    // The error of the last failing accessor, or a line fault of the backend; handed out once.
+    std::optional<PortError> TakeError();
+
+private:
+    void NoteFault();
+
+    SerialBackend& m_backend;
+    int m_nPort = 0;
+    std::string m_strPath;
+    std::string m_strSettings = "9600,N,8,2";
+    std::int16_t m_nInputLen = 0;
+    std::optional<PortError> m_error;
+};

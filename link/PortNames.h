@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Port number n (1 for the first port) names /dev/ttyS<n-1>, the way COM1 is the first
+// built-in UART. Numbers below 1 name no device and give an empty string.
+std::string PortDeviceName(int portNumber);
+
+// The port number of a /dev/ttyS<k> path (k + 1), or 0 when the path is not of that form.
+int PortNumberOfDevice(const std::string& device);
+
+struct DetectedPort {
+    std::string device;       // path to open: a /dev/serial/by-id link where one exists
+    std::string description;  // short label for the drop-down
+    bool usb = false;         // a USB adapter (ttyUSB, ttyACM or a by-id link)
+};
+
+// Serial ports present now: stable /dev/serial/by-id names first, then ttyUSB*, ttyACM*,
+// then ttyS*. A USB device listed by its by-id name is not listed again under its ttyUSB name.
+std::vector<DetectedPort> DetectSerialPorts();

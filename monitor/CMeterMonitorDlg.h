@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+#include "app/DialogBase.h"
+#include "link/Clock.h"
+#include "link/MSComm.h"
+#include "link/ModbusFrames.h"
+#include "link/SerialBackend.h"
+
+class QPushButton;
+namespace Ui {
+class CMeterMonitorDlg;
+}
+
+// The main window, dialog 102. It owns all run-time state; the command handlers of the
+// configuration buttons are defined in config/.
+class CMeterMonitorDlg : public CDialogBase {
+    Q_OBJECT
+public:
+    CMeterMonitorDlg(SerialBackend& backend, Clock& clock, QWidget* parent = nullptr);
+    ~CMeterMonitorDlg() override;
+
+    bool OnInitDialog() override;
+    // Stops timer 1 and closes the port; the window then ends.
+    bool DestroyWindow();
+
+    // Address box 1061 <-> m_bySlaveAddr. Saving with prompt shows the range prompt on bad
+    // text; without prompt (timer ticks) bad text is left alone silently. Returns false when
+    // the text was not a whole number 0..255 (m_bySlaveAddr keeps its value).
+    bool UpdateData(bool save, bool prompt = true);
+
+    void OnTimer(unsigned id) override;
+    void OnRunStop();
+    void OnScanAddress();
+    void ProbeAddress(int address);
+    void DecodeMeasurements(std::int16_t p);
+    void DecodeAlarmStatus();
+
+    // Configuration commands (config/).
+    void OnCommSettings();
+    void OnMeterSettings();
+    void OnChangeSlaveAddr();
+    void OnToggleAccuracy();
+    void OnClearEnergy();
+    void OnRefreshUrg();
+    void OnFactoryInit();
+    void OnReadSysParams();
+    void OnHelp();
+
+    // Exchange steps on this window's port and buffers.
+    void SendFrame(const std::uint8_t* frame, std::int16_t length);  // also edit 1021
+    void FlushInput();
+    void BusyWait(std::uint32_t ms);
+    void Sleep(std::uint32_t ms);
+    std::int16_t CollectReply();  // the count; also remembered in m_nLastCollect
+    std::int16_t FindResponse(std::int16_t count, std::uint8_t function, std::uint8_t address,
+                              std::int16_t frameLength) const;
+
+    // Edit 1057 in the start-up form (compact = the scan's form without blanks).
+    void ShowPortSummary(bool compact = false);
+    // Shows a pending port error of m_comm once, if any. Returns true when one was shown.
+    bool ReportPortError();
+    // Text of the port in messages and the summary: the path when one was chosen, else the number.
+    QString PortLabel() const;
+
+    // Run-time state, under the names the rest of the program uses.
+    std::uint8_t m_bVoltAlarm[4] = {};
+    std::uint8_t m_bCurrAlarm[4] = {};
+    int m_nScanAddr = 1;
+    int m_nPollInterval = 300;
+    int m_bRunning = 0;
+    QString m_strTrace;
+    int m_nTickCount = 0;
+    int m_nReplyCount = -1;
+    int m_nParity = 0;
+    int m_nBaudRate = 9600;
+    int m_nCommPort = 1;
+    QString m_strCommPath;  // device path when the user chose one instead of a number
+    std::uint8_t m_byAccuracy = 0;
+    QPushButton* m_btnRun = nullptr;
+    CMSComm m_comm;
+    std::uint8_t m_bySlaveAddr = 0;
+    std::uint8_t m_byWiring = 0;
+    int m_nDecimalScale = 1;
+    int m_nPowerScale = 4;
+    unsigned m_nCT = 1;
+    unsigned m_nPT = 1;
+    std::uint8_t m_rxBuf[kRxBufSize] = {};
+    std::uint8_t m_txFrame[kTxFrameSize] = {};
+    std::uint8_t m_sysParams[96] = {};
+    std::int16_t m_nLastCollect = 0;  // count of the last CollectReply
+
+protected:
+    void accept() override;  // Enter in the address box
+    void reject() override;  // Exit, Escape, close box
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void PollSystemParams();
+    void PollMeasurements();
+    void ShowStatistics();
+    void ConnectButtons();
+
+    Ui::CMeterMonitorDlg* m_ui;
+    Clock& m_clock;
+    bool m_bInTick = false;
+    bool m_bDestroyed = false;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "monitor/ControlText.h"
+
+// Display families of the measurement block. Each takes the value in its base unit and
+// returns the text with its unit range, formatted under the C locale.
+std::string FormatVoltage(double volts);
+std::string FormatCurrent(double amps);
+std::string FormatActivePower(double watts);
+std::string FormatReactivePower(double vars);
+std::string FormatApparentPower(double va);
+std::string FormatPowerFactor(double pf);
+std::string FormatFrequency(double hz);
+std::string FormatForwardActiveEnergy(double wh);
+std::string FormatReverseActiveEnergy(double wh);
+std::string FormatForwardReactiveEnergy(double varh);
+std::string FormatReverseReactiveEnergy(double varh);
+
+// The 82 data bytes of a measurement reply (data[0] is the first data byte) to the texts of
+// the 34 measurement controls, in the order they are written: the 33 register rows, then the
+// mean line voltage (1025).
+std::vector<ControlText> DecodeMeasurementTexts(const std::uint8_t* data, unsigned pt, unsigned ct,
+                                                int k);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// Period of timers 1 and 2 for the start-up baud rate; nullopt for a rate outside the table.
+std::optional<int> PollIntervalForBaud(int baud);
+
+// One step of the address scan: the address to probe now and the next m_nScanAddr.
+// Order 1..254, 0, 1, ...; 255 is never probed.
+struct ScanStep {
+    int probe;
+    int next;
+};
+ScanStep NextScanStep(int scanAddr);
+
+// Edit 1057. `port` is the port as shown (number or device path); parity 0, 1, 2 add the
+// parity line, any other value adds nothing. Compact is the scan's form without blanks.
+std::string PortSummaryText(const std::string& port, int baud, int parity, bool compact);
+
+// Failed polls and their share, without 32-bit overflow however long the program polls.
+long long FailedPolls(long long ticks, long long replies);
+std::string FailedPollsText(long long ticks, long long replies);         // "%d"
+std::string FailedPercentText(long long ticks, long long replies);       // "%.4f"

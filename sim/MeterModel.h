@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// Line settings and identity of the simulated meter. Parity uses the host's index:
+// 0 none, 1 odd, 2 even (the meter's register codes swap odd and even).
+struct MeterIdentity {
+    std::uint8_t address = 1;
+    int baud = 9600;
+    int parity = 0;
+};
+
+// Register model of the meter: the measurement block (41 registers at 0x0000), the
+// system-parameter block (19 registers at 0x0300) and the write registers of the
+// configuration commands. Pure: no I/O, no clock of its own.
+class MeterModel {
+public:
+    explicit MeterModel(MeterIdentity identity = {});
+
+    // A complete request frame (CRC already checked by the caller or not: it is checked here).
+    // Returns the reply frame, or nullopt when the meter stays silent (other address, bad CRC,
+    // broadcast). Line or address changes requested by the frame are held back until
+    // CommitPending(), so the confirmation goes out at the old settings.
+    std::optional<std::vector<std::uint8_t>> Handle(const std::uint8_t* frame, std::size_t length);
+    void CommitPending();
+
+    // Length of the request that starts with these bytes (needs 7 bytes for function 16),
+    // or 0 when more bytes are needed to tell; -1 when the bytes cannot start a request.
+    static int RequestLength(const std::uint8_t* data, std::size_t available);
+
+    // Live values move on by this many seconds (energies grow, values wander a little).
+    void Advance(double seconds);
+
+    const MeterIdentity& Identity() const { return m_identity; }
+    void SetIdentity(const MeterIdentity& identity) { m_identity = identity; }
+
+    // Raw register access by read address (0x0000..0x0028, 0x0300..0x0312).
+    std::uint16_t Register(std::uint16_t address) const;
+    void SetRegister(std::uint16_t address, std::uint16_t value);
+
+    // Settings as the system-parameter block holds them.
+    std::uint16_t Pt() const;
+    std::uint16_t Ct() const;
+    std::uint8_t Wiring() const;
+    std::uint8_t Accuracy() const;
+    // Energies in Wh as raw 32-bit register values: forward active, reverse active,
+    // forward reactive, reverse reactive.
+    std::uint32_t Energy(int index) const;
+    void SetEnergy(int index, std::uint32_t value);
+
+private:
+    void Refresh();  // recompute the measurement block from the phase model
+
+    MeterIdentity m_identity;
+    std::optional<MeterIdentity> m_pending;
+    std::uint16_t m_measure[41] = {};
+    std::uint16_t m_system[19] = {};
+    double m_energyWh[4] = {};
+    double m_seconds = 0.0;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sim/MeterModel.h"
+
+// Faults the simulated line can show on demand.
+enum class SimFault {
+    None,
+    Silence,       // no reply at all
+    NoiseBefore,   // a few garbage bytes ahead of the reply
+    Late,          // the reply starts after the late delay (default 400 ms)
+    Split,         // the reply in two parts with a pause (default 400 ms) between them
+    BadCrc,        // last CRC byte flipped
+    OtherAddress,  // reply carries another slave address
+    Exception,     // Modbus exception reply (server device failure, code 4)
+    PortGone,      // the device disappears: the host's reads and writes fail
+};
+
+// A meter on the master side of a pseudo-terminal. The program under test opens
+// DevicePath() like any serial device. Replies are paced at the meter's baud rate
+// (11 bit times a character) after a short turnaround; a host whose framing differs
+// from the meter's is not heard.
+class MeterSimulator {
+public:
+    explicit MeterSimulator(MeterIdentity identity = {});
+    ~MeterSimulator();
+    MeterSimulator(const MeterSimulator&) = delete;
+    MeterSimulator& operator=(const MeterSimulator&) = delete;
+
+    // Opens the pty and starts the line thread. On failure returns false and sets *error.
+    bool Start(std::string* error);
+    void Stop();
+    const std::string& DevicePath() const { return m_devicePath; }
+
+    // The fault applies to the next `replies` replies (-1: until changed).
+    void SetFault(SimFault fault, int replies = -1);
+    void SetLateDelayMs(int ms);
+    void SetTurnaroundMs(int ms);
+
+    // Thread-safe access to the register model.
+    void WithModel(const std::function<void(MeterModel&)>& action);
+    MeterIdentity Identity();
+
+    // Request frames heard (complete, CRC-valid, any address), oldest first.
+    std::vector<std::vector<std::uint8_t>> Heard();
+    int RepliesSent() const { return m_replies.load(); }
+
+private:
+    void Run();
+
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    std::string m_devicePath;
+    std::atomic<int> m_replies{0};
+    std::thread m_thread;
+};

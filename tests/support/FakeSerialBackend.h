@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "link/Clock.h"
+#include "link/SerialBackend.h"
+#include "sim/MeterModel.h"
+
+// A serial backend for tests, on a virtual clock. Bytes queued by the program are recorded
+// as frames; replies become readable when the clock reaches their arrival time. A reply
+// source answers each frame: by default a MeterModel (as the real simulator does), or
+// replies scripted one per frame.
+class FakeSerialBackend final : public SerialBackend {
+public:
+    explicit FakeSerialBackend(VirtualClock& clock);
+
+    // SerialBackend
+    std::optional<PortError> Open(const std::string& device, const LineSettings& settings) override;
+    std::optional<PortError> Apply(const LineSettings& settings) override;
+    void Close() override;
+    bool IsOpen() const override { return m_open; }
+    std::size_t BytesWaiting() override;
+    std::vector<std::uint8_t> TakeAll() override;
+    void DiscardInput() override;
+    bool Queue(const std::uint8_t* data, std::size_t count) override;
+    std::optional<PortError> TakeFault() override;
+
+    // --- scripting ---
+    // Answer frames with this meter model (nullptr: no model; only scripted replies).
+    void UseMeter(MeterModel* meter) { m_meter = meter; }
+    // The next frame gets these bytes (empty: silence), arriving delayMs after the send.
+    // Scripted replies take precedence over the meter model.
+    void ScriptReply(std::vector<std::uint8_t> bytes, std::uint32_t delayMs = 20);
+    // Bytes readable at once (noise, stray bytes).
+    void Inject(std::vector<std::uint8_t> bytes);
+    // The next Open fails with this error.
+    void FailNextOpen(PortErrorKind kind);
+    // From now on reads and writes fail as after an unplug.
+    void Unplug();
+
+    // --- inspection ---
+    const std::vector<std::vector<std::uint8_t>>& Sent() const { return m_sent; }
+    void ClearSent() { m_sent.clear(); }
+    const std::string& Device() const { return m_device; }
+    const LineSettings& Settings() const { return m_settings; }
+    int OpenCount() const { return m_openCount; }
+    int DiscardCount() const { return m_discards; }
+
+private:
+    struct Pending {
+        std::uint32_t at;
+        std::uint8_t byte;
+    };
+    void Deliver();
+
+    VirtualClock& m_clock;
+    MeterModel* m_meter = nullptr;
+    bool m_open = false;
+    bool m_unplugged = false;
+    std::optional<PortError> m_fault;
+    std::optional<PortErrorKind> m_failNextOpen;
+    std::string m_device;
+    LineSettings m_settings;
+    std::deque<std::pair<std::vector<std::uint8_t>, std::uint32_t>> m_script;
+    std::vector<Pending> m_inFlight;
+    std::vector<std::uint8_t> m_received;
+    std::vector<std::vector<std::uint8_t>> m_sent;
+    int m_openCount = 0;
+    int m_discards = 0;
+};
