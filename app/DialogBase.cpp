@@ -1,0 +1,189 @@
+#include "app/DialogBase.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "link/CFormat.h"
+#include "res/Texts.h"
+
+namespace {
+
+// Multi-line edits keep the program's text (with "\r\n" breaks and the trace's "\r ")
+// so it reads back exactly; they display it with plain line breaks.
+constexpr const char* kRawTextProperty = "mmRawText";
+
+QString ForDisplay(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.remove(QLatin1Char('\r'));
+    return text;
+}
+
+}  // namespace
+
+CDialogBase::CDialogBase(std::span<const ControlName> controls, QWidget* parent)
+    : QDialog(parent), m_controls(controls) {
+    m_timer1.setTimerType(Qt::PreciseTimer);
+    m_timer2.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer1, &QTimer::timeout, this, [this] { OnTimer(1); });
+    connect(&m_timer2, &QTimer::timeout, this, [this] { OnTimer(2); });
+}
+
+int CDialogBase::DoModal() {
+    OnInitDialog();
+    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+}
+
+QWidget* CDialogBase::GetDlgItem(int id) const {
+    for (const ControlName& control : m_controls) {
+        if (control.id == id) {
+            if (auto* widget = findChild<QWidget*>(QString::fromLatin1(control.name))) {
+                return widget;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void CDialogBase::SetDlgItemText(int id, const QString& text) {
+    QWidget* widget = GetDlgItem(id);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        edit->setText(text);
+    } else if (auto* multi = qobject_cast<QPlainTextEdit*>(widget)) {
+        multi->setProperty(kRawTextProperty, text);
+        multi->setPlainText(ForDisplay(text));
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(text);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(text);
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        combo->setEditText(text);
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        group->setTitle(text);
+    }
+}
+
+QString CDialogBase::GetDlgItemText(int id) const {
+    QWidget* widget = GetDlgItem(id);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        return edit->text();
+    }
+    if (auto* multi = qobject_cast<QPlainTextEdit*>(widget)) {
+        const QVariant raw = multi->property(kRawTextProperty);
+        return raw.isValid() ? raw.toString() : multi->toPlainText();
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        return label->text();
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        return button->text();
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        return combo->currentText();
+    }
+    if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        return group->title();
+    }
+    return {};
+}
+
+void CDialogBase::SetTimer(int id, int ms) {
+    QTimer& timer = id == 1 ? m_timer1 : m_timer2;
+    timer.start(ms);
+}
+
+void CDialogBase::KillTimer(int id) {
+    QTimer& timer = id == 1 ? m_timer1 : m_timer2;
+    timer.stop();
+}
+
+bool CDialogBase::IsTimerActive(int id) const {
+    return (id == 1 ? m_timer1 : m_timer2).isActive();
+}
+
+int CDialogBase::TimerInterval(int id) const {
+    return (id == 1 ? m_timer1 : m_timer2).interval();
+}
+
+void CDialogBase::OnTimer(unsigned /*id*/) {}
+
+void AfxMessageBox(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(texts::kProgramName), text,
+                    QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool AfxConfirm(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(texts::kProgramName), text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool ParseWholeNumber(const QString& text, long long& value) {
+    const QString trimmed = text.trimmed();
+    int i = 0;
+    bool negative = false;
+    if (i < trimmed.size() && (trimmed[i] == QLatin1Char('+') || trimmed[i] == QLatin1Char('-'))) {
+        negative = trimmed[i] == QLatin1Char('-');
+        ++i;
+    }
+    if (i == trimmed.size() || trimmed.size() - i > 18) {
+        return false;
+    }
+    long long result = 0;
+    for (; i < trimmed.size(); ++i) {
+        const QChar c = trimmed[i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            return false;
+        }
+        result = result * 10 + (c.unicode() - u'0');
+    }
+    value = negative ? -result : result;
+    return true;
+}
+
+namespace {
+
+void FocusField(QWidget* field) {
+    if (field == nullptr) {
+        return;
+    }
+    field->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+        edit->selectAll();
+    } else if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit()) {
+        combo->lineEdit()->selectAll();
+    }
+}
+
+}  // namespace
+
+bool ExchangeInt(QWidget* dialog, QWidget* field, const QString& text, int& value) {
+    long long parsed = 0;
+    if (!ParseWholeNumber(text, parsed) || parsed < INT32_MIN || parsed > INT32_MAX) {
+        AfxMessageBox(dialog, QString::fromUtf8(texts::kPromptInteger));
+        FocusField(field);
+        return false;
+    }
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+bool ExchangeUIntRange(QWidget* dialog, QWidget* field, const QString& text, unsigned low,
+                       unsigned high, unsigned& value) {
+    long long parsed = 0;
+    if (!ParseWholeNumber(text, parsed) || parsed < low || parsed > high) {
+        AfxMessageBox(dialog, QString::fromStdString(CFormat(texts::kPromptRange, low, high)));
+        FocusField(field);
+        return false;
+    }
+    value = static_cast<unsigned>(parsed);
+    return true;
+}
