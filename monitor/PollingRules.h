@@ -19,6 +19,8 @@ ScanStep NextScanStep(int scanAddr);
 std::string PortSummaryText(const std::string& port, int baud, int parity, bool compact);
 
 // Failed polls and their share, without 32-bit overflow however long the program polls.
+// `replies` is m_nReplyCount as the window keeps it (-1 before the first decoded reply), so
+// failed = ticks - replies - 1; no ticks yet gives a share of "0.0000".
 long long FailedPolls(long long ticks, long long replies);
-std::string FailedPollsText(long long ticks, long long replies);         // "%d"
-std::string FailedPercentText(long long ticks, long long replies);       // "%.4f"
+std::string FailedPollsText(long long ticks, long long replies);    // "%d"
+std::string FailedPercentText(long long ticks, long long replies);  // "%.4f"

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <ostream>
+
+#include "monitor/ControlText.h"
+
+// Lets GoogleTest show a mismatching control text as "1001: 220.00 V" instead of raw bytes.
+inline void PrintTo(const ControlText& t, std::ostream* os) {
+    *os << t.id << ": " << t.text;
+}

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "monitor/MeasurementDecoder.h"
+#include "monitor/PollingRules.h"
+#include "monitor/SystemParams.h"
+#include "res/resource.h"
+#include "tests/unit/control_text_print.h"
+
+namespace {
+
+// Texts must carry a decimal point even when the process runs under a locale whose decimal
+// separator is a comma, as Qt sets the user's locale at start-up.
+class CommaLocale : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* current = std::setlocale(LC_ALL, nullptr);
+        previous_ = current != nullptr ? current : "C";
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8",
+                                 "ru_RU.UTF-8", "nl_NL.UTF-8", "es_ES.UTF-8", "it_IT.UTF-8"}) {
+            if (std::setlocale(LC_ALL, name) != nullptr &&
+                std::string(std::localeconv()->decimal_point) == ",") {
+                return;
+            }
+        }
+        std::setlocale(LC_ALL, previous_.c_str());
+        GTEST_SKIP() << "no comma-decimal locale installed";
+    }
+    void TearDown() override { std::setlocale(LC_ALL, previous_.c_str()); }
+
+private:
+    std::string previous_;
+};
+
+TEST_F(CommaLocale, TextsUseTheCLocale) {
+    // Precondition: plain printf really is affected here.
+    char plain[16];
+    std::snprintf(plain, sizeof plain, "%.2f", 1.5);
+    ASSERT_STREQ(plain, "1,50");
+
+    std::array<std::uint8_t, 82> block{};
+    block[0] = 0x55;  // register 0: 22000
+    block[1] = 0xF0;
+    block[10] = 0x21;  // register 5: 8660
+    block[11] = 0xD4;
+    const auto texts = DecodeMeasurementTexts(block.data(), 1, 1, 4);
+    EXPECT_EQ(texts.front(), (ControlText{IDC_VOLT_A, "220.00 V"}));
+    EXPECT_EQ(texts[4], (ControlText{IDC_PF_A, "0.8660"}));
+    EXPECT_EQ(FormatFrequency(50.0), "50.000 Hz");
+    EXPECT_EQ(FormatActivePower(1234567.0), "1.2346 MW");
+    EXPECT_EQ(FailedPercentText(3, 1), "33.3333");
+    EXPECT_EQ(SystemParamSummary(2, 1, 1000), "2,1,1000");
+}
+
+}  // namespace
