@@ -10,6 +10,7 @@
 
 // The communications control: nine property accessors over a SerialBackend.
 // A failing accessor records an error that TakeError() hands out once; nothing throws.
+// Reading, emptying or writing a closed port does nothing and records no error.
 class CMSComm {
 public:
     explicit CMSComm(SerialBackend& backend);
@@ -39,11 +40,15 @@ public:
 
 private:
     void NoteFault();
+    void Record(PortError error);
+    bool CheckOpen();
+    std::string PortLabel() const;  // the device, or the number as given when it names none
 
     SerialBackend& m_backend;
     int m_nPort = 0;
     std::string m_strPath;
     std::string m_strSettings = "9600,N,8,2";
     std::int16_t m_nInputLen = 0;
+    std::vector<std::uint8_t> m_held;  // taken from the line but beyond InputLen
     std::optional<PortError> m_error;
 };

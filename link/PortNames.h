@@ -19,3 +19,6 @@ struct DetectedPort {
 // Serial ports present now: stable /dev/serial/by-id names first, then ttyUSB*, ttyACM*,
 // then ttyS*. A USB device listed by its by-id name is not listed again under its ttyUSB name.
 std::vector<DetectedPort> DetectSerialPorts();
+// The same with other roots in place of /dev and /sys/class/tty (tests).
+std::vector<DetectedPort> DetectSerialPorts(const std::string& devDir,
+                                            const std::string& sysTtyDir);

@@ -1,0 +1,199 @@
+#include "tests/support/FakeSerialBackend.h"
+
+#include <cerrno>
+#include <cstdint>
+
+namespace {
+
+// Line time of n characters of 11 bits, rounded up to whole milliseconds.
+std::uint32_t CharTimeMs(std::size_t characters, int baud) {
+    if (baud <= 0) {
+        return 0;
+    }
+    const std::uint64_t bits = static_cast<std::uint64_t>(characters) * 11U;
+    return static_cast<std::uint32_t>((bits * 1000U + static_cast<std::uint64_t>(baud) - 1) /
+                                      static_cast<std::uint64_t>(baud));
+}
+
+constexpr std::uint32_t kTurnaroundMs = 5;
+
+// The line settings a meter with this identity listens with.
+LineSettings LineOf(const MeterIdentity& identity) {
+    LineSettings line;
+    line.baud = identity.baud;
+    line.parity = identity.parity == 1 ? 'O' : identity.parity == 2 ? 'E' : 'N';
+    line.dataBits = 8;
+    line.stopBits = identity.parity == 1 || identity.parity == 2 ? 1 : 2;
+    return line;
+}
+
+int ErrnoOf(PortErrorKind kind) {
+    switch (kind) {
+        case PortErrorKind::NoDevice:
+            return ENOENT;
+        case PortErrorKind::Permission:
+            return EACCES;
+        case PortErrorKind::Busy:
+            return EBUSY;
+        case PortErrorKind::Unsupported:
+            return EINVAL;
+        case PortErrorKind::Gone:
+            return EIO;
+        case PortErrorKind::NotOpen:
+            return 0;
+        case PortErrorKind::Other:
+            break;
+    }
+    return EIO;
+}
+
+}  // namespace
+
+FakeSerialBackend::FakeSerialBackend(VirtualClock& clock) : m_clock(clock) {}
+
+std::optional<PortError> FakeSerialBackend::Open(const std::string& device,
+                                                 const LineSettings& settings) {
+    // Recorded for failed attempts too, so a test can tell what was tried.
+    m_device = device;
+    m_settings = settings;
+    if (m_failNextOpen) {
+        const PortErrorKind kind = *m_failNextOpen;
+        m_failNextOpen.reset();
+        m_open = false;
+        return PortError{kind, device, ErrnoOf(kind), {}};
+    }
+    // Opening again stands for the adapter being plugged back in; bytes that were on their
+    // way while the port was closed are lost, as on a real line.
+    m_open = true;
+    m_unplugged = false;
+    m_inFlight.clear();
+    m_received.clear();
+    ++m_openCount;
+    return std::nullopt;
+}
+
+std::optional<PortError> FakeSerialBackend::Apply(const LineSettings& settings) {
+    if (!m_open) {
+        return PortError{PortErrorKind::NotOpen, m_device, 0, {}};
+    }
+    m_settings = settings;
+    return std::nullopt;
+}
+
+void FakeSerialBackend::Close() {
+    m_open = false;
+}
+
+std::size_t FakeSerialBackend::BytesWaiting() {
+    if (!Usable()) {
+        return 0;
+    }
+    Deliver();
+    return m_received.size();
+}
+
+std::vector<std::uint8_t> FakeSerialBackend::TakeAll() {
+    if (!Usable()) {
+        return {};
+    }
+    Deliver();
+    std::vector<std::uint8_t> bytes;
+    bytes.swap(m_received);
+    return bytes;
+}
+
+void FakeSerialBackend::DiscardInput() {
+    if (!Usable()) {
+        return;
+    }
+    Deliver();
+    m_received.clear();
+    ++m_discards;
+}
+
+bool FakeSerialBackend::Queue(const std::uint8_t* data, std::size_t count) {
+    if (!Usable() || (data == nullptr && count > 0)) {
+        return false;
+    }
+    m_sent.emplace_back(data, data + count);
+    const std::uint32_t sentAt = m_clock.GetTickCount();
+    if (!m_script.empty()) {
+        auto [bytes, delayMs] = std::move(m_script.front());
+        m_script.pop_front();
+        for (const std::uint8_t byte : bytes) {
+            m_inFlight.push_back({sentAt + delayMs, byte});
+        }
+        return true;
+    }
+    if (m_meter == nullptr) {
+        return true;
+    }
+    const MeterIdentity identity = m_meter->Identity();
+    const LineSettings line = LineOf(identity);
+    if (m_settings.baud != line.baud || m_settings.parity != line.parity ||
+        m_settings.stopBits != line.stopBits || m_settings.dataBits != line.dataBits) {
+        return true;  // the meter hears garbage and says nothing
+    }
+    const std::optional<std::vector<std::uint8_t>> reply = m_meter->Handle(data, count);
+    m_meter->CommitPending();
+    if (!reply) {
+        return true;
+    }
+    // The request goes out at the host's rate, the meter turns round, and its reply comes
+    // back one character at a time at the rate it had when it heard the request.
+    const std::uint32_t replyStart = sentAt + CharTimeMs(count, m_settings.baud) + kTurnaroundMs;
+    for (std::size_t i = 0; i < reply->size(); ++i) {
+        m_inFlight.push_back({replyStart + CharTimeMs(i + 1, identity.baud), (*reply)[i]});
+    }
+    return true;
+}
+
+std::optional<PortError> FakeSerialBackend::TakeFault() {
+    std::optional<PortError> fault = m_fault;
+    m_fault.reset();
+    return fault;
+}
+
+void FakeSerialBackend::ScriptReply(std::vector<std::uint8_t> bytes, std::uint32_t delayMs) {
+    m_script.emplace_back(std::move(bytes), delayMs);
+}
+
+void FakeSerialBackend::Inject(std::vector<std::uint8_t> bytes) {
+    m_received.insert(m_received.end(), bytes.begin(), bytes.end());
+}
+
+void FakeSerialBackend::FailNextOpen(PortErrorKind kind) {
+    m_failNextOpen = kind;
+}
+
+void FakeSerialBackend::Unplug() {
+    m_unplugged = true;
+}
+
+bool FakeSerialBackend::Usable() {
+    if (!m_open) {
+        return false;
+    }
+    if (m_unplugged) {
+        if (!m_fault) {
+            m_fault = PortError{PortErrorKind::Gone, m_device, EIO, {}};
+        }
+        m_open = false;
+        return false;
+    }
+    return true;
+}
+
+void FakeSerialBackend::Deliver() {
+    const std::uint32_t now = m_clock.GetTickCount();
+    std::vector<Pending> later;
+    for (const Pending& pending : m_inFlight) {
+        // Signed distance, so a reply due just after the tick counter wraps still waits.
+        if (static_cast<std::int32_t>(now - pending.at) >= 0) {
+            m_received.push_back(pending.byte);
+        } else {
+            later.push_back(pending);
+        }
+    }
+    m_inFlight.swap(later);
+}

@@ -57,6 +57,8 @@ private:
         std::uint8_t byte;
     };
     void Deliver();
+    // False when closed; after an unplug also leaves the fault and closes the port.
+    bool Usable();
 
     VirtualClock& m_clock;
     MeterModel* m_meter = nullptr;
