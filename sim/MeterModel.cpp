@@ -1,0 +1,409 @@
+#include "sim/MeterModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "link/ModbusFrames.h"
+#include "sim/ThreePhase.h"
+
+namespace {
+
+constexpr std::uint16_t kSystemStart = 0x0300;
+constexpr int kSystemRegisters = 19;
+constexpr int kMaxReadCount = 125;
+
+constexpr std::uint8_t kIllegalFunction = 0x01;
+constexpr std::uint8_t kIllegalAddress = 0x02;
+constexpr std::uint8_t kIllegalValue = 0x03;
+
+// System block registers by index j; the meter takes the same setting at write register 2j.
+enum SystemIndex {
+    kSysAddress = 0,
+    kSysWiring = 1,
+    kSysClearGuard = 2,
+    kSysParity = 3,
+    kSysBaud = 4,
+    kSysShownOnly = 5,
+    kSysDecimalExponent = 6,
+    kSysPt = 7,
+    kSysCt = 9,
+    kSysMultiplierSelector = 10,
+    kSysClearActive = 13,
+    kSysClearReactive = 14,
+    kSysPreset1E = 15,
+    kSysPreset20 = 16,
+    kSysAccuracy = 17,
+};
+
+constexpr int kBauds[] = {1200, 2400, 4800, 9600, 19200};
+// The meter's parity codes swap odd and even against the host's index.
+constexpr int kParityOfCode[] = {0, 2, 1};
+
+constexpr double kTwoTo32 = 4294967296.0;
+
+// Start-up energy totals, Wh: forward and reverse active, forward and reverse reactive.
+constexpr double kInitialEnergy[4] = {152340.0, 1250.0, 48210.0, 320.0};
+
+std::uint16_t Word(const std::uint8_t* at) {
+    return static_cast<std::uint16_t>((at[0] << 8) | at[1]);
+}
+
+void PutWord(std::vector<std::uint8_t>& out, std::uint16_t value) {
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+    out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+}
+
+std::vector<std::uint8_t> WithCrc(std::vector<std::uint8_t> frame) {
+    const auto length = static_cast<std::int16_t>(frame.size());
+    frame.resize(frame.size() + 2);
+    AppendCrc(frame.data(), length);
+    return frame;
+}
+
+std::vector<std::uint8_t> Exception(const std::uint8_t* request, std::uint8_t code) {
+    return WithCrc({request[0], static_cast<std::uint8_t>(request[1] | 0x80), code});
+}
+
+bool CrcMatches(const std::uint8_t* frame, std::size_t length) {
+    const std::uint16_t crc = ModbusCrc16(frame, static_cast<std::int16_t>(length - 2));
+    return frame[length - 2] == (crc >> 8) && frame[length - 1] == (crc & 0xFF);
+}
+
+bool IsEnergyRegister(std::uint16_t address) {
+    return address >= 33 && address < kMeasureRegisters;
+}
+
+}  // namespace
+
+MeterModel::MeterModel(MeterIdentity identity) : m_identity(identity) {
+    m_system[kSysShownOnly] = 2;
+    m_system[kSysDecimalExponent] = 3;
+    m_system[kSysPt] = 1;
+    m_system[kSysCt] = 1;
+    m_system[kSysMultiplierSelector] = 1;
+    for (int e = 0; e < 4; ++e) {
+        m_energyWh[e] = kInitialEnergy[e];
+    }
+    Refresh();
+}
+
+int MeterModel::BaudOfCode(int code) {
+    return code >= 0 && code < 5 ? kBauds[code] : -1;
+}
+
+int MeterModel::CodeOfBaud(int baud) {
+    for (int code = 0; code < 5; ++code) {
+        if (kBauds[code] == baud) {
+            return code;
+        }
+    }
+    return -1;
+}
+
+int MeterModel::ParityOfCode(int code) {
+    return code >= 0 && code < 3 ? kParityOfCode[code] : -1;
+}
+
+int MeterModel::CodeOfParity(int parity) {
+    // The swap is its own inverse.
+    return ParityOfCode(parity);
+}
+
+int MeterModel::RequestLength(const std::uint8_t* data, std::size_t available) {
+    if (available < 2) {
+        return 0;
+    }
+    // Fixed-length requests of the standard function codes, so that every request can be
+    // taken off the line whole and answered, if only with an exception.
+    switch (data[1]) {
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 8:
+            return 8;
+        case 7:
+        case 11:
+        case 12:
+        case 17:
+            return 4;
+        case 22:
+            return 10;
+        case 24:
+            return 6;
+        case 43:
+            return 7;
+        case 15:
+        case 16:
+            return available < 7 ? 0 : 9 + data[6];
+        case 20:
+        case 21:
+            return available < 3 ? 0 : 5 + data[2];
+        case 23:
+            return available < 11 ? 0 : 13 + data[10];
+        default:
+            return -1;
+    }
+}
+
+std::optional<std::vector<std::uint8_t>> MeterModel::Handle(const std::uint8_t* frame,
+                                                            std::size_t length) {
+    if (frame == nullptr || length < 4) {
+        return std::nullopt;
+    }
+    const int expected = RequestLength(frame, length);
+    if (expected <= 0 || static_cast<std::size_t>(expected) != length ||
+        !CrcMatches(frame, length)) {
+        return std::nullopt;
+    }
+    // Broadcasts and requests for other meters are not for us.
+    if (frame[0] == 0 || frame[0] != m_identity.address) {
+        return std::nullopt;
+    }
+    switch (frame[1]) {
+        case 3:
+            return Read(frame);
+        case 6:
+            return WriteSingle(frame, length);
+        case 16:
+            return WriteTwo(frame);
+        default:
+            return Exception(frame, kIllegalFunction);
+    }
+}
+
+std::vector<std::uint8_t> MeterModel::Read(const std::uint8_t* frame) {
+    const std::uint16_t start = Word(frame + 2);
+    const std::uint16_t count = Word(frame + 4);
+    if (count < 1 || count > kMaxReadCount) {
+        return Exception(frame, kIllegalValue);
+    }
+    const int end = start + count;
+    const bool inMeasure = end <= kMeasureRegisters;
+    const bool inSystem = start >= kSystemStart && end <= kSystemStart + kSystemRegisters;
+    if (!inMeasure && !inSystem) {
+        return Exception(frame, kIllegalAddress);
+    }
+    std::vector<std::uint8_t> reply{frame[0], 3, static_cast<std::uint8_t>(2 * count)};
+    for (int a = start; a < end; ++a) {
+        PutWord(reply, Register(static_cast<std::uint16_t>(a)));
+    }
+    return WithCrc(std::move(reply));
+}
+
+MeterIdentity& MeterModel::PendingIdentity() {
+    if (!m_pending) {
+        m_pending = m_identity;
+    }
+    return *m_pending;
+}
+
+std::vector<std::uint8_t> MeterModel::WriteSingle(const std::uint8_t* frame, std::size_t length) {
+    const std::uint16_t reg = Word(frame + 2);
+    const std::uint16_t value = Word(frame + 4);
+    switch (reg) {
+        case 0x0000:
+            // 0 is the broadcast address; a meter set to it could never answer again.
+            if (value < 1 || value > 255) {
+                return Exception(frame, kIllegalValue);
+            }
+            PendingIdentity().address = static_cast<std::uint8_t>(value);
+            break;
+        case 0x0002:
+            if (value > 5) {
+                return Exception(frame, kIllegalValue);
+            }
+            m_system[kSysWiring] = value;
+            break;
+        case 0x0004:
+            m_system[kSysClearGuard] = value;
+            break;
+        case 0x0006:
+            if (ParityOfCode(value) < 0) {
+                return Exception(frame, kIllegalValue);
+            }
+            PendingIdentity().parity = ParityOfCode(value);
+            break;
+        case 0x0008:
+            if (BaudOfCode(value) < 0) {
+                return Exception(frame, kIllegalValue);
+            }
+            PendingIdentity().baud = BaudOfCode(value);
+            break;
+        case 0x001A:
+        case 0x001C: {
+            const bool active = reg == 0x001A;
+            m_system[active ? kSysClearActive : kSysClearReactive] = value;
+            if (m_system[kSysClearGuard] == 1 && value == 0) {
+                const int first = active ? 0 : 2;
+                m_energyWh[first] = 0.0;
+                m_energyWh[first + 1] = 0.0;
+                Refresh();
+            }
+            break;
+        }
+        case 0x001E:
+            m_system[kSysPreset1E] = value;
+            break;
+        case 0x0020:
+            m_system[kSysPreset20] = value;
+            break;
+        case 0x0022:
+            m_system[kSysAccuracy] = value;
+            break;
+        default:
+            return Exception(frame, kIllegalAddress);
+    }
+    return std::vector<std::uint8_t>(frame, frame + length);
+}
+
+std::vector<std::uint8_t> MeterModel::WriteTwo(const std::uint8_t* frame) {
+    const std::uint16_t reg = Word(frame + 2);
+    const std::uint16_t count = Word(frame + 4);
+    if (count < 1 || count > 123 || frame[6] != 2 * count) {
+        return Exception(frame, kIllegalValue);
+    }
+    if (count != 2 || (reg != 0x000E && reg != 0x0012)) {
+        return Exception(frame, kIllegalAddress);
+    }
+    // A ratio is 32 bits, low word first, but the block holds 16: 0 and anything wider are refused.
+    const std::uint16_t ratio = Word(frame + 7);
+    if (ratio == 0 || Word(frame + 9) != 0) {
+        return Exception(frame, kIllegalValue);
+    }
+    m_system[reg == 0x000E ? kSysPt : kSysCt] = ratio;
+    std::vector<std::uint8_t> reply(frame, frame + 6);
+    return WithCrc(std::move(reply));
+}
+
+void MeterModel::CommitPending() {
+    if (m_pending) {
+        m_identity = *m_pending;
+        m_pending.reset();
+    }
+}
+
+void MeterModel::Advance(double seconds) {
+    if (m_frozen || !(seconds > 0.0)) {
+        return;
+    }
+    const ThreePhaseState before = ThreePhaseAt(m_seconds);
+    m_seconds += seconds;
+    const ThreePhaseState after = ThreePhaseAt(m_seconds);
+    const double hours = seconds / 3600.0;
+    const double watts = 0.5 * (before.totalWatts + after.totalWatts);
+    const double vars = 0.5 * (before.totalVars + after.totalVars);
+    m_energyWh[watts >= 0.0 ? 0 : 1] += std::abs(watts) * hours;
+    m_energyWh[vars >= 0.0 ? 2 : 3] += std::abs(vars) * hours;
+    for (double& energy : m_energyWh) {
+        energy = std::fmod(energy, kTwoTo32);
+    }
+    Refresh();
+}
+
+void MeterModel::Refresh() {
+    std::uint32_t energies[4];
+    for (int e = 0; e < 4; ++e) {
+        energies[e] = Energy(e);
+    }
+    std::uint16_t live[kMeasureRegisters];
+    EncodeMeasurements(ThreePhaseAt(m_seconds), energies, live);
+    for (int n = 0; n < kMeasureRegisters; ++n) {
+        if (IsEnergyRegister(static_cast<std::uint16_t>(n)) || !(m_held & (1ull << n))) {
+            m_measure[n] = live[n];
+        }
+    }
+}
+
+std::uint16_t MeterModel::Register(std::uint16_t address) const {
+    if (address < kMeasureRegisters) {
+        return m_measure[address];
+    }
+    if (address < kSystemStart || address >= kSystemStart + kSystemRegisters) {
+        return 0;
+    }
+    switch (address - kSystemStart) {
+        case kSysAddress:
+            return m_identity.address;
+        case kSysParity:
+            return static_cast<std::uint16_t>(std::max(CodeOfParity(m_identity.parity), 0));
+        case kSysBaud:
+            return static_cast<std::uint16_t>(std::max(CodeOfBaud(m_identity.baud), 0));
+        default:
+            return m_system[address - kSystemStart];
+    }
+}
+
+void MeterModel::SetRegister(std::uint16_t address, std::uint16_t value) {
+    if (IsEnergyRegister(address)) {
+        const int index = (address - 33) / 2;
+        std::uint32_t energy = Energy(index);
+        if ((address - 33) % 2 == 0) {
+            energy = (energy & 0xFFFF0000u) | value;
+        } else {
+            energy = (energy & 0x0000FFFFu) | (static_cast<std::uint32_t>(value) << 16);
+        }
+        SetEnergy(index, energy);
+        return;
+    }
+    if (address < kMeasureRegisters) {
+        m_measure[address] = value;
+        m_held |= 1ull << address;
+        return;
+    }
+    if (address < kSystemStart || address >= kSystemStart + kSystemRegisters) {
+        return;
+    }
+    const int index = address - kSystemStart;
+    if (index == kSysAddress) {
+        m_identity.address = static_cast<std::uint8_t>(value);
+    } else if (index == kSysParity) {
+        if (ParityOfCode(value) >= 0) {
+            m_identity.parity = ParityOfCode(value);
+        }
+    } else if (index == kSysBaud) {
+        if (BaudOfCode(value) >= 0) {
+            m_identity.baud = BaudOfCode(value);
+        }
+    } else {
+        m_system[index] = value;
+    }
+}
+
+void MeterModel::ReleaseRegisters() {
+    m_held = 0;
+    Refresh();
+}
+
+std::uint16_t MeterModel::Pt() const {
+    return m_system[kSysPt];
+}
+
+std::uint16_t MeterModel::Ct() const {
+    return m_system[kSysCt];
+}
+
+std::uint8_t MeterModel::Wiring() const {
+    return static_cast<std::uint8_t>(m_system[kSysWiring] & 0xFF);
+}
+
+std::uint8_t MeterModel::Accuracy() const {
+    return static_cast<std::uint8_t>(m_system[kSysAccuracy] & 0xFF);
+}
+
+std::uint32_t MeterModel::Energy(int index) const {
+    if (index < 0 || index >= 4) {
+        return 0;
+    }
+    return static_cast<std::uint32_t>(m_energyWh[index]);
+}
+
+void MeterModel::SetEnergy(int index, std::uint32_t value) {
+    if (index < 0 || index >= 4) {
+        return;
+    }
+    m_energyWh[index] = value;
+    Refresh();
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -30,15 +31,29 @@ public:
     // or 0 when more bytes are needed to tell; -1 when the bytes cannot start a request.
     static int RequestLength(const std::uint8_t* data, std::size_t available);
 
+    // The meter's baud rate codes 0..4 (1200..19200) and parity codes (0 none, 1 even, 2 odd);
+    // -1 for a value the meter does not know.
+    static int BaudOfCode(int code);
+    static int CodeOfBaud(int baud);
+    static int ParityOfCode(int code);
+    static int CodeOfParity(int parity);
+
     // Live values move on by this many seconds (energies grow, values wander a little).
     void Advance(double seconds);
+    // Frozen: Advance moves nothing, so a test can compare two polls value for value.
+    void SetFrozen(bool frozen) { m_frozen = frozen; }
+    bool Frozen() const { return m_frozen; }
 
     const MeterIdentity& Identity() const { return m_identity; }
     void SetIdentity(const MeterIdentity& identity) { m_identity = identity; }
 
-    // Raw register access by read address (0x0000..0x0028, 0x0300..0x0312).
+    // Raw register access by read address (0x0000..0x0028, 0x0300..0x0312); other addresses
+    // read 0 and ignore writes. Setting a live value (0x0000..0x0020) holds it there until
+    // ReleaseRegisters(); setting an energy register changes that energy's total; setting the
+    // address, parity or baud register changes the identity.
     std::uint16_t Register(std::uint16_t address) const;
     void SetRegister(std::uint16_t address, std::uint16_t value);
+    void ReleaseRegisters();
 
     // Settings as the system-parameter block holds them.
     std::uint16_t Pt() const;
@@ -52,6 +67,10 @@ public:
 
 private:
     void Refresh();  // recompute the measurement block from the phase model
+    std::vector<std::uint8_t> Read(const std::uint8_t* frame);
+    std::vector<std::uint8_t> WriteSingle(const std::uint8_t* frame, std::size_t length);
+    std::vector<std::uint8_t> WriteTwo(const std::uint8_t* frame);
+    MeterIdentity& PendingIdentity();
 
     MeterIdentity m_identity;
     std::optional<MeterIdentity> m_pending;
@@ -59,4 +78,6 @@ private:
     std::uint16_t m_system[19] = {};
     double m_energyWh[4] = {};
     double m_seconds = 0.0;
+    std::uint64_t m_held = 0;  // bit n: measurement register n set by SetRegister
+    bool m_frozen = false;
 };

@@ -1,0 +1,395 @@
+#include "sim/MeterSimulator.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+
+#include "link/ModbusFrames.h"
+#include "sim/PtyLine.h"
+
+namespace {
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+using Micros = std::chrono::microseconds;
+using Bytes = std::vector<std::uint8_t>;
+
+// A partial request older than this is line noise: a real frame has no gaps that long.
+constexpr auto kPartialTimeout = std::chrono::milliseconds(20);
+// How often the live values move on while the line is quiet.
+constexpr auto kAdvanceEvery = std::chrono::milliseconds(200);
+constexpr std::size_t kHeardLimit = 4096;
+constexpr std::uint8_t kServerDeviceFailure = 0x04;
+constexpr std::uint8_t kNoise[] = {0x00, 0xFF, 0x3C};
+
+// One character of 11 bits: start, 8 data, parity or second stop, stop.
+Micros CharTime(int baud) {
+    return Micros(11'000'000 / std::max(baud, 1));
+}
+
+void CloseCrc(Bytes& frame) {
+    const auto length = static_cast<std::int16_t>(frame.size() - 2);
+    AppendCrc(frame.data(), length);
+}
+
+bool CrcMatches(const Bytes& data, std::size_t length) {
+    const std::uint16_t crc = ModbusCrc16(data.data(), static_cast<std::int16_t>(length - 2));
+    return data[length - 2] == (crc >> 8) && data[length - 1] == (crc & 0xFF);
+}
+
+}  // namespace
+
+struct MeterSimulator::Impl {
+    explicit Impl(MeterIdentity identity) : model(identity) {}
+
+    // Shared with the callers' threads, under `mutex`.
+    std::mutex mutex;
+    MeterModel model;
+    SimFault fault = SimFault::None;
+    int faultLeft = 0;
+    int lateMs = 400;
+    int turnaroundMs = 5;
+    std::deque<Bytes> heard;
+    bool unplugRequested = false;
+    bool gone = false;
+    std::condition_variable goneChanged;
+
+    std::atomic<bool> stopping{false};
+    int wakeRead = -1;
+    int wakeWrite = -1;
+
+    // Line thread only.
+    PtyPair pty;
+    Bytes rx;
+    SteadyTime lastByte;
+    SteadyTime lastAdvance;
+    struct Due {
+        SteadyTime at;
+        std::uint8_t byte;
+    };
+    std::deque<Due> out;
+    bool replyInFlight = false;
+
+    void Wake() {
+        const std::uint8_t one = 1;
+        [[maybe_unused]] const ssize_t n = write(wakeWrite, &one, 1);
+    }
+
+    // The line thread and its parts.
+    void Run(std::atomic<int>& replies);
+    void Disconnect();
+    void AdvanceModel(SteadyTime now);
+    void Receive(const std::uint8_t* data, std::size_t count, SteadyTime now);
+    void TakeFrames(SteadyTime now);
+    void Answer(const Bytes& request, SteadyTime now);
+    void SendDue(SteadyTime now, std::atomic<int>& replies);
+    int TimeoutMs(SteadyTime now) const;
+};
+
+MeterSimulator::MeterSimulator(MeterIdentity identity) : m_impl(std::make_unique<Impl>(identity)) {}
+
+MeterSimulator::~MeterSimulator() {
+    Stop();
+}
+
+bool MeterSimulator::Start(std::string* error) {
+    std::string ignored;
+    std::string& why = error != nullptr ? *error : ignored;
+    if (m_thread.joinable()) {
+        return true;
+    }
+    const MeterIdentity identity = Identity();
+    auto pty = OpenPty(identity.baud, identity.parity, &why);
+    if (!pty) {
+        return false;
+    }
+    int wake[2];
+    if (pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+        why = std::string("pipe2: ") + std::strerror(errno);
+        ClosePty(*pty);
+        return false;
+    }
+    Impl& impl = *m_impl;
+    impl.pty = *pty;
+    impl.wakeRead = wake[0];
+    impl.wakeWrite = wake[1];
+    impl.stopping = false;
+    {
+        std::lock_guard lock(impl.mutex);
+        impl.gone = false;
+        impl.unplugRequested = false;
+    }
+    impl.rx.clear();
+    impl.out.clear();
+    impl.replyInFlight = false;
+    impl.lastAdvance = std::chrono::steady_clock::now();
+    m_devicePath = impl.pty.slavePath;
+    m_thread = std::thread([this] { Run(); });
+    return true;
+}
+
+void MeterSimulator::Stop() {
+    if (!m_thread.joinable()) {
+        return;
+    }
+    m_impl->stopping = true;
+    m_impl->Wake();
+    m_thread.join();
+    ClosePty(m_impl->pty);
+    close(m_impl->wakeRead);
+    close(m_impl->wakeWrite);
+    m_impl->wakeRead = m_impl->wakeWrite = -1;
+}
+
+void MeterSimulator::SetFault(SimFault fault, int replies) {
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->fault = replies == 0 ? SimFault::None : fault;
+    m_impl->faultLeft = fault == SimFault::None ? 0 : replies;
+}
+
+void MeterSimulator::SetLateDelayMs(int ms) {
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->lateMs = std::max(ms, 0);
+}
+
+void MeterSimulator::SetTurnaroundMs(int ms) {
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->turnaroundMs = std::max(ms, 0);
+}
+
+void MeterSimulator::Unplug() {
+    std::unique_lock lock(m_impl->mutex);
+    if (!m_thread.joinable() || m_impl->gone) {
+        return;
+    }
+    m_impl->unplugRequested = true;
+    m_impl->Wake();
+    m_impl->goneChanged.wait(lock, [this] { return m_impl->gone; });
+}
+
+void MeterSimulator::WithModel(const std::function<void(MeterModel&)>& action) {
+    std::lock_guard lock(m_impl->mutex);
+    action(m_impl->model);
+}
+
+MeterIdentity MeterSimulator::Identity() {
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->model.Identity();
+}
+
+std::vector<std::vector<std::uint8_t>> MeterSimulator::Heard() {
+    std::lock_guard lock(m_impl->mutex);
+    return {m_impl->heard.begin(), m_impl->heard.end()};
+}
+
+void MeterSimulator::Impl::Run(std::atomic<int>& replies) {
+    while (!stopping) {
+        const SteadyTime now = std::chrono::steady_clock::now();
+        {
+            std::lock_guard lock(mutex);
+            if (unplugRequested && !gone) {
+                Disconnect();
+            }
+        }
+        if (pty.master >= 0) {
+            AdvanceModel(now);
+            SendDue(now, replies);
+            if (!rx.empty() && now - lastByte > kPartialTimeout) {
+                rx.clear();
+            }
+        }
+        pollfd fds[2] = {{wakeRead, POLLIN, 0}, {pty.master, POLLIN, 0}};
+        const nfds_t count = pty.master >= 0 ? 2 : 1;
+        if (poll(fds, count, TimeoutMs(now)) < 0 && errno != EINTR) {
+            break;
+        }
+        if (fds[0].revents & POLLIN) {
+            std::uint8_t drain[64];
+            while (read(wakeRead, drain, sizeof drain) > 0) {
+            }
+        }
+        if (count == 2 && (fds[1].revents & POLLIN)) {
+            std::uint8_t buffer[512];
+            const ssize_t n = read(pty.master, buffer, sizeof buffer);
+            if (n > 0) {
+                Receive(buffer, static_cast<std::size_t>(n), std::chrono::steady_clock::now());
+            }
+        }
+    }
+}
+
+// Closing both ends makes the device node vanish and the host's reads and writes fail.
+void MeterSimulator::Impl::Disconnect() {
+    ClosePty(pty);
+    rx.clear();
+    out.clear();
+    replyInFlight = false;
+    gone = true;
+    goneChanged.notify_all();
+}
+
+void MeterSimulator::Impl::AdvanceModel(SteadyTime now) {
+    if (now - lastAdvance < kAdvanceEvery) {
+        return;
+    }
+    const std::chrono::duration<double> elapsed = now - lastAdvance;
+    lastAdvance = now;
+    std::lock_guard lock(mutex);
+    model.Advance(elapsed.count());
+}
+
+void MeterSimulator::Impl::Receive(const std::uint8_t* data, std::size_t count, SteadyTime now) {
+    const HostFraming host = ReadHostFraming(pty.master);
+    MeterIdentity meter;
+    {
+        std::lock_guard lock(mutex);
+        meter = model.Identity();
+    }
+    if (host.baud != meter.baud || host.parity != meter.parity) {
+        // At another framing the meter's UART sees only garbage.
+        rx.clear();
+        return;
+    }
+    rx.insert(rx.end(), data, data + count);
+    lastByte = now;
+    TakeFrames(now);
+}
+
+void MeterSimulator::Impl::TakeFrames(SteadyTime now) {
+    while (!rx.empty()) {
+        const int length = MeterModel::RequestLength(rx.data(), rx.size());
+        if (length == 0 || (length > 0 && static_cast<std::size_t>(length) > rx.size())) {
+            return;
+        }
+        if (length < 0 || !CrcMatches(rx, static_cast<std::size_t>(length))) {
+            rx.erase(rx.begin());
+            continue;
+        }
+        const Bytes request(rx.begin(), rx.begin() + length);
+        rx.erase(rx.begin(), rx.begin() + length);
+        {
+            std::lock_guard lock(mutex);
+            heard.push_back(request);
+            if (heard.size() > kHeardLimit) {
+                heard.pop_front();
+            }
+        }
+        // Half duplex: while the meter talks it does not listen.
+        if (!replyInFlight) {
+            Answer(request, now);
+        }
+        if (pty.master < 0) {
+            return;
+        }
+    }
+}
+
+void MeterSimulator::Impl::Answer(const Bytes& request, SteadyTime now) {
+    std::lock_guard lock(mutex);
+    const std::chrono::duration<double> elapsed = now - lastAdvance;
+    lastAdvance = now;
+    model.Advance(elapsed.count());
+
+    const MeterIdentity meter = model.Identity();
+    SimFault active = SimFault::None;
+    if (request[0] == meter.address && faultLeft != 0) {
+        active = fault;
+        if (faultLeft > 0 && --faultLeft == 0) {
+            fault = SimFault::None;
+        }
+    }
+    Bytes reply;
+    switch (active) {
+        case SimFault::Silence:
+            return;
+        case SimFault::PortGone:
+            Disconnect();
+            return;
+        case SimFault::Exception:
+            reply = {request[0], static_cast<std::uint8_t>(request[1] | 0x80), kServerDeviceFailure,
+                     0, 0};
+            CloseCrc(reply);
+            break;
+        default: {
+            auto answer = model.Handle(request.data(), request.size());
+            if (!answer) {
+                return;
+            }
+            reply = std::move(*answer);
+            break;
+        }
+    }
+    if (active == SimFault::BadCrc) {
+        reply.back() ^= 0xFF;
+    } else if (active == SimFault::OtherAddress) {
+        reply[0] = static_cast<std::uint8_t>(reply[0] % 255 + 1);
+        CloseCrc(reply);
+    }
+    std::size_t noise = 0;
+    if (active == SimFault::NoiseBefore) {
+        reply.insert(reply.begin(), std::begin(kNoise), std::end(kNoise));
+        noise = std::size(kNoise);
+    }
+
+    // The pty delivers the request at once; on the wire it ends one frame time later.
+    const Micros charTime = CharTime(meter.baud);
+    const int waitMs = active == SimFault::Late ? lateMs : turnaroundMs;
+    SteadyTime at =
+        now + charTime * static_cast<int>(request.size()) + std::chrono::milliseconds(waitMs);
+    const std::size_t splitAt = noise + (reply.size() - noise) / 2;
+    for (std::size_t i = 0; i < reply.size(); ++i) {
+        if (active == SimFault::Split && i == splitAt) {
+            at += std::chrono::milliseconds(lateMs);
+        }
+        at += charTime;
+        out.push_back({at, reply[i]});
+    }
+    replyInFlight = true;
+}
+
+void MeterSimulator::Impl::SendDue(SteadyTime now, std::atomic<int>& replies) {
+    Bytes chunk;
+    while (!out.empty() && out.front().at <= now) {
+        chunk.push_back(out.front().byte);
+        out.pop_front();
+    }
+    if (!chunk.empty()) {
+        // Nobody reading and the buffer full: the bytes are lost, as on a wire.
+        [[maybe_unused]] const ssize_t n = write(pty.master, chunk.data(), chunk.size());
+    }
+    if (out.empty() && replyInFlight) {
+        replyInFlight = false;
+        ++replies;
+        // New line settings and address apply once the confirmation is out.
+        std::lock_guard lock(mutex);
+        model.CommitPending();
+    }
+}
+
+int MeterSimulator::Impl::TimeoutMs(SteadyTime now) const {
+    if (pty.master < 0) {
+        return -1;
+    }
+    SteadyTime next = lastAdvance + kAdvanceEvery;
+    if (!out.empty()) {
+        next = std::min(next, out.front().at);
+    }
+    if (!rx.empty()) {
+        next = std::min(next, lastByte + kPartialTimeout + std::chrono::milliseconds(1));
+    }
+    if (next <= now) {
+        return 0;
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now);
+    return static_cast<int>(wait.count());
+}
+
+void MeterSimulator::Run() {
+    m_impl->Run(m_replies);
+}

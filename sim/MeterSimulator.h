@@ -40,16 +40,22 @@ public:
     void Stop();
     const std::string& DevicePath() const { return m_devicePath; }
 
-    // The fault applies to the next `replies` replies (-1: until changed).
+    // The fault applies to the next `replies` requests addressed to this meter (-1: until
+    // changed). Silence and Exception leave the request undone; PortGone closes the line
+    // instead of answering.
     void SetFault(SimFault fault, int replies = -1);
+    // The delay of a late reply and the pause inside a split one.
     void SetLateDelayMs(int ms);
     void SetTurnaroundMs(int ms);
+    // The device disappears now, as if unplugged; returns once it is gone.
+    void Unplug();
 
     // Thread-safe access to the register model.
     void WithModel(const std::function<void(MeterModel&)>& action);
     MeterIdentity Identity();
 
-    // Request frames heard (complete, CRC-valid, any address), oldest first.
+    // Request frames heard at the meter's framing (complete, CRC-valid, any address), oldest
+    // first; also those that arrived while the meter was still talking and went unanswered.
     std::vector<std::vector<std::uint8_t>> Heard();
     int RepliesSent() const { return m_replies.load(); }
 

@@ -1,0 +1,200 @@
+// metersim: a simulated meter on a pseudo-terminal, for the program and for other Modbus masters.
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "sim/MeterSimulator.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: metersim [options]\n"
+    "\n"
+    "Simulates the power meter on a pseudo-terminal. Prints the device path on the first\n"
+    "line of standard output and runs until SIGINT or SIGTERM.\n"
+    "\n"
+    "  --address N       slave address, 1..255 (1)\n"
+    "  --baud N          1200, 2400, 4800, 9600 or 19200 (9600)\n"
+    "  --parity P        none (2 stop bits), odd or even (1 stop bit) (none)\n"
+    "  --fault NAME[:N]  for the next N requests (default: all of them):\n"
+    "                    silence, noise, late, split, badcrc, otheraddress, exception,\n"
+    "                    portgone\n"
+    "  --late-ms N       delay of a late reply and pause inside a split one (400)\n"
+    "  --turnaround-ms N pause before a reply (5)\n"
+    "  --link PATH       make PATH a symbolic link to the device (removed on exit)\n"
+    "  --help            this text\n";
+
+struct Options {
+    MeterIdentity identity;
+    SimFault fault = SimFault::None;
+    int faultCount = -1;
+    int lateMs = 400;
+    int turnaroundMs = 5;
+    std::string link;
+};
+
+std::optional<int> Number(std::string_view text) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<SimFault> FaultNamed(std::string_view name) {
+    const struct {
+        const char* name;
+        SimFault fault;
+    } faults[] = {
+        {"none", SimFault::None},
+        {"silence", SimFault::Silence},
+        {"noise", SimFault::NoiseBefore},
+        {"late", SimFault::Late},
+        {"split", SimFault::Split},
+        {"badcrc", SimFault::BadCrc},
+        {"otheraddress", SimFault::OtherAddress},
+        {"exception", SimFault::Exception},
+        {"portgone", SimFault::PortGone},
+    };
+    for (const auto& f : faults) {
+        if (name == f.name) {
+            return f.fault;
+        }
+    }
+    return std::nullopt;
+}
+
+bool Fail(const std::string& message) {
+    std::fprintf(stderr, "metersim: %s\n", message.c_str());
+    return false;
+}
+
+// Returns false after reporting a bad option; sets *help for --help.
+bool Parse(int argc, char** argv, Options* options, bool* help) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view option = argv[i];
+        if (option == "--help" || option == "-h") {
+            *help = true;
+            return true;
+        }
+        if (i + 1 >= argc) {
+            return Fail(std::string("unknown option or missing value: ") + argv[i]);
+        }
+        const std::string_view value = argv[++i];
+        const auto number = Number(value);
+        if (option == "--address") {
+            if (!number || *number < 1 || *number > 255) {
+                return Fail("--address takes 1..255");
+            }
+            options->identity.address = static_cast<std::uint8_t>(*number);
+        } else if (option == "--baud") {
+            if (!number || MeterModel::CodeOfBaud(*number) < 0) {
+                return Fail("--baud takes 1200, 2400, 4800, 9600 or 19200");
+            }
+            options->identity.baud = *number;
+        } else if (option == "--parity") {
+            const int parity = value == "none" ? 0 : value == "odd" ? 1 : value == "even" ? 2 : -1;
+            if (parity < 0) {
+                return Fail("--parity takes none, odd or even");
+            }
+            options->identity.parity = parity;
+        } else if (option == "--fault") {
+            const auto colon = value.find(':');
+            const auto fault = FaultNamed(value.substr(0, colon));
+            std::optional<int> count = -1;
+            if (colon != std::string_view::npos) {
+                count = Number(value.substr(colon + 1));
+            }
+            if (!fault || !count || *count == 0 || *count < -1) {
+                return Fail("--fault takes a fault name and optionally :N with N > 0");
+            }
+            options->fault = *fault;
+            options->faultCount = *count;
+        } else if (option == "--late-ms" || option == "--turnaround-ms") {
+            if (!number || *number < 0) {
+                return Fail(std::string(option) + " takes a number of milliseconds");
+            }
+            (option == "--late-ms" ? options->lateMs : options->turnaroundMs) = *number;
+        } else if (option == "--link") {
+            options->link = value;
+        } else {
+            return Fail(std::string("unknown option: ") + std::string(option));
+        }
+    }
+    return true;
+}
+
+// Replaces an old link of ours, never a file that is something else.
+bool MakeLink(const std::string& device, const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode)) {
+            return Fail(path + " exists and is not a symbolic link");
+        }
+        unlink(path.c_str());
+    }
+    if (symlink(device.c_str(), path.c_str()) != 0) {
+        return Fail(path + ": " + std::strerror(errno));
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    bool help = false;
+    if (!Parse(argc, argv, &options, &help)) {
+        std::fputs("metersim --help lists the options\n", stderr);
+        return 2;
+    }
+    if (help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+
+    // Block the stop signals before the line thread exists, so only sigwait sees them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    MeterSimulator simulator(options.identity);
+    simulator.SetLateDelayMs(options.lateMs);
+    simulator.SetTurnaroundMs(options.turnaroundMs);
+    simulator.SetFault(options.fault, options.faultCount);
+    std::string error;
+    if (!simulator.Start(&error)) {
+        Fail("cannot open a pseudo-terminal: " + error);
+        return 1;
+    }
+    if (!options.link.empty() && !MakeLink(simulator.DevicePath(), options.link)) {
+        simulator.Stop();
+        return 1;
+    }
+    std::printf("%s\n", simulator.DevicePath().c_str());
+    std::fflush(stdout);
+    const char* parities[] = {"none", "odd", "even"};
+    std::fprintf(stderr, "metersim: address %d, %d baud, parity %s\n", options.identity.address,
+                 options.identity.baud, parities[options.identity.parity]);
+
+    int signal = 0;
+    while (sigwait(&stopSignals, &signal) != 0) {
+    }
+    simulator.Stop();
+    if (!options.link.empty()) {
+        unlink(options.link.c_str());
+    }
+    return 0;
+}

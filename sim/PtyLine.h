@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The pseudo-terminal side of the simulated line.
+struct PtyPair {
+    int master = -1;
+    int slave = -1;  // held open so the master never sees EIO while the host has it closed
+    std::string slavePath;
+};
+
+// Opens a master, unlocks its slave and opens the slave raw at the given framing
+// (parity 0 none with 2 stop bits, 1 odd, 2 even). On failure returns nullopt and sets *error.
+std::optional<PtyPair> OpenPty(int baud, int parity, std::string* error);
+void ClosePty(PtyPair& pty);
+
+struct HostFraming {
+    int baud = 0;     // 0: a rate the meter cannot run at
+    int parity = -1;  // -1: a framing no meter setting matches
+};
+
+// The framing the host set on its side, read from the master. The pty driver clears PARENB,
+// so the parity shows only through CSTOPB and PARODD: none has CSTOPB and no PARODD, odd has
+// PARODD and no CSTOPB, even has neither.
+HostFraming ReadHostFraming(int master);

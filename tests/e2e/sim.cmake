@@ -1,0 +1,11 @@
+# The simulated meter on a real pseudo-terminal: through the program's port and exchange
+# steps, as the metersim command, and against mbpoll. Reply pacing is measured with the real
+# clock, so these run alone.
+foreach(name sim_line_test sim_command_test sim_mbpoll_test)
+    add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
+    target_link_libraries(${name} PRIVATE mm_sim GTest::gtest GTest::gtest_main)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 120)
+endforeach()
+target_compile_definitions(sim_command_test PRIVATE METERSIM_PATH="$<TARGET_FILE:metersim>")
+add_dependencies(sim_command_test metersim)

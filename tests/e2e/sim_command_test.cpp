@@ -1,0 +1,147 @@
+// The metersim command as another program would run it.
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "link/Clock.h"
+#include "link/Exchange.h"
+#include "link/MSComm.h"
+#include "link/ModbusFrames.h"
+#include "link/PosixSerialPort.h"
+
+namespace {
+
+// A running metersim with its standard output on a pipe.
+class Metersim {
+public:
+    explicit Metersim(const std::vector<std::string>& options) {
+        int out[2];
+        if (pipe(out) != 0) {
+            return;
+        }
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            close(out[1]);
+            std::vector<char*> argv{const_cast<char*>(METERSIM_PATH)};
+            for (const std::string& option : options) {
+                argv.push_back(const_cast<char*>(option.c_str()));
+            }
+            argv.push_back(nullptr);
+            execv(METERSIM_PATH, argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        m_out = fdopen(out[0], "r");
+    }
+    ~Metersim() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            Wait();
+        }
+        if (m_out != nullptr) {
+            fclose(m_out);
+        }
+    }
+
+    std::string FirstLine() {
+        char line[PATH_MAX] = {};
+        if (m_out == nullptr || std::fgets(line, sizeof line, m_out) == nullptr) {
+            return {};
+        }
+        std::string text = line;
+        if (!text.empty() && text.back() == '\n') {
+            text.pop_back();
+        }
+        return text;
+    }
+
+    // Exit status after the signal, or -1 when it did not exit by itself.
+    int StopWith(int signal) {
+        kill(m_pid, signal);
+        return Wait();
+    }
+
+private:
+    int Wait() {
+        int status = 0;
+        const pid_t pid = m_pid;
+        m_pid = -1;
+        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+            return -1;
+        }
+        return WEXITSTATUS(status);
+    }
+
+    pid_t m_pid = -1;
+    FILE* m_out = nullptr;
+};
+
+// One read of the system block through the program's port, as a poll does it.
+std::int16_t ProbeSystemBlock(const std::string& device, const char* settings,
+                              std::uint8_t address) {
+    PosixSerialPort port;
+    CMSComm comm(port);
+    comm.SetCommPortPath(device);
+    if (!comm.SetSettings(settings) || !comm.SetPortOpen(true)) {
+        return -2;
+    }
+    std::uint8_t frame[kTxFrameSize];
+    const int n = BuildReadRequest(frame, address, 0x0300, 19);
+    comm.SetOutput(std::vector<std::uint8_t>(frame, frame + n));
+    SteadyClock clock;
+    BusyWait(clock, 300);
+    std::uint8_t rx[kRxBufSize];
+    const std::int16_t count = CollectReply(comm, rx);
+    return FindResponse(rx, count, 3, address, 43);
+}
+
+TEST(SimCommand, ServesTheMeterUntilSignalledAndCleansUp) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        const std::string link = testing::TempDir() + "metersim-link-" + std::to_string(getpid());
+        Metersim sim({"--address", "5", "--baud", "19200", "--parity", "even", "--link", link});
+        const std::string device = sim.FirstLine();
+        ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
+
+        char target[PATH_MAX] = {};
+        ASSERT_GT(readlink(link.c_str(), target, sizeof target - 1), 0);
+        EXPECT_EQ(device, target);
+
+        EXPECT_EQ(ProbeSystemBlock(link, "19200,E,8,1", 5), 0);
+        EXPECT_EQ(ProbeSystemBlock(device, "9600,N,8,2", 5), -1) << "not at the meter's rate";
+
+        EXPECT_EQ(sim.StopWith(signal), 0);
+        struct stat st {};
+        EXPECT_NE(lstat(link.c_str(), &st), 0) << "link left behind";
+    }
+}
+
+TEST(SimCommand, FaultOptionAppliesToTheGivenNumberOfRequests) {
+    Metersim sim({"--fault", "silence:1"});
+    const std::string device = sim.FirstLine();
+    ASSERT_FALSE(device.empty());
+    EXPECT_EQ(ProbeSystemBlock(device, "9600,N,8,2", 1), -1);
+    EXPECT_EQ(ProbeSystemBlock(device, "9600,N,8,2", 1), 0);
+    EXPECT_EQ(sim.StopWith(SIGTERM), 0);
+}
+
+TEST(SimCommand, RefusesBadOptions) {
+    for (const char* option : {"--baud", "--parity", "--address", "--fault", "--bogus"}) {
+        Metersim sim({option, "300"});
+        EXPECT_TRUE(sim.FirstLine().empty()) << option;
+        EXPECT_EQ(sim.StopWith(0), 2) << option;
+    }
+}
+
+}  // namespace

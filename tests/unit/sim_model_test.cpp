@@ -1,0 +1,431 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "link/ModbusFrames.h"
+#include "sim/MeterModel.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes ReadRequest(std::uint8_t addr, std::uint16_t reg, std::uint16_t count) {
+    std::uint8_t frame[kTxFrameSize];
+    const int n = BuildReadRequest(frame, addr, reg, count);
+    return Bytes(frame, frame + n);
+}
+
+Bytes WriteOne(std::uint8_t addr, std::uint16_t reg, std::uint16_t value) {
+    std::uint8_t frame[kTxFrameSize];
+    const int n = BuildWriteSingle(frame, addr, reg, value);
+    return Bytes(frame, frame + n);
+}
+
+Bytes WriteTwo(std::uint8_t addr, std::uint16_t reg, std::uint16_t first, std::uint16_t second) {
+    std::uint8_t frame[kTxFrameSize];
+    const int n = BuildWriteTwo(frame, addr, reg, first, second);
+    return Bytes(frame, frame + n);
+}
+
+// A frame of any function, closed with its CRC.
+Bytes Framed(Bytes body) {
+    const auto n = static_cast<std::int16_t>(body.size());
+    body.resize(body.size() + 2);
+    AppendCrc(body.data(), n);
+    return body;
+}
+
+std::optional<Bytes> Ask(MeterModel& meter, const Bytes& request) {
+    return meter.Handle(request.data(), request.size());
+}
+
+// What the meter says, the way the line sends it: the reply, then the new settings.
+std::optional<Bytes> Exchange(MeterModel& meter, const Bytes& request) {
+    auto reply = Ask(meter, request);
+    meter.CommitPending();
+    return reply;
+}
+
+std::uint16_t DataWord(const Bytes& reply, int n) {
+    return static_cast<std::uint16_t>((reply[3 + 2 * n] << 8) | reply[4 + 2 * n]);
+}
+
+// The program's display formulas with PT = CT = 1 and a power multiplier of 4.
+double Volts(std::uint16_t r) {
+    return r / 100.0;
+}
+double Amps(std::uint16_t r) {
+    return r / 10000.0;
+}
+double Watts(std::uint16_t r) {
+    return static_cast<std::int16_t>(r) * 4.0 / 10.0;
+}
+double VoltAmps(std::uint16_t r) {
+    return r / 5.0;
+}
+double Factor(std::uint16_t r) {
+    return static_cast<std::int16_t>(r) / 10000.0;
+}
+double Hertz(std::uint16_t r) {
+    return r * 0.00106813;
+}
+
+TEST(SimModel, BothReadBlocksAreFoundAndCarryTheModelsRegisters) {
+    struct Block {
+        std::uint16_t start;
+        std::uint16_t count;
+    };
+    for (const Block block : {Block{0x0000, 41}, Block{0x0300, 19}, Block{0x030A, 1},
+                              Block{0x0300, 1}, Block{0x0021, 8}}) {
+        MeterModel meter({7, 9600, 0});
+        meter.Advance(12.5);
+        const auto reply = Ask(meter, ReadRequest(7, block.start, block.count));
+        ASSERT_TRUE(reply) << block.start;
+        const auto length = ReadReplyLength(block.count);
+        ASSERT_EQ(reply->size(), static_cast<std::size_t>(length));
+        EXPECT_EQ(FindResponse(reply->data(), length, 3, 7, length), 0) << block.start;
+        EXPECT_EQ((*reply)[2], 2 * block.count);
+        for (int n = 0; n < block.count; ++n) {
+            EXPECT_EQ(DataWord(*reply, n),
+                      meter.Register(static_cast<std::uint16_t>(block.start + n)))
+                << block.start << "+" << n;
+        }
+    }
+}
+
+TEST(SimModel, SystemBlockHoldsTheFieldsThePollReads) {
+    MeterModel meter({9, 19200, 1});
+    const auto reply = Ask(meter, ReadRequest(9, 0x0300, 19));
+    ASSERT_TRUE(reply);
+    const std::uint8_t* data = reply->data() + 3;
+    EXPECT_EQ(data[1], 9);                    // address
+    EXPECT_EQ(data[3], 0);                    // wiring
+    EXPECT_EQ(data[7], 2);                    // parity code of odd
+    EXPECT_EQ(data[9], 4);                    // baud code of 19200
+    EXPECT_LE(data[13], 6);                   // decimal exponent indexes a 7-entry table
+    EXPECT_EQ(data[14] * 256 + data[15], 1);  // PT
+    EXPECT_EQ(data[18] * 256 + data[19], 1);  // CT
+    EXPECT_NE(data[21], 0);                   // multiplier selector: 4
+    EXPECT_EQ(data[35], 0);                   // accuracy class 0.5
+}
+
+TEST(SimModel, LiveValuesDecodeToAPlausibleThreePhaseLoad) {
+    MeterModel meter;
+    for (double t = 0.0; t < 4000.0; t += 97.0) {
+        meter.Advance(97.0);
+        const auto reply = Ask(meter, ReadRequest(1, 0x0000, 41));
+        ASSERT_TRUE(reply);
+        const auto r = [&](int n) { return DataWord(*reply, n); };
+        double watts = 0.0;
+        double vars = 0.0;
+        double voltAmps = 0.0;
+        for (int p = 0; p < 3; ++p) {
+            const int b = 8 * p;
+            const double v = Volts(r(b));
+            const double a = Amps(r(b + 2));
+            EXPECT_NEAR(v, 230.0, 3.0);
+            EXPECT_NEAR(Volts(r(b + 1)), 398.4, 6.0);
+            EXPECT_GT(a, 1.0);
+            EXPECT_LT(a, 6.0);  // the register tops out at 6.5535 A
+            const double pf = Factor(r(b + 5));
+            EXPECT_GT(pf, 0.8);
+            EXPECT_LE(pf, 1.0);
+            EXPECT_NEAR(VoltAmps(r(b + 7)), v * a, 0.5);
+            EXPECT_NEAR(Watts(r(b + 4)), v * a * pf, 1.0);
+            const double q = Watts(r(b + 6));
+            EXPECT_GT(q, 0.0);  // lagging
+            EXPECT_NEAR(std::hypot(Watts(r(b + 4)), q), v * a, 1.5);
+            watts += Watts(r(b + 4));
+            vars += q;
+            voltAmps += VoltAmps(r(b + 7));
+        }
+        EXPECT_NEAR(Amps(r(24)), 0.0, 1.0);  // zero sequence of a near-balanced load
+        EXPECT_NEAR(Volts(r(25)), (Volts(r(0)) + Volts(r(8)) + Volts(r(16))) / 3.0, 0.02);
+        EXPECT_NEAR(Amps(r(26)), (Amps(r(2)) + Amps(r(10)) + Amps(r(18))) / 3.0, 0.0002);
+        EXPECT_NEAR(Hertz(r(27)), 50.0, 0.05);
+        EXPECT_NEAR(Watts(r(28)), watts, 1.5);
+        EXPECT_NEAR(Factor(r(29)), watts / voltAmps, 0.001);
+        EXPECT_NEAR(Watts(r(30)), vars, 1.5);
+        EXPECT_NEAR(VoltAmps(r(31)), voltAmps, 0.5);
+    }
+}
+
+TEST(SimModel, EnergiesGrowWithTimeAndFreezeHoldsThem) {
+    MeterModel meter;
+    const auto before = Ask(meter, ReadRequest(1, 0x0000, 41));
+    ASSERT_TRUE(before);
+    const double watts = Watts(DataWord(*before, 28));
+    const std::uint32_t forward = meter.Energy(0);
+    const std::uint32_t reverse = meter.Energy(1);
+    meter.Advance(3600.0);
+    EXPECT_NEAR(static_cast<double>(meter.Energy(0) - forward), watts, 0.1 * watts);
+    EXPECT_EQ(meter.Energy(1), reverse);  // the load only draws power
+    EXPECT_GT(meter.Energy(2), 48210u);
+
+    const auto after = Ask(meter, ReadRequest(1, 0x0021, 2));
+    ASSERT_TRUE(after);
+    // 32 bits, low word first.
+    EXPECT_EQ(DataWord(*after, 0) + 65536u * DataWord(*after, 1), meter.Energy(0));
+
+    meter.SetFrozen(true);
+    const auto frozen = Ask(meter, ReadRequest(1, 0x0000, 41));
+    meter.Advance(600.0);
+    EXPECT_EQ(Ask(meter, ReadRequest(1, 0x0000, 41)), frozen);
+}
+
+TEST(SimModel, SetRegisterHoldsALiveValueUntilReleased) {
+    MeterModel meter;
+    meter.SetRegister(0x0000, 22000);
+    meter.Advance(30.0);
+    EXPECT_EQ(meter.Register(0x0000), 22000);
+    meter.SetRegister(0x0022, 0x0001);  // high word of the forward active energy
+    EXPECT_EQ(meter.Energy(0) >> 16, 1u);
+    meter.ReleaseRegisters();
+    EXPECT_NE(meter.Register(0x0000), 22000);
+    EXPECT_NEAR(Volts(meter.Register(0x0000)), 230.0, 3.0);
+}
+
+TEST(SimModel, ValuesStayInsideTheirRegistersOverADay) {
+    MeterModel meter;
+    for (int step = 0; step < 24 * 60; ++step) {
+        meter.Advance(60.0);
+        for (std::uint16_t n = 0; n < 33; ++n) {
+            const std::uint16_t r = meter.Register(n);
+            // A clamped value would sit at a range end.
+            EXPECT_NE(r, 0xFFFF) << n;
+            EXPECT_NE(r, 0x7FFF) << n;
+            EXPECT_NE(r, 0x8000) << n;
+        }
+    }
+}
+
+TEST(SimModel, ExceptionRepliesForWhatTheMeterDoesNotKnow) {
+    struct Case {
+        const char* what;
+        Bytes request;
+        std::uint8_t code;
+    };
+    const Case cases[] = {
+        {"register outside both blocks", ReadRequest(1, 0x0100, 1), 2},
+        {"read past the measurement block", ReadRequest(1, 0x0000, 42), 2},
+        {"read past the system block", ReadRequest(1, 0x0312, 2), 2},
+        {"read just below the system block", ReadRequest(1, 0x02FF, 2), 2},
+        {"read of no registers", ReadRequest(1, 0x0000, 0), 3},
+        {"read input registers", Framed({1, 4, 0, 0, 0, 1}), 1},
+        {"report server id", Framed({1, 0x11}), 1},
+        {"write to a read-only setting", WriteOne(1, 0x000A, 1), 2},
+        {"single write to a ratio", WriteOne(1, 0x000E, 100), 2},
+        {"two registers elsewhere", WriteTwo(1, 0x0010, 1, 0), 2},
+        {"baud code 5", WriteOne(1, 0x0008, 5), 3},
+        {"parity code 3", WriteOne(1, 0x0006, 3), 3},
+        {"wiring 6", WriteOne(1, 0x0002, 6), 3},
+        {"address 0", WriteOne(1, 0x0000, 0), 3},
+        {"PT 0", WriteTwo(1, 0x000E, 0, 0), 3},
+        {"CT wider than 16 bits", WriteTwo(1, 0x0012, 5, 1), 3},
+        {"byte count not twice the count", Framed({1, 16, 0, 0x0E, 0, 2, 2, 0, 1}), 3},
+    };
+    for (const Case& c : cases) {
+        MeterModel meter;
+        const auto reply = Exchange(meter, c.request);
+        ASSERT_TRUE(reply) << c.what;
+        EXPECT_EQ(*reply, Framed({1, static_cast<std::uint8_t>(c.request[1] | 0x80), c.code}))
+            << c.what;
+        // A refused write changes nothing.
+        EXPECT_EQ(meter.Identity().address, 1) << c.what;
+        EXPECT_EQ(meter.Identity().baud, 9600) << c.what;
+        EXPECT_EQ(meter.Wiring(), 0) << c.what;
+        EXPECT_EQ(meter.Pt(), 1) << c.what;
+        EXPECT_EQ(meter.Ct(), 1) << c.what;
+    }
+}
+
+TEST(SimModel, SilentForOtherMetersBroadcastsAndDamagedFrames) {
+    MeterModel meter;
+    Bytes badCrc = ReadRequest(1, 0x0000, 41);
+    badCrc.back() ^= 0x01;
+    const Bytes truncated(badCrc.begin(), badCrc.end() - 1);
+    for (const Bytes& request :
+         {ReadRequest(2, 0x0000, 41), WriteOne(0, 0x0002, 3), WriteOne(0, 0x0000, 9),
+          WriteOne(2, 0x0008, 4), badCrc, truncated}) {
+        EXPECT_FALSE(Exchange(meter, request));
+    }
+    EXPECT_EQ(meter.Wiring(), 0);
+    EXPECT_EQ(meter.Identity().address, 1);
+    EXPECT_EQ(meter.Identity().baud, 9600);
+    EXPECT_FALSE(meter.Handle(nullptr, 8));
+}
+
+TEST(SimModel, WritesAreConfirmedAndReadBack) {
+    struct Case {
+        const char* what;
+        Bytes request;
+        Bytes reply;  // worked confirmation
+        std::uint16_t reg;
+        std::uint16_t readBack;
+    };
+    const Case cases[] = {
+        {"PT 100",
+         Bytes{0x01, 0x10, 0x00, 0x0E, 0x00, 0x02, 0x04, 0x00, 0x64, 0x00, 0x00, 0x33, 0xFC},
+         Bytes{0x01, 0x10, 0x00, 0x0E, 0x00, 0x02, 0x20, 0x0B}, 0x0307, 100},
+        {"CT 5",
+         Bytes{0x01, 0x10, 0x00, 0x12, 0x00, 0x02, 0x04, 0x00, 0x05, 0x00, 0x00, 0x63, 0x7B},
+         Framed({0x01, 0x10, 0x00, 0x12, 0x00, 0x02}), 0x0309, 5},
+        {"CT 64000",
+         Bytes{0x01, 0x10, 0x00, 0x12, 0x00, 0x02, 0x04, 0xFA, 0x00, 0x00, 0x00, 0x43, 0xA2},
+         Framed({0x01, 0x10, 0x00, 0x12, 0x00, 0x02}), 0x0309, 64000},
+        {"wiring 3", Bytes{0x01, 0x06, 0x00, 0x02, 0x00, 0x03, 0x68, 0x0B},
+         Bytes{0x01, 0x06, 0x00, 0x02, 0x00, 0x03, 0x68, 0x0B}, 0x0301, 3},
+        {"accuracy 1", Bytes{0x01, 0x06, 0x00, 0x22, 0x00, 0x01, 0xE8, 0x00},
+         Bytes{0x01, 0x06, 0x00, 0x22, 0x00, 0x01, 0xE8, 0x00}, 0x0311, 1},
+        {"guard", Bytes{0x01, 0x06, 0x00, 0x04, 0x00, 0x01, 0x09, 0xCB},
+         Bytes{0x01, 0x06, 0x00, 0x04, 0x00, 0x01, 0x09, 0xCB}, 0x0302, 1},
+        {"preset 0x0020", Bytes{0x01, 0x06, 0x00, 0x20, 0x00, 0x03, 0xC8, 0x01},
+         Bytes{0x01, 0x06, 0x00, 0x20, 0x00, 0x03, 0xC8, 0x01}, 0x0310, 3},
+    };
+    for (const Case& c : cases) {
+        MeterModel meter;
+        ASSERT_EQ(Ask(meter, c.request), c.reply) << c.what;
+        // The next poll sees it, before any commit: these are no line settings.
+        const auto poll = Ask(meter, ReadRequest(1, 0x0300, 19));
+        ASSERT_TRUE(poll) << c.what;
+        EXPECT_EQ(DataWord(*poll, c.reg - 0x0300), c.readBack) << c.what;
+    }
+}
+
+TEST(SimModel, LineSettingsAndAddressChangeOnlyAfterTheConfirmation) {
+    struct Case {
+        const char* what;
+        Bytes request;
+        MeterIdentity after;
+    };
+    const Case cases[] = {
+        {"address 5", Bytes{0x01, 0x06, 0x00, 0x00, 0x00, 0x05, 0x49, 0xC9}, {5, 9600, 0}},
+        {"19200 baud", Bytes{0x01, 0x06, 0x00, 0x08, 0x00, 0x04, 0x09, 0xCB}, {1, 19200, 0}},
+        {"1200 baud", WriteOne(1, 0x0008, 0), {1, 1200, 0}},
+        {"odd parity", Bytes{0x01, 0x06, 0x00, 0x06, 0x00, 0x02, 0xE8, 0x0A}, {1, 9600, 1}},
+        {"even parity", Bytes{0x01, 0x06, 0x00, 0x06, 0x00, 0x01, 0xA8, 0x0B}, {1, 9600, 2}},
+    };
+    for (const Case& c : cases) {
+        MeterModel meter;
+        const auto reply = Ask(meter, c.request);
+        EXPECT_EQ(reply, c.request) << c.what;  // the echo, from the old address
+        EXPECT_EQ(meter.Identity().address, 1) << c.what;
+        EXPECT_EQ(meter.Identity().baud, 9600) << c.what;
+        EXPECT_EQ(meter.Identity().parity, 0) << c.what;
+        meter.CommitPending();
+        EXPECT_EQ(meter.Identity().address, c.after.address) << c.what;
+        EXPECT_EQ(meter.Identity().baud, c.after.baud) << c.what;
+        EXPECT_EQ(meter.Identity().parity, c.after.parity) << c.what;
+        const auto poll = Ask(meter, ReadRequest(c.after.address, 0x0300, 19));
+        ASSERT_TRUE(poll) << c.what;
+        EXPECT_EQ(DataWord(*poll, 0), c.after.address) << c.what;
+        EXPECT_EQ(DataWord(*poll, 3), MeterModel::CodeOfParity(c.after.parity)) << c.what;
+        EXPECT_EQ(DataWord(*poll, 4), MeterModel::CodeOfBaud(c.after.baud)) << c.what;
+    }
+    MeterModel meter;
+    Exchange(meter, WriteOne(1, 0x0000, 5));
+    EXPECT_FALSE(Ask(meter, ReadRequest(1, 0x0300, 19)));
+}
+
+TEST(SimModel, EnergyClearNeedsTheGuardAndClearsPairs) {
+    MeterModel meter;
+    meter.Advance(100.0);
+    // Without the guard the clearing writes are confirmed and do nothing.
+    ASSERT_TRUE(Exchange(meter, WriteOne(1, 0x001A, 0)));
+    ASSERT_TRUE(Exchange(meter, WriteOne(1, 0x001C, 0)));
+    for (int e = 0; e < 4; ++e) {
+        EXPECT_GT(meter.Energy(e), 0u) << e;
+    }
+
+    const Bytes clear[] = {
+        {0x01, 0x06, 0x00, 0x04, 0x00, 0x01, 0x09, 0xCB},
+        {0x01, 0x06, 0x00, 0x1A, 0x00, 0x00, 0xA8, 0x0D},
+        {0x01, 0x06, 0x00, 0x1C, 0x00, 0x00, 0x48, 0x0C},
+        {0x01, 0x06, 0x00, 0x04, 0x00, 0x00, 0xC8, 0x0B},
+    };
+    ASSERT_EQ(Exchange(meter, clear[0]), clear[0]);
+    ASSERT_EQ(Exchange(meter, clear[1]), clear[1]);
+    EXPECT_EQ(meter.Energy(0), 0u);
+    EXPECT_EQ(meter.Energy(1), 0u);
+    EXPECT_GT(meter.Energy(2), 0u);  // reactive totals wait for their own write
+    ASSERT_EQ(Exchange(meter, clear[2]), clear[2]);
+    ASSERT_EQ(Exchange(meter, clear[3]), clear[3]);
+    const auto poll = Ask(meter, ReadRequest(1, 0x0021, 8));
+    ASSERT_TRUE(poll);
+    for (int n = 0; n < 8; ++n) {
+        EXPECT_EQ(DataWord(*poll, n), 0) << n;
+    }
+    EXPECT_EQ(meter.Register(0x0302), 0);
+}
+
+TEST(SimModel, FactoryInitialisationReturnsTheMeterToItsDefaults) {
+    MeterModel meter({7, 19200, 2});
+    ASSERT_TRUE(Exchange(meter, WriteOne(7, 0x0002, 3)));
+    ASSERT_TRUE(Exchange(meter, WriteTwo(7, 0x000E, 100, 0)));
+    meter.Advance(100.0);
+    const struct {
+        std::uint16_t reg;
+        std::uint16_t value;
+    } steps[] = {{0x0002, 0}, {0x0004, 1}, {0x001A, 0}, {0x001C, 0}, {0x001E, 0},
+                 {0x0020, 3}, {0x0008, 3}, {0x0006, 0}, {0x0000, 1}};
+    for (const auto& step : steps) {
+        const Bytes request = WriteOne(7, step.reg, step.value);
+        // Every confirmation still comes from address 7.
+        EXPECT_EQ(Exchange(meter, request), request) << step.reg;
+    }
+    EXPECT_EQ(meter.Identity().address, 1);
+    EXPECT_EQ(meter.Identity().baud, 9600);
+    EXPECT_EQ(meter.Identity().parity, 0);
+    EXPECT_EQ(meter.Wiring(), 0);
+    for (int e = 0; e < 4; ++e) {
+        EXPECT_EQ(meter.Energy(e), 0u) << e;
+    }
+    EXPECT_EQ(meter.Register(0x0310), 3);
+    EXPECT_EQ(meter.Pt(), 100);  // ratios are installation settings: kept
+}
+
+TEST(SimModel, RequestLengthTellsWhereAFrameEnds) {
+    struct Case {
+        Bytes bytes;
+        int length;
+    };
+    const Case cases[] = {
+        {{}, 0},
+        {{0x01}, 0},
+        {{0x01, 0x03}, 8},
+        {{0x01, 0x06}, 8},
+        {{0x01, 0x04}, 8},
+        {{0x01, 0x10, 0x00, 0x0E, 0x00, 0x02}, 0},
+        {{0x01, 0x10, 0x00, 0x0E, 0x00, 0x02, 0x04}, 13},
+        {{0x01, 0x0F, 0x00, 0x00, 0x00, 0x0A, 0x02}, 11},
+        {{0x01, 0x11}, 4},
+        {{0x01, 0x2B}, 7},
+        {{0x01, 0x17, 0, 0, 0, 1, 0, 0, 0, 1}, 0},
+        {{0x01, 0x17, 0, 0, 0, 1, 0, 0, 0, 1, 2}, 15},
+        {{0x01, 0x00}, -1},
+        {{0x01, 0x83}, -1},
+        {{0x01, 0xFF}, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MeterModel::RequestLength(c.bytes.data(), c.bytes.size()), c.length)
+            << c.bytes.size() << " bytes";
+    }
+}
+
+TEST(SimModel, CodeTablesSwapOddAndEven) {
+    const int bauds[] = {1200, 2400, 4800, 9600, 19200};
+    for (int code = 0; code < 5; ++code) {
+        EXPECT_EQ(MeterModel::BaudOfCode(code), bauds[code]);
+        EXPECT_EQ(MeterModel::CodeOfBaud(bauds[code]), code);
+    }
+    EXPECT_EQ(MeterModel::BaudOfCode(5), -1);
+    EXPECT_EQ(MeterModel::CodeOfBaud(38400), -1);
+    EXPECT_EQ(MeterModel::CodeOfParity(0), 0);
+    EXPECT_EQ(MeterModel::CodeOfParity(1), 2);
+    EXPECT_EQ(MeterModel::CodeOfParity(2), 1);
+    EXPECT_EQ(MeterModel::ParityOfCode(3), -1);
+}
+
+}  // namespace
