@@ -1,0 +1,8 @@
+# Configuration commands and dialogs 131 and 146, on the fake line and virtual clock.
+foreach(name frames commsettings metersettings slaveaddr maintenance)
+    mm_add_qtest(config_${name}_test
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/config_${name}_test.cpp
+                ${CMAKE_CURRENT_LIST_DIR}/config_bench.h
+        LIBS mm_ui mm_test_support
+        LABELS gui)
+endforeach()

@@ -1,0 +1,255 @@
+// Accuracy toggle, energy clear, factory initialisation, multiplier refresh and the inert
+// read of system parameters.
+
+#include <QTest>
+
+#include "config/MeterCommands.h"
+#include "config_bench.h"
+#include "res/Texts.h"
+
+namespace {
+
+QString T(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+}  // namespace
+
+class ConfigMaintenanceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void accuracyToggle_data() {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<QString>("reply");  // "" = silence
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<QString>("caption");
+        const QString old = QStringLiteral("修改精度");
+        QTest::newRow("1 -> 0 confirmed")
+            << 1 << "01 06 00 22 00 00 29 C0"
+            << "01 06 00 22 00 00 29 C0" << 0 << T(texts::kAccuracy05);
+        QTest::newRow("0 -> 1 confirmed")
+            << 0 << "01 06 00 22 00 01 E8 00"
+            << "01 06 00 22 00 01 E8 00" << 1 << T(texts::kAccuracy02);
+        QTest::newRow("any other flag -> 0")
+            << 7 << "01 06 00 22 00 00 29 C0"
+            << "01 06 00 22 00 00 29 C0" << 0 << T(texts::kAccuracy05);
+        QTest::newRow("unanswered: flag toggled, caption kept")
+            << 0 << ""
+            << "01 06 00 22 00 01 E8 00" << 1 << old;
+        QTest::newRow("echo with another value: caption kept")
+            << 0 << "01 06 00 22 00 02 A8 01"
+            << "01 06 00 22 00 01 E8 00" << 1 << old;
+    }
+
+    void accuracyToggle() {
+        QFETCH(int, before);
+        QFETCH(QString, reply);
+        QFETCH(QString, frame);
+        QFETCH(int, after);
+        QFETCH(QString, caption);
+        CommandBench bench;
+        bench.backend.UseMeter(nullptr);
+        bench.backend.ScriptReply(Bytes(reply.toLatin1().constData()));
+        bench.window.SetDlgItemText(IDC_ACCURACY, QStringLiteral("修改精度"));
+        bench.window.m_byAccuracy = static_cast<std::uint8_t>(before);
+        bench.Run(&CMeterMonitorDlg::OnToggleAccuracy);
+        QCOMPARE(bench.SentHex(), QStringList{frame});
+        QVERIFY(bench.script.Texts().isEmpty());
+        QCOMPARE(int{bench.window.m_byAccuracy}, after);
+        QCOMPARE(bench.window.GetDlgItemText(IDC_ACCURACY), caption);
+        bench.VerifyPollingResumed();
+    }
+
+    void energyClearNeedsYes() {
+        CommandBench bench;
+        bench.meter.SetEnergy(0, 123456);
+        const std::uint32_t start = bench.clock.GetTickCount();
+        bench.script.AnswerBox(QMessageBox::No);
+        bench.Run(&CMeterMonitorDlg::OnClearEnergy);
+        QVERIFY(bench.script.Done());
+        QCOMPARE(bench.script.Texts(), QStringList{T(texts::kConfirmClearEnergy)});
+        QVERIFY(bench.SentHex().isEmpty());
+        QCOMPARE(bench.meter.Energy(0), std::uint32_t{123456});
+        QCOMPARE(bench.clock.GetTickCount(), start);
+        bench.VerifyPollingResumed();
+    }
+
+    void energyClearTwice() {
+        CommandBench bench;
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < 4; ++i) {
+                bench.meter.SetEnergy(i, 1000u + static_cast<std::uint32_t>(i));
+            }
+            bench.backend.ClearSent();
+            const std::uint32_t start = bench.clock.GetTickCount();
+            bench.script.AnswerBox(QMessageBox::Yes);
+            bench.Run(&CMeterMonitorDlg::OnClearEnergy);
+            QVERIFY(bench.script.Done());
+            QCOMPARE(bench.SentHex().size(), 4);
+            // Four plain sleeps of 300 ms, no reply collected.
+            QCOMPARE(bench.clock.GetTickCount() - start, std::uint32_t{1200});
+            for (int i = 0; i < 4; ++i) {
+                QCOMPARE(bench.meter.Energy(i), std::uint32_t{0});
+            }
+            bench.VerifyPollingResumed();
+        }
+    }
+
+    void factoryInitSucceeds() {
+        // From 9600 baud without parity: the sequence moves the meter's line settings
+        // before its last write, which the meter must still hear.
+        CommandBench bench(9600, 0, 3);
+        bench.meter.SetIdentity(MeterIdentity{7, 9600, 0});
+        bench.meter.SetRegister(reg::kSystemBlock + 1, 4);  // wiring mode 4
+        bench.window.m_bySlaveAddr = 7;
+        const std::string device = bench.backend.Device();
+        bench.script.AnswerBox();
+        bench.Run(&CMeterMonitorDlg::OnFactoryInit);
+        QVERIFY(bench.script.Done());
+        QCOMPARE(bench.SentHex().size(), 9);
+        QCOMPARE(bench.script.Texts(), QStringList{T(texts::kFactoryInitOk)});
+        QCOMPARE(int{bench.window.m_bySlaveAddr}, 1);
+        QCOMPARE(bench.window.GetDlgItemText(IDC_SLAVE_ADDR), QStringLiteral("1"));
+        QCOMPARE(bench.window.m_nCommPort, 1);
+        QCOMPARE(bench.window.m_nBaudRate, 9600);
+        QCOMPARE(bench.window.m_nParity, 0);
+        QCOMPARE(bench.window.GetDlgItemText(IDC_PORT_SUMMARY),
+                 QStringLiteral("串行口: 1 \r\n\r\n波特率: 9600 \r\n\r\n校验位:无校验"));
+        // The port stays open on its device; only its line settings change.
+        QVERIFY(bench.backend.IsOpen());
+        QCOMPARE(bench.backend.Device(), device);
+        QVERIFY(bench.backend.Settings() == (LineSettings{9600, 'N', 8, 2}));
+        QCOMPARE(int{bench.meter.Identity().address}, 1);
+        QCOMPARE(bench.meter.Identity().baud, 9600);
+        QCOMPARE(bench.meter.Identity().parity, 0);
+        QCOMPARE(bench.meter.Wiring(), std::uint8_t{0});
+        bench.VerifyPollingResumed();
+    }
+
+    // Success is judged by the byte count after the last write alone.
+    void factoryInitSuccessTest_data() {
+        QTest::addColumn<QStringList>("replies");  // per write; "" = silence
+        QTest::addColumn<bool>("success");
+        const QString any = QStringLiteral("01");
+        QStringList silent(9, QString());
+        QStringList onlyLast = silent;
+        onlyLast[8] = any;
+        QStringList allButLast(9, any);
+        allButLast[8] = QString();
+        QTest::newRow("no answer at all") << silent << false;
+        QTest::newRow("one stray byte after the last write") << onlyLast << true;
+        QTest::newRow("answers to all but the last write") << allButLast << false;
+    }
+
+    void factoryInitSuccessTest() {
+        QFETCH(QStringList, replies);
+        QFETCH(bool, success);
+        CommandBench bench(4800, 1, 2);
+        bench.backend.UseMeter(nullptr);
+        bench.window.m_bySlaveAddr = 9;
+        bench.window.SetDlgItemText(IDC_SLAVE_ADDR, QStringLiteral("9"));
+        const QString summary = bench.window.GetDlgItemText(IDC_PORT_SUMMARY);
+        for (const QString& reply : replies) {
+            bench.backend.ScriptReply(Bytes(reply.toLatin1().constData()));
+        }
+        bench.script.AnswerBox();
+        bench.Run(&CMeterMonitorDlg::OnFactoryInit);
+        QVERIFY(bench.script.Done());
+        QCOMPARE(bench.script.Texts(),
+                 QStringList{T(success ? texts::kFactoryInitOk : texts::kFactoryInitFailed)});
+        QCOMPARE(int{bench.window.m_bySlaveAddr}, success ? 1 : 9);
+        QCOMPARE(bench.window.m_nCommPort, success ? 1 : 2);
+        QCOMPARE(bench.window.m_nBaudRate, success ? 9600 : 4800);
+        QCOMPARE(bench.window.m_nParity, success ? 0 : 1);
+        if (!success) {
+            QCOMPARE(bench.window.GetDlgItemText(IDC_SLAVE_ADDR), QStringLiteral("9"));
+            QCOMPARE(bench.window.GetDlgItemText(IDC_PORT_SUMMARY), summary);
+        }
+        // Every request went to the address in force at the start.
+        for (const std::vector<std::uint8_t>& frame : bench.backend.Sent()) {
+            QCOMPARE(int{frame.at(0)}, 9);
+        }
+        QVERIFY(bench.backend.Settings() == (LineSettings{9600, 'N', 8, 2}));
+        bench.VerifyPollingResumed();
+    }
+
+    // An adapter pulled out before the nine writes: one port message, then the outcome.
+    void lostPortIsReportedOnce() {
+        CommandBench bench;
+        bench.backend.Unplug();
+        bench.script.AnswerBox();
+        bench.script.AnswerBox();
+        bench.Run(&CMeterMonitorDlg::OnFactoryInit);
+        QVERIFY(bench.script.Done());
+        QCOMPARE(bench.script.Texts().size(), 2);
+        QVERIFY2(bench.script.Texts()[0].contains(QStringLiteral("已断开")),
+                 qPrintable(bench.script.Texts()[0]));
+        QCOMPARE(bench.script.Texts()[1], T(texts::kFactoryInitFailed));
+        QVERIFY(!bench.backend.IsOpen());
+        bench.VerifyPollingResumed();
+    }
+
+    void refreshUrg_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("selector 1") << "01 03 02 00 01 79 84" << 4 << T(texts::kUpdated);
+        QTest::newRow("selector 0") << "01 03 02 00 00 B8 44" << 1 << T(texts::kUpdated);
+        QTest::newRow("selector 0x0100: only the low byte counts")
+            << "01 03 02 01 00 B9 D4" << 1 << T(texts::kUpdated);
+        QTest::newRow("unanswered") << "" << 2 << T(texts::kReadFailed);
+        QTest::newRow("bad CRC") << "01 03 02 00 00 B8 45" << 2 << T(texts::kReadFailed);
+    }
+
+    void refreshUrg() {
+        QFETCH(QString, reply);
+        QFETCH(int, scale);
+        QFETCH(QString, message);
+        CommandBench bench;
+        bench.backend.UseMeter(nullptr);
+        bench.backend.ScriptReply(Bytes(reply.toLatin1().constData()));
+        bench.window.m_nPowerScale = 2;
+        bool pollingDuringMessage = true;
+        bench.script.Then([&](QWidget* w) {
+            pollingDuringMessage = bench.window.IsTimerActive(1);
+            auto* box = qobject_cast<QMessageBox*>(w);
+            QVERIFY(box != nullptr);
+            QCOMPARE(box->text(), message);
+            box->button(QMessageBox::Ok)->click();
+        });
+        const std::uint32_t start = bench.clock.GetTickCount();
+        bench.Run(&CMeterMonitorDlg::OnRefreshUrg);
+        QVERIFY(bench.script.Done());
+        QCOMPARE(bench.SentHex(), QStringList{"01 03 03 0A 00 01 A4 4C"});
+        QCOMPARE(bench.clock.GetTickCount() - start, std::uint32_t{200});
+        QCOMPARE(bench.window.m_nPowerScale, scale);
+        // Polling runs while the success message is open; not after a failure.
+        QCOMPARE(pollingDuringMessage, message == T(texts::kUpdated));
+        bench.VerifyPollingResumed();
+    }
+
+    // Bytes waiting before the request are dropped by the flush after the send.
+    void refreshUrgDropsStaleBytes() {
+        CommandBench bench;
+        bench.backend.UseMeter(nullptr);
+        bench.backend.Inject(Bytes("01 03 02 00 00 B8 44"));
+        bench.backend.ScriptReply(Bytes("01 03 02 00 01 79 84"));
+        bench.script.AnswerBox();
+        bench.Run(&CMeterMonitorDlg::OnRefreshUrg);
+        QVERIFY(bench.script.Done());
+        QCOMPARE(bench.window.m_nPowerScale, 4);
+    }
+
+    void readSysParamsDoesNothing() {
+        CommandBench bench;
+        bench.window.KillTimer(1);
+        bench.Run(&CMeterMonitorDlg::OnReadSysParams);
+        QVERIFY(bench.SentHex().isEmpty());
+        QVERIFY(!bench.window.IsTimerActive(1));
+        QVERIFY(bench.window.IsTimerActive(2));
+    }
+};
+
+QTEST_MAIN(ConfigMaintenanceTest)
+#include "config_maintenance_test.moc"

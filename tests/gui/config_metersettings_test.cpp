@@ -1,0 +1,252 @@
+// Dialog 131 and the meter settings command: PT, CT and wiring mode, written in order and
+// stopped at the first write the meter does not confirm.
+
+#include <QLineEdit>
+#include <QTest>
+
+#include "config/CMeterSettingsDlg.h"
+#include "config_bench.h"
+#include "res/Texts.h"
+
+namespace {
+
+constexpr const char* kPtEcho = "01 10 00 0E 00 02 20 0B";
+constexpr const char* kCtEcho = "01 10 00 12 00 02 E1 CD";
+constexpr const char* kWiringEcho = "01 06 00 02 00 03 68 0B";
+
+int CheckedWiring(const CDialogBase& dialog) {
+    int checked = -1;
+    for (int id = IDC_WIRING_0; id <= IDC_WIRING_5; ++id) {
+        if (qobject_cast<QAbstractButton*>(dialog.GetDlgItem(id))->isChecked()) {
+            if (checked != -1) {
+                return -2;  // more than one
+            }
+            checked = id - IDC_WIRING_0;
+        }
+    }
+    return checked;
+}
+
+}  // namespace
+
+class ConfigMeterSettingsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void dialogTemplate() {
+        CMeterSettingsDlg dlg;
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Dialog"));
+        QCOMPARE(dlg.GetDlgItemText(IDOK), QStringLiteral("设置"));
+        QCOMPARE(dlg.GetDlgItemText(IDCANCEL), QStringLiteral("退出"));
+        QVERIFY(qobject_cast<QPushButton*>(dlg.GetDlgItem(IDOK))->isDefault());
+        const QStringList wiring = {"3相4线(非平衡)", "单相2线", "3相3线(非平衡)",
+                                    "3相3线(平衡)",   "单相3线", "3相4线(平衡)"};
+        for (int code = 0; code < 6; ++code) {
+            QCOMPARE(dlg.GetDlgItemText(IDC_WIRING_0 + code), wiring[code]);
+        }
+        QVERIFY(dlg.findChildren<QLabel*>().size() >= 2);
+        QStringList labels;
+        for (const QLabel* label : dlg.findChildren<QLabel*>()) {
+            labels << label->text();
+        }
+        QVERIFY(labels.contains(QStringLiteral("ＰＴ")));
+        QVERIFY(labels.contains(QStringLiteral("ＣＴ")));
+    }
+
+    // The radio of the wiring code is selected on opening; a code outside the six modes
+    // selects none and is kept; a click takes that radio's code.
+    void wiringRadios_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("checked");
+        QTest::addColumn<int>("click");  // -1: no click
+        QTest::addColumn<int>("result");
+        QTest::newRow("code 0") << 0 << 0 << -1 << 0;
+        QTest::newRow("code 5") << 5 << 5 << -1 << 5;
+        QTest::newRow("code 7 selects none") << 7 << -1 << -1 << 7;
+        QTest::newRow("code 3, click 1") << 3 << 3 << 1 << 1;
+        QTest::newRow("code 200, click 4") << 200 << -1 << 4 << 4;
+    }
+
+    void wiringRadios() {
+        QFETCH(int, code);
+        QFETCH(int, checked);
+        QFETCH(int, click);
+        QFETCH(int, result);
+        CMeterSettingsDlg dlg;
+        dlg.m_byWiring = static_cast<std::uint8_t>(code);
+        dlg.OnInitDialog();
+        QCOMPARE(CheckedWiring(dlg), checked);
+        if (click >= 0) {
+            qobject_cast<QAbstractButton*>(dlg.GetDlgItem(IDC_WIRING_0 + click))->click();
+            QCOMPARE(CheckedWiring(dlg), click);
+        }
+        QCOMPARE(int{dlg.m_byWiring}, result);
+    }
+
+    // Bad ratios give the range prompt for the first bad field, which gets the focus,
+    // and the dialog stays open.
+    void ratioPrompts_data() {
+        QTest::addColumn<QString>("pt");
+        QTest::addColumn<QString>("ct");
+        QTest::addColumn<int>("badField");
+        QTest::newRow("PT 0") << "0"
+                              << "5" << IDC_PT;
+        QTest::newRow("PT 64001") << "64001"
+                                  << "5" << IDC_PT;
+        QTest::newRow("PT not a number") << "1e3"
+                                         << "5" << IDC_PT;
+        QTest::newRow("CT empty") << "100"
+                                  << "" << IDC_CT;
+        QTest::newRow("CT 70000") << "100"
+                                  << "70000" << IDC_CT;
+        QTest::newRow("both bad: PT first") << "-1"
+                                            << "0" << IDC_PT;
+    }
+
+    void ratioPrompts() {
+        QFETCH(QString, pt);
+        QFETCH(QString, ct);
+        QFETCH(int, badField);
+        CMeterSettingsDlg dlg;
+        dlg.m_nPT = 1;
+        dlg.m_nCT = 1;
+        ModalScript script;
+        bool stayedOpen = false;
+        QWidget* focus = nullptr;
+        script.Then(Answer({.texts = {{IDC_PT, pt}, {IDC_CT, ct}}}));
+        script.AnswerBox();
+        // Back in the dialog after the prompt: note where it stands, then leave.
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (script.Done() && QApplication::activeModalWidget() == &dlg) {
+                stayedOpen = true;
+                focus = dlg.focusWidget();
+                dlg.reject();
+            }
+        });
+        script.Start();
+        probe.start(20);
+        QCOMPARE(dlg.DoModal(), IDCANCEL);
+        probe.stop();
+        QCOMPARE(script.Texts(), QStringList{QString::fromUtf8(texts::kPromptRange)
+                                                 .replace(QStringLiteral("%u 和 %u"),
+                                                          QStringLiteral("1 和 64000"))});
+        QVERIFY(stayedOpen);
+        QCOMPARE(focus, dlg.GetDlgItem(badField));
+    }
+
+    void commandPaths_data() {
+        QTest::addColumn<QStringList>("replies");  // one per write; "" = silence
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<unsigned>("pt");
+        QTest::addColumn<unsigned>("ct");
+        QTest::addColumn<int>("wiring");
+        const QString pt = QString::fromLatin1(kPtEcho);
+        const QString ct = QString::fromLatin1(kCtEcho);
+        const QString wiring = QString::fromLatin1(kWiringEcho);
+        QTest::newRow("all confirmed")
+            << QStringList{pt, ct, wiring} << 3 << QString::fromUtf8(texts::kMeterParamsOk) << 100u
+            << 5u << 3;
+        QTest::newRow("PT unanswered") << QStringList{QString()} << 1
+                                       << QString::fromUtf8(texts::kPtFailed) << 10u << 20u << 0;
+        QTest::newRow("CT unanswered") << QStringList{pt, QString()} << 2
+                                       << QString::fromUtf8(texts::kCtFailed) << 100u << 20u << 0;
+        QTest::newRow("wiring unanswered")
+            << QStringList{pt, ct, QString()} << 3 << QString::fromUtf8(texts::kWiringFailed)
+            << 100u << 5u << 0;
+        QTest::newRow("PT answered by another address")
+            << QStringList{QStringLiteral("02 10 00 0E 00 02 20 38")} << 1
+            << QString::fromUtf8(texts::kPtFailed) << 10u << 20u << 0;
+    }
+
+    void commandPaths() {
+        QFETCH(QStringList, replies);
+        QFETCH(int, frames);
+        QFETCH(QString, message);
+        QFETCH(unsigned, pt);
+        QFETCH(unsigned, ct);
+        QFETCH(int, wiring);
+        CommandBench bench;
+        bench.backend.UseMeter(nullptr);
+        bench.window.m_nPT = 10;
+        bench.window.m_nCT = 20;
+        bench.window.m_byWiring = 0;
+        for (const QString& reply : replies) {
+            bench.backend.ScriptReply(Bytes(reply.toLatin1().constData()));
+        }
+        bench.script.Then(
+            Answer({.texts = {{IDC_PT, QStringLiteral("100")}, {IDC_CT, QStringLiteral("5")}},
+                    .clicks = {IDC_WIRING_0 + 3}}));
+        bench.script.AnswerBox();
+        bench.Run(&CMeterMonitorDlg::OnMeterSettings);
+        QVERIFY(bench.script.Done());
+        QCOMPARE(bench.SentHex().size(), frames);
+        QCOMPARE(bench.script.Texts(), QStringList{message});
+        QCOMPARE(bench.window.m_nPT, pt);
+        QCOMPARE(bench.window.m_nCT, ct);
+        QCOMPARE(int{bench.window.m_byWiring}, wiring);
+        bench.VerifyPollingResumed();
+    }
+
+    void cancelSendsNothing() {
+        CommandBench bench;
+        bench.SetStaleInput();
+        bench.script.Then(Answer({.texts = {{IDC_PT, QStringLiteral("100")}},
+                                  .clicks = {IDC_WIRING_0 + 2},
+                                  .closeWith = IDCANCEL}));
+        bench.Run(&CMeterMonitorDlg::OnMeterSettings);
+        QVERIFY(bench.script.Done());
+        QVERIFY(bench.SentHex().isEmpty());
+        QCOMPARE(bench.window.m_nPT, 1u);
+        QCOMPARE(int{bench.window.m_byWiring}, 0);
+        QCOMPARE(bench.backend.BytesWaiting(), std::size_t{0});
+        bench.VerifyPollingResumed();
+    }
+
+    // The dialog opens with the window's values; unchanged values (an unknown wiring code
+    // included) are all written back.
+    void unchangedValuesAreWrittenBack() {
+        CommandBench bench;
+        bench.window.m_nPT = 10000;
+        bench.window.m_nCT = 200;
+        bench.window.m_byWiring = 7;
+        QString pt;
+        QString ct;
+        int checked = 0;
+        bench.script.Then(Answer({.inspect = [&](CDialogBase& d) {
+            pt = d.GetDlgItemText(IDC_PT);
+            ct = d.GetDlgItemText(IDC_CT);
+            checked = CheckedWiring(d);
+        }}));
+        bench.script.AnswerBox();
+        bench.Run(&CMeterMonitorDlg::OnMeterSettings);
+        QVERIFY(bench.script.Done());
+        QCOMPARE(pt, QStringLiteral("10000"));
+        QCOMPARE(ct, QStringLiteral("200"));
+        QCOMPARE(checked, -1);
+        QCOMPARE(bench.SentHex(), (QStringList{"01 10 00 0E 00 02 04 27 10 00 00 79 52",
+                                               "01 10 00 12 00 02 04 00 C8 00 00 F2 84",
+                                               "01 06 00 02 00 07 69 C8"}));
+        QCOMPARE(int{bench.window.m_byWiring}, 7);
+        bench.VerifyPollingResumed();
+    }
+
+    // The meter model takes the settings, and the next poll reads them back.
+    void meterTakesTheSettings() {
+        CommandBench bench;
+        bench.script.Then(
+            Answer({.texts = {{IDC_PT, QStringLiteral("100")}, {IDC_CT, QStringLiteral("5")}},
+                    .clicks = {IDC_WIRING_0 + 3}}));
+        bench.script.AnswerBox();
+        bench.Run(&CMeterMonitorDlg::OnMeterSettings);
+        QVERIFY(bench.script.Done());
+        QCOMPARE(bench.script.Texts(), QStringList{QString::fromUtf8(texts::kMeterParamsOk)});
+        QCOMPARE(bench.meter.Pt(), std::uint16_t{100});
+        QCOMPARE(bench.meter.Ct(), std::uint16_t{5});
+        QCOMPARE(bench.meter.Wiring(), std::uint8_t{3});
+        bench.VerifyPollingResumed();
+    }
+};
+
+QTEST_MAIN(ConfigMeterSettingsTest)
+#include "config_metersettings_test.moc"
