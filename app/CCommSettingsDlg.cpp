@@ -1,0 +1,122 @@
+#include "app/CCommSettingsDlg.h"
+
+#include <QAbstractItemView>
+#include <QKeySequence>
+#include <QRadioButton>
+#include <QShortcut>
+
+#include "app/CMeterMonitorApp.h"
+#include "link/PortNames.h"
+#include "ui_CCommSettingsDlg.h"
+
+namespace {
+
+struct BaudRadio {
+    int id;
+    int rate;
+};
+constexpr BaudRadio kBaudRadios[] = {
+    {IDC_BAUD_1200, 1200}, {IDC_BAUD_2400, 2400},   {IDC_BAUD_4800, 4800},
+    {IDC_BAUD_9600, 9600}, {IDC_BAUD_19200, 19200},
+};
+
+}  // namespace
+
+CCommSettingsDlg::CCommSettingsDlg(QWidget* parent)
+    : CDialogBase(kCommSettingsControls, parent), m_ui(new Ui::CCommSettingsDlg) {
+    m_ui->setupUi(this);
+    // Caption bar, no system menu: Escape and 退出 cancel.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    for (const BaudRadio& radio : kBaudRadios) {
+        auto* button = qobject_cast<QRadioButton*>(GetDlgItem(radio.id));
+        connect(button, &QRadioButton::clicked, this,
+                [this, radio] { OnBaud(radio.id, radio.rate); });
+    }
+    for (int parity = 0; parity <= 2; ++parity) {
+        const int id = IDC_PARITY_NONE + parity;
+        auto* button = qobject_cast<QRadioButton*>(GetDlgItem(id));
+        connect(button, &QRadioButton::clicked, this, [this, id, parity] { OnParity(id, parity); });
+    }
+    connect(m_ui->IDOK, &QPushButton::clicked, this, &CCommSettingsDlg::accept);
+    connect(m_ui->IDCANCEL, &QPushButton::clicked, this, &CCommSettingsDlg::reject);
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { ShowProgramHelp(this); });
+}
+
+CCommSettingsDlg::~CCommSettingsDlg() {
+    delete m_ui;
+}
+
+namespace {
+
+// Exactly one radio of [first, last] checked: the buttons are not linked to each other.
+void CheckRadioButton(CDialogBase& dlg, int first, int last, int checked) {
+    for (int id = first; id <= last; ++id) {
+        if (auto* radio = qobject_cast<QRadioButton*>(dlg.GetDlgItem(id))) {
+            radio->setChecked(id == checked);
+        }
+    }
+}
+
+}  // namespace
+
+bool CCommSettingsDlg::OnInitDialog() {
+    QComboBox* port = m_ui->IDC_COMM_PORT;
+    port->clear();
+    for (const DetectedPort& detected : DetectSerialPorts()) {
+        const QString device = QString::fromStdString(detected.device);
+        port->addItem(device);
+        port->setItemData(port->count() - 1, QString::fromStdString(detected.description),
+                          Qt::ToolTipRole);
+    }
+    port->view()->setMinimumWidth(port->view()->sizeHintForColumn(0) + 24);
+    DoDataExchange(false);
+
+    for (const BaudRadio& radio : kBaudRadios) {
+        if (radio.rate == m_nBaudRate) {
+            CheckRadioButton(*this, IDC_BAUD_1200, IDC_BAUD_19200, radio.id);
+        }
+    }
+    if (m_nParity >= 0 && m_nParity <= 2) {
+        CheckRadioButton(*this, IDC_PARITY_NONE, IDC_PARITY_EVEN, IDC_PARITY_NONE + m_nParity);
+    }
+    m_ui->IDOK->setFocus();
+    return true;
+}
+
+bool CCommSettingsDlg::DoDataExchange(bool save) {
+    QComboBox* port = m_ui->IDC_COMM_PORT;
+    if (!save) {
+        port->setEditText(m_strCommPath.isEmpty() ? QString::number(m_nCommPort) : m_strCommPath);
+        return true;
+    }
+    const QString text = port->currentText().trimmed();
+    // A path names the device itself; the number beside it keeps what the number means.
+    if (text.startsWith(QLatin1Char('/'))) {
+        m_strCommPath = text;
+        m_nCommPort = PortNumberOfDevice(text.toStdString());
+        return true;
+    }
+    if (!ExchangeInt(this, port, text, m_nCommPort)) {
+        return false;
+    }
+    m_strCommPath.clear();
+    return true;
+}
+
+void CCommSettingsDlg::accept() {
+    if (DoDataExchange(true)) {
+        QDialog::accept();
+    }
+}
+
+void CCommSettingsDlg::OnBaud(int id, int rate) {
+    CheckRadioButton(*this, IDC_BAUD_1200, IDC_BAUD_19200, id);
+    m_nBaudRate = rate;
+}
+
+void CCommSettingsDlg::OnParity(int id, int parity) {
+    CheckRadioButton(*this, IDC_PARITY_NONE, IDC_PARITY_EVEN, id);
+    m_nParity = parity;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class Clock;
+class MeterSimulator;
+class QWidget;
+class SerialBackend;
+
+// Presets of the start-up dialog taken from the command line.
+struct StartOptions {
+    bool demo = false;          // run the simulated meter in-process and preset its device
+    QString port;               // a whole number or an absolute device path; empty: default
+    std::optional<int> baud;    // one of the five rates
+    std::optional<int> parity;  // 0 none, 1 odd, 2 even
+};
+
+enum class CommandLineResult {
+    Run,    // start the program with the options
+    Exit,   // --help or --version: print the message and end successfully
+    Error,  // print the message and end with a failure status
+};
+
+// Reads the program's arguments (args[0] is the program itself). For Exit and Error the text
+// to print is left in `message`.
+CommandLineResult ParseCommandLine(const QStringList& args, StartOptions& options,
+                                   QString& message);
+
+// The application object: the start-up port dialog, then the main window.
+class CMeterMonitorApp {
+public:
+    // The real serial port and the steady clock.
+    explicit CMeterMonitorApp(StartOptions options = {});
+    // A given port and clock (tests). Demo mode still starts its own simulator.
+    CMeterMonitorApp(StartOptions options, SerialBackend& backend, Clock& clock);
+    ~CMeterMonitorApp();
+    CMeterMonitorApp(const CMeterMonitorApp&) = delete;
+    CMeterMonitorApp& operator=(const CMeterMonitorApp&) = delete;
+
+    // Runs both windows in turn. Always returns false: the program ends when it returns.
+    bool InitInstance();
+
+    // The simulated meter of demo mode, once started (nullptr otherwise).
+    MeterSimulator* Simulator() const { return m_simulator.get(); }
+
+private:
+    bool StartSimulator();
+
+    StartOptions m_options;
+    std::unique_ptr<SerialBackend> m_ownBackend;
+    std::unique_ptr<Clock> m_ownClock;
+    SerialBackend* m_backend;
+    Clock* m_clock;
+    std::unique_ptr<MeterSimulator> m_simulator;
+};
+
+// The colours of every dialog and message box: window RGB(181, 240, 249), black text.
+void SetDialogBkColor();
+
+// Icon 161, the program's window icon.
+QIcon ProgramIcon();
+
+// The program's version, e.g. "2.0.0".
+QString ProgramVersion();
+
+// The help text (F1) in a message box.
+void ShowProgramHelp(QWidget* parent);

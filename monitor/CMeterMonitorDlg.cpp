@@ -1,0 +1,444 @@
+#include "monitor/CMeterMonitorDlg.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "app/CMeterMonitorApp.h"
+#include "link/CFormat.h"
+#include "link/Exchange.h"
+#include "link/SettingsText.h"
+#include "monitor/AlarmStatus.h"
+#include "monitor/MeasurementDecoder.h"
+#include "monitor/PollingRules.h"
+#include "monitor/SystemParams.h"
+#include "res/Texts.h"
+#include "ui_CMeterMonitorDlg.h"
+
+namespace {
+
+constexpr std::uint8_t kFnReadHolding = 0x03;
+constexpr std::uint32_t kReplyWaitMs = 300;
+
+constexpr std::uint16_t kSystemBlock = 0x0300;
+constexpr std::uint16_t kSystemRegisters = 19;
+constexpr std::uint16_t kMeasureBlock = 0x0000;
+constexpr std::uint16_t kMeasureRegisters = 41;
+constexpr std::uint16_t kProbeRegisters = 1;
+
+constexpr int kSystemDataBytes = 2 * kSystemRegisters;
+constexpr int kMeasureDataBytes = 2 * kMeasureRegisters;
+// The receive trace covers the first 85 bytes of the buffer, wherever the reply starts.
+constexpr int kRxTraceBytes = 85;
+// The two status bytes sit past the end of an 87-byte reply that starts the buffer.
+constexpr int kVoltStatusIndex = 95;
+constexpr int kCurrStatusIndex = 96;
+
+// Template controls that are hidden and stay hidden; their texts are still kept up to date.
+// The status edits join them until a meter register for the alarm bytes is known.
+constexpr int kHiddenControls[] = {
+    IDC_ACCURACY,      IDC_REFRESH_URG,   IDC_TX_TRACE,      IDC_RX_TRACE,      IDC_FACTORY_INIT,
+    IDC_LAMP,          IDC_TICKS,         IDC_FAILED,        IDC_FAILED_PCT,    IDC_READ_SYSPARAMS,
+    IDC_UNUSED_RADIO,  IDC_SYS_SUMMARY,   IDC_VOLT_STATUS_1, IDC_VOLT_STATUS_2, IDC_VOLT_STATUS_3,
+    IDC_CURR_STATUS_0, IDC_CURR_STATUS_1, IDC_CURR_STATUS_2, IDC_CURR_STATUS_3,
+};
+constexpr const char* kHiddenLabels[] = {"lblTxTrace", "lblRxTrace", "lblPercent", "lblLamp"};
+
+constexpr int kColouredControls[] = {
+    IDC_SYS_SUMMARY,   IDC_VOLT_STATUS_1, IDC_VOLT_STATUS_2, IDC_VOLT_STATUS_3,
+    IDC_CURR_STATUS_0, IDC_CURR_STATUS_1, IDC_CURR_STATUS_2, IDC_CURR_STATUS_3,
+};
+
+struct ButtonHandler {
+    int id;
+    void (CMeterMonitorDlg::*handler)();
+};
+constexpr ButtonHandler kButtonHandlers[] = {
+    {IDC_COMM_SETTINGS, &CMeterMonitorDlg::OnCommSettings},
+    {IDC_METER_SETTINGS, &CMeterMonitorDlg::OnMeterSettings},
+    {IDC_CHANGE_ADDR, &CMeterMonitorDlg::OnChangeSlaveAddr},
+    {IDC_ACCURACY, &CMeterMonitorDlg::OnToggleAccuracy},
+    {IDC_SCAN, &CMeterMonitorDlg::OnScanAddress},
+    {IDC_RUN, &CMeterMonitorDlg::OnRunStop},
+    {IDC_REFRESH_URG, &CMeterMonitorDlg::OnRefreshUrg},
+    {IDC_FACTORY_INIT, &CMeterMonitorDlg::OnFactoryInit},
+    {IDC_READ_SYSPARAMS, &CMeterMonitorDlg::OnReadSysParams},
+    {IDC_CLEAR_ENERGY, &CMeterMonitorDlg::OnClearEnergy},
+};
+
+QString Decimal(long long value) {
+    return QString::fromStdString(CFormat("%lld", value));
+}
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+CMeterMonitorDlg::CMeterMonitorDlg(SerialBackend& backend, Clock& clock, QWidget* parent)
+    : CDialogBase(kMainWindowControls, parent),
+      m_comm(backend),
+      m_ui(new Ui::CMeterMonitorDlg),
+      m_clock(clock) {
+    m_ui->setupUi(this);
+    // Fixed size (the layout sets it), minimise box but no maximise box, own taskbar entry.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowIcon(ProgramIcon());
+    m_btnRun = m_ui->IDC_RUN;
+    for (int id : kHiddenControls) {
+        if (QWidget* widget = GetDlgItem(id)) {
+            widget->hide();
+        }
+    }
+    for (const char* name : kHiddenLabels) {
+        if (auto* widget = findChild<QWidget*>(QString::fromLatin1(name))) {
+            widget->hide();
+        }
+    }
+    ConnectButtons();
+    m_ui->IDCANCEL->setFocus();
+}
+
+CMeterMonitorDlg::~CMeterMonitorDlg() {
+    DestroyWindow();
+    delete m_ui;
+}
+
+void CMeterMonitorDlg::ConnectButtons() {
+    // No button may become the default: Enter means OK, never a click.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    for (const ButtonHandler& entry : kButtonHandlers) {
+        auto* button = qobject_cast<QPushButton*>(GetDlgItem(entry.id));
+        const auto handler = entry.handler;
+        connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+    }
+    connect(m_ui->IDCANCEL, &QPushButton::clicked, this, &CMeterMonitorDlg::reject);
+}
+
+bool CMeterMonitorDlg::UpdateData(bool save, bool prompt) {
+    if (!save) {
+        SetDlgItemText(IDC_SLAVE_ADDR, Decimal(m_bySlaveAddr));
+        return true;
+    }
+    const QString text = GetDlgItemText(IDC_SLAVE_ADDR);
+    unsigned value = 0;
+    if (prompt) {
+        if (!ExchangeUIntRange(this, GetDlgItem(IDC_SLAVE_ADDR), text, 0, 255, value)) {
+            return false;
+        }
+    } else {
+        long long parsed = 0;
+        if (!ParseWholeNumber(text, parsed) || parsed < 0 || parsed > 255) {
+            return false;
+        }
+        value = static_cast<unsigned>(parsed);
+    }
+    m_bySlaveAddr = static_cast<std::uint8_t>(value);
+    return true;
+}
+
+bool CMeterMonitorDlg::OnInitDialog() {
+    UpdateData(false);
+    setWindowIcon(ProgramIcon());
+    m_nPT = 1;
+    m_nCT = 1;
+    m_byWiring = 0;
+    m_nScanAddr = 1;
+    m_nTickCount = 0;
+    m_nReplyCount = -1;
+    m_bRunning = 0;
+    if (const std::optional<int> interval = PollIntervalForBaud(m_nBaudRate)) {
+        m_nPollInterval = *interval;
+    }
+    std::fill(std::begin(m_bVoltAlarm), std::end(m_bVoltAlarm), std::uint8_t{0});
+    std::fill(std::begin(m_bCurrAlarm), std::end(m_bCurrAlarm), std::uint8_t{0});
+    OnCtlColor();
+
+    // A refused step ends the opening: the window still opens, with the port closed and
+    // without the summary and the counters, after one message.
+    m_comm.SetCommPort(m_nCommPort);
+    m_comm.SetCommPortPath(m_strCommPath.toStdString());
+    if (!m_comm.SetSettings(SettingsText(m_nBaudRate, m_nParity)) || !m_comm.SetPortOpen(true)) {
+        ReportPortError();
+        return true;
+    }
+    m_comm.SetInputLen(0);
+    m_comm.SetInBufferCount(0);
+    if (ReportPortError()) {
+        return true;
+    }
+    ShowPortSummary();
+    SetDlgItemText(IDC_TICKS, QStringLiteral("0"));
+    SetDlgItemText(IDC_FAILED, QStringLiteral("0"));
+    SetDlgItemText(IDC_FAILED_PCT, QStringLiteral("0"));
+    return true;
+}
+
+bool CMeterMonitorDlg::DestroyWindow() {
+    if (m_bDestroyed) {
+        return true;
+    }
+    KillTimer(1);
+    m_comm.SetPortOpen(false);
+    // Closing a port that has vanished may complain; the window ends all the same.
+    (void)m_comm.TakeError();
+    // What the platform's own window destruction does: the remaining timer dies with it.
+    KillTimer(2);
+    m_bDestroyed = true;
+    return true;
+}
+
+void CMeterMonitorDlg::accept() {
+    if (UpdateData(true, true)) {
+        DestroyWindow();
+        QDialog::accept();
+    }
+}
+
+void CMeterMonitorDlg::reject() {
+    DestroyWindow();
+    QDialog::reject();
+}
+
+void CMeterMonitorDlg::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_F1) {
+        OnHelp();
+        return;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // There is no default button: Enter outside a button is the dialog's OK.
+        if (qobject_cast<QAbstractButton*>(focusWidget()) == nullptr) {
+            accept();
+        }
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CMeterMonitorDlg::OnHelp() {
+    ShowProgramHelp(this);
+}
+
+void CMeterMonitorDlg::OnTimer(unsigned id) {
+    // A tick arriving while one runs (only possible inside its port error box) is dropped.
+    if (m_bInTick || m_bDestroyed) {
+        return;
+    }
+    m_bInTick = true;
+    ++m_nTickCount;
+    SetDlgItemText(IDC_TICKS, Decimal(m_nTickCount));
+    if (id == 1) {
+        PollSystemParams();
+        PollMeasurements();
+        ShowStatistics();
+    } else if (id == 2) {
+        // Scan ticks are not failed polls.
+        ++m_nReplyCount;
+        const ScanStep step = NextScanStep(m_nScanAddr);
+        m_nScanAddr = step.probe;
+        ProbeAddress(step.probe);
+        m_nScanAddr = step.next;
+    }
+    ReportPortError();
+    m_bInTick = false;
+}
+
+void CMeterMonitorDlg::PollSystemParams() {
+    const std::int16_t length =
+        BuildReadRequest(m_txFrame, m_bySlaveAddr, kSystemBlock, kSystemRegisters);
+    SendFrame(m_txFrame, length);
+    BusyWait(kReplyWaitMs);
+    const std::int16_t count = CollectReply();
+    const std::int16_t at =
+        FindResponse(count, kFnReadHolding, m_bySlaveAddr, ReadReplyLength(kSystemRegisters));
+    if (at < 0) {
+        return;
+    }
+    std::memcpy(m_sysParams, m_rxBuf + at + 3, kSystemDataBytes);
+    const SystemParams params = ParseSystemParams(m_sysParams);
+    m_bySlaveAddr = params.slaveAddr;
+    m_nPT = params.pt;
+    m_nCT = params.ct;
+    // Exponents past the table have no power of ten; 0 marks them in the summary.
+    m_nDecimalScale = DecimalScaleFor(params.exponent).value_or(0);
+    m_byAccuracy = params.accuracy;
+    m_byWiring = params.wiring;
+    SetDlgItemText(IDC_SYS_SUMMARY,
+                   Text(SystemParamSummary(params.shown, m_byAccuracy, m_nDecimalScale)));
+    m_nPowerScale = 4;
+    SetDlgItemText(IDC_ACCURACY, QString::fromUtf8(AccuracyCaption(m_byAccuracy)));
+}
+
+void CMeterMonitorDlg::PollMeasurements() {
+    const std::int16_t length =
+        BuildReadRequest(m_txFrame, m_bySlaveAddr, kMeasureBlock, kMeasureRegisters);
+    SendFrame(m_txFrame, length);
+    BusyWait(kReplyWaitMs);
+    const std::int16_t count = CollectReply();
+    const std::int16_t at =
+        FindResponse(count, kFnReadHolding, m_bySlaveAddr, ReadReplyLength(kMeasureRegisters));
+    if (at >= 0) {
+        DecodeMeasurements(static_cast<std::int16_t>(at + 3));
+    }
+}
+
+void CMeterMonitorDlg::ShowStatistics() {
+    SetDlgItemText(IDC_FAILED, Text(FailedPollsText(m_nTickCount, m_nReplyCount)));
+    SetDlgItemText(IDC_FAILED_PCT, Text(FailedPercentText(m_nTickCount, m_nReplyCount)));
+}
+
+void CMeterMonitorDlg::OnRunStop() {
+    KillTimer(2);
+    UpdateData(true);
+    m_bRunning = m_bRunning == 0 ? 1 : 0;
+    if (m_bRunning != 0) {
+        SetTimer(1, m_nPollInterval);
+        m_btnRun->setText(QString::fromUtf8(texts::kStop));
+    } else {
+        KillTimer(1);
+        m_btnRun->setText(QString::fromUtf8(texts::kRun));
+    }
+}
+
+void CMeterMonitorDlg::OnScanAddress() {
+    KillTimer(1);
+    m_nScanAddr = 1;
+    SetTimer(2, m_nPollInterval);
+}
+
+void CMeterMonitorDlg::ProbeAddress(int address) {
+    // The probe overwrites the address below in any case: bad text stays silent.
+    UpdateData(true, false);
+    FlushInput();
+    const auto probed = static_cast<std::uint8_t>(address);
+    const std::int16_t length = BuildReadRequest(m_txFrame, probed, kSystemBlock, kProbeRegisters);
+    SendFrame(m_txFrame, length);
+    BusyWait(kReplyWaitMs);
+    const std::int16_t count = CollectReply();
+    m_bySlaveAddr = probed;
+    SetDlgItemText(IDC_SLAVE_ADDR, Decimal(address));
+    if (FindResponse(count, kFnReadHolding, probed, ReadReplyLength(kProbeRegisters)) >= 0) {
+        KillTimer(2);
+        ShowPortSummary(true);
+    }
+}
+
+void CMeterMonitorDlg::DecodeMeasurements(std::int16_t p) {
+    // A tick must not open a box: bad text in the address box leaves the address alone.
+    UpdateData(true, false);
+    if (p < 0 || p + kMeasureDataBytes > kRxBufSize) {
+        return;
+    }
+    for (const ControlText& entry :
+         DecodeMeasurementTexts(m_rxBuf + p, m_nPT, m_nCT, m_nPowerScale)) {
+        SetDlgItemText(entry.id, Text(entry.text));
+    }
+    DecodeAlarmStatus();
+    m_strTrace += Text(HexTrace(m_rxBuf, kRxTraceBytes));
+    SetDlgItemText(IDC_RX_TRACE, m_strTrace);
+    ++m_nReplyCount;
+}
+
+void CMeterMonitorDlg::DecodeAlarmStatus() {
+    // Bytes past what this collection delivered are left over from an older reception and
+    // say nothing about the meter now.
+    if (m_nLastCollect <= kCurrStatusIndex) {
+        return;
+    }
+    const AlarmDecode decoded =
+        DecodeAlarmBytes(m_rxBuf[kVoltStatusIndex], m_rxBuf[kCurrStatusIndex]);
+    std::copy(std::begin(decoded.volt), std::end(decoded.volt), std::begin(m_bVoltAlarm));
+    std::copy(std::begin(decoded.curr), std::end(decoded.curr), std::begin(m_bCurrAlarm));
+    for (const ControlText& entry : decoded.texts) {
+        SetDlgItemText(entry.id, Text(entry.text));
+    }
+    OnCtlColor();
+}
+
+void CMeterMonitorDlg::OnCtlColor() {
+    for (int id : kColouredControls) {
+        auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(id));
+        if (edit == nullptr) {
+            continue;
+        }
+        const bool flagged = AlarmFlagForControl(id, m_bVoltAlarm, m_bCurrAlarm).value_or(false);
+        const bool red = flagged && edit->isEnabled() && !edit->isReadOnly();
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Text, red ? QColor(255, 0, 0) : QColor(0, 0, 0));
+        edit->setPalette(palette);
+    }
+}
+
+void CMeterMonitorDlg::SendFrame(const std::uint8_t* frame, std::int16_t length) {
+    m_strTrace = Text(SendFrameBytes(m_comm, frame, length));
+    SetDlgItemText(IDC_TX_TRACE, m_strTrace);
+}
+
+void CMeterMonitorDlg::FlushInput() {
+    if (m_comm.GetPortOpen()) {
+        ::FlushInput(m_comm);
+    }
+}
+
+void CMeterMonitorDlg::BusyWait(std::uint32_t ms) {
+    ::BusyWait(m_clock, ms);
+}
+
+void CMeterMonitorDlg::Sleep(std::uint32_t ms) {
+    m_clock.Sleep(ms);
+}
+
+std::int16_t CMeterMonitorDlg::CollectReply() {
+    // A closed port has nothing to collect.
+    m_nLastCollect = m_comm.GetPortOpen() ? ::CollectReply(m_comm, m_rxBuf) : std::int16_t{0};
+    return m_nLastCollect;
+}
+
+std::int16_t CMeterMonitorDlg::FindResponse(std::int16_t count, std::uint8_t function,
+                                            std::uint8_t address, std::int16_t frameLength) const {
+    return ::FindResponse(m_rxBuf, count, function, address, frameLength);
+}
+
+void CMeterMonitorDlg::ShowPortSummary(bool compact) {
+    SetDlgItemText(IDC_PORT_SUMMARY, Text(PortSummaryText(PortLabel().toStdString(), m_nBaudRate,
+                                                          m_nParity, compact)));
+}
+
+bool CMeterMonitorDlg::ReportPortError() {
+    std::optional<PortError> error = m_comm.TakeError();
+    if (!error) {
+        return false;
+    }
+    // Until the communication settings reopen it, the port stays closed: ticks send nothing.
+    if (m_comm.GetPortOpen()) {
+        m_comm.SetPortOpen(false);
+        (void)m_comm.TakeError();
+    }
+    if (m_strCommPath.isEmpty()) {
+        // The user chose a number: name it, and the device it stands for.
+        const std::string number = PortLabel().toStdString();
+        if (error->device.empty()) {
+            error->device = number;
+        } else if (error->device != number) {
+            error->device = number + " (" + error->device + ")";
+        }
+    }
+    AfxMessageBox(this, Text(PortErrorText(*error)));
+    return true;
+}
+
+QString CMeterMonitorDlg::PortLabel() const {
+    return m_strCommPath.isEmpty() ? Decimal(m_nCommPort) : m_strCommPath;
+}

@@ -38,6 +38,9 @@ public:
     void ProbeAddress(int address);
     void DecodeMeasurements(std::int16_t p);
     void DecodeAlarmStatus();
+    // Text colour of the status edits (1064, 1065, 1072..1077): red while flagged and an
+    // enabled, editable edit; black otherwise.
+    void OnCtlColor();
 
     // Configuration commands (config/).
     void OnCommSettings();

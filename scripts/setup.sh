@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-wqy-zenhei
-    xvfb xauth
+    xvfb xauth xdotool
     mbpoll socat
 )
 

@@ -1,0 +1,361 @@
+// Start-up: dialog 130, InitInstance and the command line.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPalette>
+#include <QRadioButton>
+#include <QTest>
+
+#include "app/CCommSettingsDlg.h"
+#include "app/CMeterMonitorApp.h"
+#include "link/PortNames.h"
+#include "monitor/CMeterMonitorDlg.h"
+#include "res/Texts.h"
+#include "tests/support/FakeSerialBackend.h"
+#include "tests/support/ModalHelpers.h"
+
+Q_DECLARE_METATYPE(StartOptions)
+
+namespace {
+
+QRadioButton* Radio(CDialogBase& dlg, int id) {
+    return qobject_cast<QRadioButton*>(dlg.GetDlgItem(id));
+}
+
+// On the indicator: a radio stretched wider than its text takes clicks only there.
+void ClickRadio(CDialogBase& dlg, int id) {
+    QRadioButton* radio = Radio(dlg, id);
+    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+}
+
+// The ids of the checked radios among first..last.
+QList<int> Checked(CDialogBase& dlg, int first, int last) {
+    QList<int> ids;
+    for (int id = first; id <= last; ++id) {
+        if (Radio(dlg, id)->isChecked()) {
+            ids << id;
+        }
+    }
+    return ids;
+}
+
+QString ExpectedDefaultPort() {
+    for (const DetectedPort& port : DetectSerialPorts()) {
+        if (port.usb) {
+            return QString::fromStdString(port.device);
+        }
+    }
+    return QStringLiteral("1");
+}
+
+}  // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void presets_data();
+    void presets();
+    void radiosStayExclusive();
+    void portField_data();
+    void portField();
+    void closing_data();
+    void closing();
+    void cancelOpensNoPort();
+    void okRunsMainWindow_data();
+    void okRunsMainWindow();
+    void commandLine_data();
+    void commandLine();
+};
+
+void StartupTest::presets_data() {
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("parity");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("baudRadio");
+    QTest::addColumn<int>("parityRadio");
+    QTest::addColumn<QString>("portText");
+    QTest::newRow("start-up") << 9600 << 0 << 1 << "" << IDC_BAUD_9600 << IDC_PARITY_NONE << "1";
+    QTest::newRow("19200 even") << 19200 << 2 << 3 << "" << IDC_BAUD_19200 << IDC_PARITY_EVEN
+                                << "3";
+    QTest::newRow("1200 odd, path")
+        << 1200 << 1 << 0 << "/dev/ttyUSB0" << IDC_BAUD_1200 << IDC_PARITY_ODD << "/dev/ttyUSB0";
+    QTest::newRow("2400, negative")
+        << 2400 << 0 << -4 << "" << IDC_BAUD_2400 << IDC_PARITY_NONE << "-4";
+    QTest::newRow("4800") << 4800 << 0 << 2 << "" << IDC_BAUD_4800 << IDC_PARITY_NONE << "2";
+}
+
+void StartupTest::presets() {
+    QFETCH(int, baud);
+    QFETCH(int, parity);
+    QFETCH(int, port);
+    QFETCH(QString, path);
+    QFETCH(int, baudRadio);
+    QFETCH(int, parityRadio);
+    QFETCH(QString, portText);
+    CCommSettingsDlg dlg;
+    dlg.m_nBaudRate = baud;
+    dlg.m_nParity = parity;
+    dlg.m_nCommPort = port;
+    dlg.m_strCommPath = path;
+    QVERIFY(dlg.OnInitDialog());
+    QCOMPARE(Checked(dlg, IDC_BAUD_1200, IDC_BAUD_19200), QList<int>{baudRadio});
+    QCOMPARE(Checked(dlg, IDC_PARITY_NONE, IDC_PARITY_EVEN), QList<int>{parityRadio});
+    QCOMPARE(dlg.GetDlgItemText(IDC_COMM_PORT), portText);
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("通讯设置"));
+    QCOMPARE(dlg.GetDlgItemText(IDOK), QStringLiteral("确    定"));
+    QCOMPARE(dlg.GetDlgItemText(IDCANCEL), QStringLiteral("退    出"));
+}
+
+void StartupTest::radiosStayExclusive() {
+    CCommSettingsDlg dlg;
+    dlg.m_nBaudRate = 9600;
+    dlg.m_nParity = 0;
+    dlg.m_nCommPort = 1;
+    dlg.OnInitDialog();
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    ClickRadio(dlg, IDC_BAUD_19200);
+    ClickRadio(dlg, IDC_BAUD_1200);
+    QCOMPARE(Checked(dlg, IDC_BAUD_1200, IDC_BAUD_19200), QList<int>{IDC_BAUD_1200});
+    QCOMPARE(dlg.m_nBaudRate, 1200);
+    // A second click on the selected radio keeps it selected.
+    ClickRadio(dlg, IDC_BAUD_1200);
+    QCOMPARE(Checked(dlg, IDC_BAUD_1200, IDC_BAUD_19200), QList<int>{IDC_BAUD_1200});
+    ClickRadio(dlg, IDC_PARITY_ODD);
+    ClickRadio(dlg, IDC_PARITY_EVEN);
+    QCOMPARE(Checked(dlg, IDC_PARITY_NONE, IDC_PARITY_EVEN), QList<int>{IDC_PARITY_EVEN});
+    QCOMPARE(dlg.m_nParity, 2);
+    // The groups do not disturb each other.
+    QCOMPARE(Checked(dlg, IDC_BAUD_1200, IDC_BAUD_19200), QList<int>{IDC_BAUD_1200});
+}
+
+void StartupTest::portField_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("number") << "3" << true << 3 << "";
+    QTest::newRow("blanks around") << " 7 " << true << 7 << "";
+    QTest::newRow("zero") << "0" << true << 0 << "";
+    QTest::newRow("negative") << "-2" << true << -2 << "";
+    QTest::newRow("built-in path") << "/dev/ttyS2" << true << 3 << "/dev/ttyS2";
+    QTest::newRow("usb path") << "/dev/ttyUSB0" << true << 0 << "/dev/ttyUSB0";
+    QTest::newRow("by-id path") << "/dev/serial/by-id/usb-FTDI_X-if00-port0" << true << 0
+                                << "/dev/serial/by-id/usb-FTDI_X-if00-port0";
+    QTest::newRow("word") << "abc" << false << 5 << "/dev/old";
+    QTest::newRow("windows name") << "COM3" << false << 5 << "/dev/old";
+    QTest::newRow("relative path") << "dev/ttyUSB0" << false << 5 << "/dev/old";
+    QTest::newRow("empty") << "" << false << 5 << "/dev/old";
+    QTest::newRow("too large") << "99999999999" << false << 5 << "/dev/old";
+}
+
+void StartupTest::portField() {
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    QFETCH(int, port);
+    QFETCH(QString, path);
+    CCommSettingsDlg dlg;
+    dlg.m_nCommPort = 5;
+    dlg.m_strCommPath = QStringLiteral("/dev/old");
+    dlg.OnInitDialog();
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto* combo = qobject_cast<QComboBox*>(dlg.GetDlgItem(IDC_COMM_PORT));
+    QVERIFY(combo->isEditable());
+    combo->setEditText(text);
+    ModalScript script;
+    script.AnswerBox();
+    script.Start();
+    QTest::mouseClick(dlg.GetDlgItem(IDOK), Qt::LeftButton);
+    QCOMPARE(dlg.result() == QDialog::Accepted, accepted);
+    QCOMPARE(dlg.isVisible(), !accepted);
+    QCOMPARE(dlg.m_nCommPort, port);
+    QCOMPARE(dlg.m_strCommPath, path);
+    if (accepted) {
+        QVERIFY(script.Texts().isEmpty());
+    } else {
+        QCOMPARE(script.Texts(), QStringList{QString::fromUtf8(texts::kPromptInteger)});
+        QVERIFY(dlg.focusWidget() == combo || dlg.focusWidget() == combo->lineEdit());
+    }
+}
+
+void StartupTest::closing_data() {
+    QTest::addColumn<int>("key");  // 0: click 退出
+    QTest::addColumn<int>("result");
+    QTest::newRow("exit button") << 0 << IDCANCEL;
+    QTest::newRow("escape") << int(Qt::Key_Escape) << IDCANCEL;
+    QTest::newRow("enter (OK is the default)") << int(Qt::Key_Return) << IDOK;
+}
+
+void StartupTest::closing() {
+    QFETCH(int, key);
+    QFETCH(int, result);
+    CCommSettingsDlg dlg;
+    dlg.m_nCommPort = 1;
+    ModalScript script;
+    script.Then([key](QWidget* w) {
+        auto* d = qobject_cast<CCommSettingsDlg*>(w);
+        if (key == 0) {
+            QTest::mouseClick(d->GetDlgItem(IDCANCEL), Qt::LeftButton);
+        } else {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d,
+                            Qt::Key(key));
+        }
+    });
+    script.Start();
+    QCOMPARE(dlg.DoModal(), result);
+}
+
+void StartupTest::cancelOpensNoPort() {
+    VirtualClock clock;
+    FakeSerialBackend backend(clock);
+    CMeterMonitorApp app({}, backend, clock);
+    bool mainWindowShown = false;
+    ModalScript script;
+    script.Then([](QWidget* w) {
+        QVERIFY(qobject_cast<CCommSettingsDlg*>(w) != nullptr);
+        qobject_cast<QDialog*>(w)->reject();
+    });
+    script.Then([&](QWidget* w) {
+        mainWindowShown = true;
+        qobject_cast<QDialog*>(w)->reject();
+    });
+    script.Start();
+    QCOMPARE(app.InitInstance(), false);
+    QVERIFY(!mainWindowShown);
+    QCOMPARE(backend.OpenCount(), 0);
+}
+
+void StartupTest::okRunsMainWindow_data() {
+    QTest::addColumn<StartOptions>("options");
+    QTest::addColumn<int>("baudRadio");
+    QTest::addColumn<int>("parityRadio");
+    QTest::addColumn<QString>("portText");
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("parity");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("stopBits");
+
+    const QString defaultPort = ExpectedDefaultPort();
+    const QString defaultDevice = defaultPort == u"1" ? QStringLiteral("/dev/ttyS0") : defaultPort;
+    QTest::newRow("defaults") << StartOptions{} << IDC_BAUD_9600 << IDC_PARITY_NONE << defaultPort
+                              << 9600 << 0 << defaultDevice << 2;
+    StartOptions path;
+    path.port = QStringLiteral("/dev/ttyUSB3");
+    path.baud = 19200;
+    path.parity = 1;
+    QTest::newRow("path, 19200 odd") << path << IDC_BAUD_19200 << IDC_PARITY_ODD << "/dev/ttyUSB3"
+                                     << 19200 << 1 << "/dev/ttyUSB3" << 1;
+    StartOptions number;
+    number.port = QStringLiteral("4");
+    number.baud = 1200;
+    number.parity = 2;
+    QTest::newRow("number, 1200 even")
+        << number << IDC_BAUD_1200 << IDC_PARITY_EVEN << "4" << 1200 << 2 << "/dev/ttyS3" << 1;
+}
+
+void StartupTest::okRunsMainWindow() {
+    QFETCH(StartOptions, options);
+    QFETCH(int, baudRadio);
+    QFETCH(int, parityRadio);
+    QFETCH(QString, portText);
+    QFETCH(int, baud);
+    QFETCH(int, parity);
+    QFETCH(QString, device);
+    QFETCH(int, stopBits);
+
+    VirtualClock clock;
+    FakeSerialBackend backend(clock);
+    CMeterMonitorApp app(options, backend, clock);
+    bool mainWindowChecked = false;
+    ModalScript script;
+    script.Then([&](QWidget* w) {
+        auto* d = qobject_cast<CCommSettingsDlg*>(w);
+        QVERIFY(d != nullptr);
+        QCOMPARE(Checked(*d, IDC_BAUD_1200, IDC_BAUD_19200), QList<int>{baudRadio});
+        QCOMPARE(Checked(*d, IDC_PARITY_NONE, IDC_PARITY_EVEN), QList<int>{parityRadio});
+        QCOMPARE(d->GetDlgItemText(IDC_COMM_PORT), portText);
+        QCOMPARE(backend.OpenCount(), 0);
+        QTest::mouseClick(d->GetDlgItem(IDOK), Qt::LeftButton);
+    });
+    script.Then([&](QWidget* w) {
+        auto* m = qobject_cast<CMeterMonitorDlg*>(w);
+        QVERIFY(m != nullptr);
+        QCOMPARE(m->m_nBaudRate, baud);
+        QCOMPARE(m->m_nParity, parity);
+        QVERIFY(backend.IsOpen());
+        QCOMPARE(QString::fromStdString(backend.Device()), device);
+        QCOMPARE(backend.Settings().baud, baud);
+        QCOMPARE(backend.Settings().stopBits, stopBits);
+        QCOMPARE(m->palette().color(QPalette::Window), QColor(181, 240, 249));
+        QCOMPARE(m->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+        mainWindowChecked = true;
+        QTest::mouseClick(m->GetDlgItem(IDCANCEL), Qt::LeftButton);
+    });
+    script.Start();
+    QCOMPARE(app.InitInstance(), false);
+    QVERIFY(mainWindowChecked);
+    QVERIFY(!backend.IsOpen());
+    QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(181, 240, 249));
+}
+
+void StartupTest::commandLine_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("demo");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<int>("baud");    // -1: not given
+    QTest::addColumn<int>("parity");  // -1: not given
+    QTest::addColumn<QString>("message");
+    const int run = int(CommandLineResult::Run);
+    const int exit = int(CommandLineResult::Exit);
+    const int error = int(CommandLineResult::Error);
+    QTest::newRow("nothing") << QStringList{} << run << false << "" << -1 << -1 << "";
+    QTest::newRow("demo") << QStringList{"--demo"} << run << true << "" << -1 << -1 << "";
+    QTest::newRow("all presets") << QStringList{"--port", "/dev/ttyUSB0", "--baud",
+                                                "19200",  "--parity",     "even"}
+                                 << run << false << "/dev/ttyUSB0" << 19200 << 2 << "";
+    QTest::newRow("number, odd") << QStringList{"--port=2", "--parity", "O"} << run << false << "2"
+                                 << -1 << 1 << "";
+    QTest::newRow("parity none") << QStringList{"--parity", "none"} << run << false << "" << -1 << 0
+                                 << "";
+    QTest::newRow("bad baud") << QStringList{"--baud", "300"} << error << false << "" << -1 << -1
+                              << "300";
+    QTest::newRow("baud not a number")
+        << QStringList{"--baud", "fast"} << error << false << "" << -1 << -1 << "fast";
+    QTest::newRow("bad parity") << QStringList{"--parity", "mark"} << error << false << "" << -1
+                                << -1 << "mark";
+    QTest::newRow("bad port") << QStringList{"--port", "COM3"} << error << false << "" << -1 << -1
+                              << "COM3";
+    QTest::newRow("unknown option")
+        << QStringList{"--bogus"} << error << false << "" << -1 << -1 << "bogus";
+    QTest::newRow("version") << QStringList{"--version"} << exit << false << "" << -1 << -1
+                             << "metermonitor " + ProgramVersion();
+    QTest::newRow("help") << QStringList{"--help"} << exit << false << "" << -1 << -1 << "--demo";
+}
+
+void StartupTest::commandLine() {
+    QFETCH(QStringList, args);
+    QFETCH(int, result);
+    QFETCH(bool, demo);
+    QFETCH(QString, port);
+    QFETCH(int, baud);
+    QFETCH(int, parity);
+    QFETCH(QString, message);
+    StartOptions options;
+    QString text;
+    QCOMPARE(int(ParseCommandLine(QStringList{"metermonitor"} + args, options, text)), result);
+    QVERIFY2(text.contains(message), qPrintable(text));
+    if (result != int(CommandLineResult::Run)) {
+        return;
+    }
+    QCOMPARE(options.demo, demo);
+    QCOMPARE(options.port, port);
+    QCOMPARE(options.baud.value_or(-1), baud);
+    QCOMPARE(options.parity.value_or(-1), parity);
+}
+
+QTEST_MAIN(StartupTest)
+#include "monitor_startup_test.moc"

@@ -1,0 +1,379 @@
+// The main window itself: opening, template, keys, closing and port errors.
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/CMeterMonitorApp.h"
+#include "link/CFormat.h"
+#include "link/PortError.h"
+#include "res/Texts.h"
+#include "tests/gui/monitor_bench.h"
+
+namespace {
+
+QString Utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+QString Gone(const char* port) {
+    return QString::fromStdString(PortErrorText({PortErrorKind::Gone, port, 0, {}}));
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void opening_data();
+    void opening();
+    void template102();
+    void tabOrderAndFocus();
+    void openFailureGivesOneMessage_data();
+    void openFailureGivesOneMessage();
+    void portLostWhilePolling();
+    void enterInAddressBox_data();
+    void enterInAddressBox();
+    void enterOnButtonClicksNothing();
+    void helpOnF1();
+    void closingStopsPollingAndClosesPort_data();
+    void closingStopsPollingAndClosesPort();
+};
+
+void WindowTest::opening_data() {
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("parity");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<char>("parityLetter");
+    QTest::addColumn<int>("stopBits");
+    QTest::newRow("9600 none") << 9600 << 0 << "" << 300
+                               << "串行口: 1 \r\n\r\n波特率: 9600 \r\n\r\n校验位:无校验"
+                               << "/dev/ttyS0" << 'N' << 2;
+    QTest::newRow("19200 even") << 19200 << 2 << "" << 500
+                                << "串行口: 1 \r\n\r\n波特率: 19200 \r\n\r\n校验位:偶校验"
+                                << "/dev/ttyS0" << 'E' << 1;
+    QTest::newRow("1200 odd") << 1200 << 1 << "" << 2000
+                              << "串行口: 1 \r\n\r\n波特率: 1200 \r\n\r\n校验位:奇校验"
+                              << "/dev/ttyS0" << 'O' << 1;
+    QTest::newRow("2400 path") << 2400 << 0 << "/dev/ttyUSB0" << 1500
+                               << "串行口: /dev/ttyUSB0 \r\n\r\n波特率: 2400 \r\n\r\n校验位:无校验"
+                               << "/dev/ttyUSB0" << 'N' << 2;
+    QTest::newRow("4800") << 4800 << 0 << "" << 1000
+                          << "串行口: 1 \r\n\r\n波特率: 4800 \r\n\r\n校验位:无校验"
+                          << "/dev/ttyS0" << 'N' << 2;
+}
+
+void WindowTest::opening() {
+    QFETCH(int, baud);
+    QFETCH(int, parity);
+    QFETCH(QString, path);
+    QFETCH(int, interval);
+    QFETCH(QString, summary);
+    QFETCH(QString, device);
+    QFETCH(char, parityLetter);
+    QFETCH(int, stopBits);
+    MonitorBench bench(baud, parity);
+    bench.window.m_strCommPath = path;
+    bench.script.AnswerBox();
+    bench.script.Start();
+    QVERIFY(bench.window.OnInitDialog());
+    QVERIFY(bench.script.Texts().isEmpty());
+    QCOMPARE(bench.window.m_nPollInterval, interval);
+    QCOMPARE(bench.Text(IDC_PORT_SUMMARY), summary);
+    QVERIFY(bench.backend.IsOpen());
+    QCOMPARE(QString::fromStdString(bench.backend.Device()), device);
+    QCOMPARE(bench.backend.Settings(), (LineSettings{baud, parityLetter, 8, stopBits}));
+    QCOMPARE(bench.Text(IDC_SLAVE_ADDR), QStringLiteral("0"));
+    for (int id : {IDC_TICKS, IDC_FAILED, IDC_FAILED_PCT}) {
+        QCOMPARE(bench.Text(id), QStringLiteral("0"));
+    }
+    QCOMPARE(bench.window.m_nReplyCount, -1);
+    QCOMPARE(bench.window.m_bRunning, 0);
+    QVERIFY(!bench.window.IsTimerActive(1));
+    QVERIFY(!bench.window.IsTimerActive(2));
+    QCOMPARE(bench.Text(IDC_RUN), Utf8(texts::kRun));
+    QVERIFY(bench.backend.Sent().empty());
+}
+
+void WindowTest::template102() {
+    MonitorBench bench;
+    CMeterMonitorDlg& w = bench.window;
+    bench.Open();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.windowTitle(), Utf8(texts::kMainCaption));
+    QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QCOMPARE(w.minimumSize(), w.maximumSize());
+    QVERIFY(!w.windowIcon().isNull());
+
+    const struct {
+        int id;
+        const char* text;
+        bool shown;
+    } buttons[] = {
+        {IDCANCEL, "退  出", true},
+        {IDC_COMM_SETTINGS, "通讯设置", true},
+        {IDC_METER_SETTINGS, "仪表设置", true},
+        {IDC_CHANGE_ADDR, "更改子机地址", true},
+        {IDC_SCAN, "轮询地址", true},
+        {IDC_RUN, "运行", true},
+        {IDC_CLEAR_ENERGY, "电能清零", true},
+        {IDC_ACCURACY, "修改精度", false},
+        {IDC_REFRESH_URG, "刷新Urg值", false},
+        {IDC_FACTORY_INIT, "出厂初始化", false},
+        {IDC_READ_SYSPARAMS, "读取系统参数", false},
+    };
+    for (const auto& b : buttons) {
+        auto* button = qobject_cast<QPushButton*>(w.GetDlgItem(b.id));
+        QVERIFY2(button != nullptr, b.text);
+        QCOMPARE(button->text(), Utf8(b.text));
+        QCOMPARE(button->isVisible(), b.shown);
+        QVERIFY(!button->isDefault());
+        QVERIFY(!button->autoDefault());
+    }
+    QVERIFY(w.GetDlgItem(IDOK) == nullptr);
+
+    for (int id : {IDC_TX_TRACE, IDC_RX_TRACE, IDC_LAMP, IDC_TICKS, IDC_FAILED, IDC_FAILED_PCT,
+                   IDC_UNUSED_RADIO, IDC_SYS_SUMMARY, IDC_VOLT_STATUS_1, IDC_VOLT_STATUS_2,
+                   IDC_VOLT_STATUS_3, IDC_CURR_STATUS_0, IDC_CURR_STATUS_1, IDC_CURR_STATUS_2,
+                   IDC_CURR_STATUS_3}) {
+        QVERIFY2(w.GetDlgItem(id) != nullptr && !w.GetDlgItem(id)->isVisible(),
+                 qPrintable(QString::number(id)));
+    }
+    for (int id : {IDC_VOLT_SUM, IDC_LINEV_CA, IDC_P_C, IDC_PF_SUM, IDC_FREQ, IDC_CURR_ZERO,
+                   IDC_EP_FWD, IDC_EQ_REV, IDC_PORT_SUMMARY, IDC_SLAVE_ADDR}) {
+        QVERIFY2(w.GetDlgItem(id)->isVisible(), qPrintable(QString::number(id)));
+    }
+    auto* volt = qobject_cast<QLineEdit*>(w.GetDlgItem(IDC_VOLT_A));
+    QVERIFY(volt->isReadOnly());
+
+    QStringList shownLabels;
+    for (QLabel* label : w.findChildren<QLabel*>()) {
+        if (label->isVisible()) {
+            shownLabels << label->text();
+        }
+    }
+    for (const char* text :
+         {"  合相", "A相/CA线", "B相/AB线", "C相/BC线", "相 电 压", "线 电 压", "相 电 流",
+          "有功功率", "无功功率", "视在功率", "功率因数", "频    率", "零序电流", "正向有功电能",
+          "负向有功电能", "正向无功电能", "负向无功电能", "子机地址"}) {
+        QVERIFY2(shownLabels.contains(Utf8(text)), text);
+    }
+    for (const char* text : {"发送帧:", "接收帧:", "%", "通讯指示灯"}) {
+        QVERIFY2(!shownLabels.contains(Utf8(text)), text);
+    }
+}
+
+void WindowTest::tabOrderAndFocus() {
+    MonitorBench bench;
+    CMeterMonitorDlg& w = bench.window;
+    bench.Open();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.focusWidget(), w.GetDlgItem(IDCANCEL));
+
+    QList<QWidget*> order;
+    QWidget* widget = w.GetDlgItem(IDCANCEL);
+    do {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget != &w) {
+            order << widget;
+        }
+        widget = widget->nextInFocusChain();
+    } while (widget != w.GetDlgItem(IDCANCEL));
+    const QList<QWidget*> expected = {
+        w.GetDlgItem(IDCANCEL),
+        w.GetDlgItem(IDC_COMM_SETTINGS),
+        w.GetDlgItem(IDC_METER_SETTINGS),
+        w.GetDlgItem(IDC_CHANGE_ADDR),
+        w.GetDlgItem(IDC_SLAVE_ADDR),
+        w.GetDlgItem(IDC_SCAN),
+        w.GetDlgItem(IDC_RUN),
+        w.GetDlgItem(IDC_CLEAR_ENERGY),
+    };
+    QCOMPARE(order, expected);
+}
+
+void WindowTest::openFailureGivesOneMessage_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("busy, number") << int(PortErrorKind::Busy) << ""
+                                  << "1 (/dev/ttyS0)";
+    QTest::newRow("permission, path") << int(PortErrorKind::Permission) << "/dev/ttyUSB0"
+                                      << "/dev/ttyUSB0";
+    QTest::newRow("missing, path") << int(PortErrorKind::NoDevice) << "/dev/ttyUSB9"
+                                   << "/dev/ttyUSB9";
+}
+
+void WindowTest::openFailureGivesOneMessage() {
+    QFETCH(int, kind);
+    QFETCH(QString, path);
+    QFETCH(QString, named);
+    MonitorBench bench;
+    bench.window.m_strCommPath = path;
+    bench.window.m_bySlaveAddr = 1;
+    bench.backend.FailNextOpen(PortErrorKind(kind));
+    bench.script.AnswerBox();
+    bench.script.AnswerBox();
+    bench.script.Start();
+    QVERIFY(bench.window.OnInitDialog());
+    const QString expected =
+        QString::fromStdString(PortErrorText({PortErrorKind(kind), named.toStdString(), 0, {}}));
+    QCOMPARE(bench.script.Texts(), QStringList{expected});
+    QVERIFY(!bench.backend.IsOpen());
+    // The opening stopped at the failing step: no summary, the placeholders stay.
+    QCOMPARE(bench.Text(IDC_PORT_SUMMARY), QString());
+    QCOMPARE(bench.Text(IDC_TICKS), QStringLiteral("Static"));
+    QCOMPARE(bench.window.m_nPollInterval, 300);
+
+    // Ticks on the closed port send nothing, fail, and stay quiet.
+    bench.window.OnTimer(1);
+    bench.window.OnTimer(1);
+    QVERIFY(bench.backend.Sent().empty());
+    QCOMPARE(bench.Text(IDC_FAILED), QStringLiteral("2"));
+    QCOMPARE(bench.Text(IDC_FAILED_PCT), QStringLiteral("100.0000"));
+    QCOMPARE(bench.Text(IDC_TX_TRACE), QStringLiteral("01\r 03\r 00\r 00\r 00\r 29\r 84\r 14\r "));
+    QCOMPARE(bench.script.Texts().size(), 1);
+}
+
+void WindowTest::portLostWhilePolling() {
+    MonitorBench bench;
+    bench.Open(1);
+    bench.window.OnTimer(1);
+    QCOMPARE(bench.window.m_nReplyCount, 0);
+    bench.backend.Unplug();
+    bench.script.AnswerBox();
+    bench.script.AnswerBox();
+    bench.script.Start();
+    bench.backend.ClearSent();
+    for (int tick = 0; tick < 4; ++tick) {
+        bench.window.OnTimer(1);
+    }
+    QCOMPARE(bench.script.Texts(), QStringList{Gone("1 (/dev/ttyS0)")});
+    QVERIFY(!bench.backend.IsOpen());
+    QCOMPARE(bench.Text(IDC_TICKS), QStringLiteral("5"));
+    QCOMPARE(bench.Text(IDC_FAILED), QStringLiteral("4"));
+    // Scan ticks on the dead port do not bring the message back either.
+    bench.window.OnTimer(2);
+    QCOMPARE(bench.script.Texts().size(), 1);
+}
+
+void WindowTest::enterInAddressBox_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<int>("address");
+    QTest::newRow("300") << "300" << false << 1;
+    QTest::newRow("word") << "abc" << false << 1;
+    QTest::newRow("negative") << "-1" << false << 1;
+    QTest::newRow("5") << "5" << true << 5;
+    QTest::newRow("0") << "0" << true << 0;
+    QTest::newRow("255") << "255" << true << 255;
+}
+
+void WindowTest::enterInAddressBox() {
+    QFETCH(QString, text);
+    QFETCH(bool, ends);
+    QFETCH(int, address);
+    MonitorBench bench;
+    CMeterMonitorDlg& w = bench.window;
+    bench.Open(1);
+    w.OnRunStop();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* box = qobject_cast<QLineEdit*>(w.GetDlgItem(IDC_SLAVE_ADDR));
+    box->setFocus();
+    box->setText(text);
+    bench.script.AnswerBox();
+    bench.script.Start();
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(w.isVisible(), !ends);
+    QCOMPARE(int(w.m_bySlaveAddr), address);
+    QCOMPARE(bench.backend.IsOpen(), !ends);
+    QCOMPARE(w.IsTimerActive(1), !ends);
+    if (ends) {
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QVERIFY(bench.script.Texts().isEmpty());
+    } else {
+        QCOMPARE(bench.script.Texts(),
+                 QStringList{QString::fromStdString(CFormat(texts::kPromptRange, 0U, 255U))});
+        QCOMPARE(w.m_bRunning, 1);
+    }
+}
+
+void WindowTest::enterOnButtonClicksNothing() {
+    MonitorBench bench;
+    CMeterMonitorDlg& w = bench.window;
+    bench.Open(1);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    for (int id : {IDC_RUN, IDC_SCAN, IDCANCEL}) {
+        w.GetDlgItem(id)->setFocus();
+        QTest::keyClick(w.GetDlgItem(id), Qt::Key_Return);
+    }
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.m_bRunning, 0);
+    QVERIFY(!w.IsTimerActive(2));
+}
+
+void WindowTest::helpOnF1() {
+    MonitorBench bench;
+    CMeterMonitorDlg& w = bench.window;
+    bench.Open(1);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    bench.script.AnswerBox();
+    bench.script.Start();
+    QTest::keyClick(&w, Qt::Key_F1);
+    const QString help =
+        QString::fromStdString(CFormat(texts::kHelp, ProgramVersion().toUtf8().constData()));
+    QCOMPARE(bench.script.Texts(), QStringList{help});
+    QVERIFY(help.contains(QStringLiteral("2.0")));
+    QVERIFY(w.isVisible());
+}
+
+void WindowTest::closingStopsPollingAndClosesPort_data() {
+    QTest::addColumn<int>("how");  // 0 Exit, 1 Escape, 2 close box
+    QTest::newRow("exit") << 0;
+    QTest::newRow("escape") << 1;
+    QTest::newRow("close box") << 2;
+}
+
+void WindowTest::closingStopsPollingAndClosesPort() {
+    QFETCH(int, how);
+    MonitorBench bench;
+    CMeterMonitorDlg& w = bench.window;
+    bench.Open(1);
+    w.OnRunStop();
+    w.SetTimer(2, w.m_nPollInterval);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // Text that is no address: closing does not read it.
+    bench.SetAddressBox(QStringLiteral("bad"));
+    bench.script.AnswerBox();
+    bench.script.Start();
+    if (how == 0) {
+        QTest::mouseClick(w.GetDlgItem(IDCANCEL), Qt::LeftButton);
+    } else if (how == 1) {
+        QTest::keyClick(&w, Qt::Key_Escape);
+    } else {
+        w.close();
+    }
+    QVERIFY(!w.isVisible());
+    QCOMPARE(w.result(), int(QDialog::Rejected));
+    QVERIFY(!w.IsTimerActive(1));
+    QVERIFY(!w.IsTimerActive(2));
+    QVERIFY(!bench.backend.IsOpen());
+    QVERIFY(bench.script.Texts().isEmpty());
+    // A late tick of the ended window does nothing.
+    bench.backend.ClearSent();
+    w.OnTimer(1);
+    QVERIFY(bench.backend.Sent().empty());
+}
+
+QTEST_MAIN(WindowTest)
+#include "monitor_window_test.moc"

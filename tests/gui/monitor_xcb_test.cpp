@@ -1,0 +1,239 @@
+// The main window in a real X server, polling the simulated meter on a pty with the real
+// clock, driven by real input (xdotool): clicks and keys that arrive while back-to-back
+// ticks run must be handled after at most the tick in progress.
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "app/CMeterMonitorApp.h"
+#include "link/Clock.h"
+#include "link/PosixSerialPort.h"
+#include "monitor/CMeterMonitorDlg.h"
+#include "res/resource.h"
+#include "sim/MeterSimulator.h"
+#include "tests/support/ModalHelpers.h"
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+// Records when each tick starts.
+class ProbedWindow : public CMeterMonitorDlg {
+public:
+    using CMeterMonitorDlg::CMeterMonitorDlg;
+    void OnTimer(unsigned id) override {
+        tickStarts.push_back(Steady::now());
+        CMeterMonitorDlg::OnTimer(id);
+    }
+    std::vector<Steady::time_point> tickStarts;
+};
+
+// Records when an input event of one kind reaches a widget.
+class Arrival : public QObject {
+public:
+    Arrival(QWidget* target, QEvent::Type type) : m_type(type) { target->installEventFilter(this); }
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == m_type && !at) {
+            at = Steady::now();
+        }
+        return false;
+    }
+    std::optional<Steady::time_point> at;
+
+private:
+    QEvent::Type m_type;
+};
+
+// Runs xdotool on another thread, so the GUI thread goes on with its ticks meanwhile. `done`
+// is when xdotool has returned: its events are in the X server by then.
+class RealInput {
+public:
+    explicit RealInput(QStringList args) {
+        m_thread = std::thread([this, command = QStringLiteral("xdotool ") + args.join(u' ')] {
+            m_status = std::system(command.toLocal8Bit().constData());
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = Steady::now();
+        });
+    }
+    ~RealInput() { m_thread.join(); }
+    std::optional<Steady::time_point> Done() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_done;
+    }
+    int Status() const { return m_status; }
+
+private:
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::optional<Steady::time_point> m_done;
+    std::atomic<int> m_status{-1};
+};
+
+// The pointer comes from outside the window first, as a hand on the mouse would bring it.
+QStringList ClickAt(QWidget* widget) {
+    const QPoint p = widget->mapToGlobal(widget->rect().center());
+    const QPoint outside = widget->window()->frameGeometry().bottomRight() + QPoint(40, 40);
+    return {"mousemove", "--sync", QString::number(outside.x()), QString::number(outside.y()),
+            "mousemove", "--sync", QString::number(p.x()),       QString::number(p.y()),
+            "click",     "1"};
+}
+
+int TicksStartedBetween(const ProbedWindow& w, Steady::time_point from, Steady::time_point to) {
+    int n = 0;
+    for (const Steady::time_point start : w.tickStarts) {
+        n += start > from && start < to ? 1 : 0;
+    }
+    return n;
+}
+
+}  // namespace
+
+class XcbTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void clickOnRunStopBetweenTicks();
+    void clickOnExitBetweenTicks();
+    void enterInAddressBoxWhilePolling();
+    void screenshotOfPollingWindow();
+
+private:
+    // Opens the window on the simulator, shows it at the screen's corner and starts polling
+    // by a real click; returns after a few ticks.
+    void StartPolling();
+
+    std::unique_ptr<MeterSimulator> m_sim;
+    std::unique_ptr<PosixSerialPort> m_port;
+    SteadyClock m_clock;
+    std::unique_ptr<ProbedWindow> m_window;
+};
+
+void XcbTest::init() {
+    if (QGuiApplication::platformName() != u"xcb") {
+        QSKIP("needs an X server (run under xvfb-run)");
+    }
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
+        QFAIL("xdotool is missing: run scripts/setup.sh");
+    }
+    SetDialogBkColor();
+    m_sim = std::make_unique<MeterSimulator>(MeterIdentity{1, 9600, 0});
+    std::string error;
+    QVERIFY2(m_sim->Start(&error), error.c_str());
+    m_port = std::make_unique<PosixSerialPort>();
+    m_window = std::make_unique<ProbedWindow>(*m_port, m_clock);
+    m_window->m_strCommPath = QString::fromStdString(m_sim->DevicePath());
+    m_window->m_bySlaveAddr = 1;
+    m_window->OnInitDialog();
+    QVERIFY(m_port->IsOpen());
+    QCOMPARE(m_window->m_nPollInterval, 300);
+}
+
+void XcbTest::cleanup() {
+    m_window.reset();
+    m_port.reset();
+    if (m_sim) {
+        m_sim->Stop();
+        m_sim.reset();
+    }
+}
+
+void XcbTest::StartPolling() {
+    ProbedWindow& w = *m_window;
+    w.move(0, 0);
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    {
+        RealInput click(ClickAt(w.GetDlgItem(IDC_RUN)));
+        QVERIFY(QTest::qWaitFor([&] { return w.m_bRunning == 1; }, 5000));
+    }
+    QVERIFY(w.IsTimerActive(1));
+    // Ticks of 600 ms on a 300 ms period: they run back to back.
+    QVERIFY(QTest::qWaitFor([&] { return w.m_nTickCount >= 3; }, 10000));
+    QCOMPARE(w.m_nReplyCount, w.m_nTickCount - 1);
+}
+
+void XcbTest::clickOnRunStopBetweenTicks() {
+    StartPolling();
+    ProbedWindow& w = *m_window;
+    Arrival release(w.GetDlgItem(IDC_RUN), QEvent::MouseButtonRelease);
+    RealInput click(ClickAt(w.GetDlgItem(IDC_RUN)));
+    QVERIFY(QTest::qWaitFor([&] { return w.m_bRunning == 0; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return click.Done().has_value(); }, 5000));
+    QCOMPARE(click.Status(), 0);
+    QVERIFY(release.at.has_value());
+    // The click waited for the tick in progress only: no tick started after the click was
+    // in the X server and before the button got it.
+    QCOMPARE(TicksStartedBetween(w, *click.Done(), *release.at), 0);
+    QVERIFY(!w.IsTimerActive(1));
+    const int ticks = w.m_nTickCount;
+    QTest::qWait(1500);
+    QCOMPARE(w.m_nTickCount, ticks);
+}
+
+void XcbTest::clickOnExitBetweenTicks() {
+    StartPolling();
+    ProbedWindow& w = *m_window;
+    Arrival release(w.GetDlgItem(IDCANCEL), QEvent::MouseButtonRelease);
+    RealInput click(ClickAt(w.GetDlgItem(IDCANCEL)));
+    QVERIFY(QTest::qWaitFor([&] { return !w.isVisible(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return click.Done().has_value(); }, 5000));
+    QVERIFY(release.at.has_value());
+    QCOMPARE(TicksStartedBetween(w, *click.Done(), *release.at), 0);
+    QCOMPARE(w.result(), int(QDialog::Rejected));
+    QVERIFY(!m_port->IsOpen());
+    QVERIFY(!w.IsTimerActive(1));
+}
+
+void XcbTest::enterInAddressBoxWhilePolling() {
+    StartPolling();
+    ProbedWindow& w = *m_window;
+    auto* box = qobject_cast<QLineEdit*>(w.GetDlgItem(IDC_SLAVE_ADDR));
+    QStringList keys = ClickAt(box);
+    keys << "key"
+         << "End"
+         << "BackSpace"
+         << "BackSpace"
+         << "BackSpace"
+         << "5"
+         << "Return";
+    // A prompt would mean the keys went astray; answer it rather than hang.
+    ModalScript script;
+    script.AnswerBox();
+    script.Start();
+    RealInput typing(keys);
+    QVERIFY2(QTest::qWaitFor([&] { return !w.isVisible(); }, 15000),
+             qPrintable(box->text() + u'|' + script.Texts().join(u'|')));
+    QVERIFY(script.Texts().isEmpty());
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+    QCOMPARE(int(w.m_bySlaveAddr), 5);
+    QVERIFY(!m_port->IsOpen());
+}
+
+void XcbTest::screenshotOfPollingWindow() {
+    StartPolling();
+    ProbedWindow& w = *m_window;
+    QVERIFY(w.GetDlgItemText(IDC_VOLT_A).endsWith(QStringLiteral(" V")));
+    QVERIFY(w.GetDlgItemText(IDC_FREQ).endsWith(QStringLiteral(" Hz")));
+    const QPixmap shot = w.grab();
+    QCOMPARE(shot.size(), w.size());
+    const QByteArray dir = qgetenv("METERMONITOR_ARTIFACTS");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        const QString file = QDir(QString::fromLocal8Bit(dir)).filePath("screenshot.png");
+        QVERIFY2(shot.save(file), qPrintable(file));
+    }
+}
+
+QTEST_MAIN(XcbTest)
+#include "monitor_xcb_test.moc"
