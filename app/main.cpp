@@ -2,25 +2,34 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <cstdio>
+#include <optional>
 
 #include "app/CMeterMonitorApp.h"
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("metermonitor"));
-    QApplication::setApplicationVersion(ProgramVersion());
-    QApplication::setWindowIcon(ProgramIcon());
+namespace {
 
-    // Standard buttons and the command-line help read in Chinese (确定 / 是 / 否).
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QStringLiteral("qtbase_zh_CN"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(&qtTranslator);
+// Standard buttons and the command-line help read in Chinese (确定 / 是 / 否).
+void InstallQtTranslation(QTranslator& translator) {
+    if (translator.load(QStringLiteral("qtbase_zh_CN"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(&translator);
     }
+}
 
-    StartOptions options;
+void NameProgram() {
+    QCoreApplication::setApplicationName(QStringLiteral("metermonitor"));
+    QCoreApplication::setApplicationVersion(ProgramVersion());
+}
+
+// --help, --version and bad options are answered before any window system is needed, so
+// they work without a display. Returns the exit status when the program is to end here.
+std::optional<int> ReadCommandLine(int argc, char** argv, StartOptions& options) {
+    QCoreApplication core(argc, argv);
+    NameProgram();
+    QTranslator translator;
+    InstallQtTranslation(translator);
     QString message;
-    switch (ParseCommandLine(QApplication::arguments(), options, message)) {
+    switch (ParseCommandLine(QCoreApplication::arguments(), options, message)) {
         case CommandLineResult::Exit:
             std::fputs(qPrintable(message + QLatin1Char('\n')), stdout);
             return 0;
@@ -30,6 +39,22 @@ int main(int argc, char** argv) {
         case CommandLineResult::Run:
             break;
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    StartOptions options;
+    if (const std::optional<int> status = ReadCommandLine(argc, argv, options)) {
+        return *status;
+    }
+
+    QApplication app(argc, argv);
+    NameProgram();
+    QApplication::setWindowIcon(ProgramIcon());
+    QTranslator translator;
+    InstallQtTranslation(translator);
 
     CMeterMonitorApp theApp(options);
     theApp.InitInstance();
