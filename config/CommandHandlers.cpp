@@ -7,17 +7,13 @@
 #include "config/CSlaveAddressDlg.h"
 #include "config/MeterCommands.h"
 #include "link/CFormat.h"
+#include "link/Exchange.h"
 #include "link/SettingsText.h"
 #include "monitor/CMeterMonitorDlg.h"
 #include "res/Texts.h"
 
 namespace {
 
-constexpr std::uint8_t kFnReadHolding = 0x03;
-constexpr std::uint8_t kFnWriteSingle = 0x06;
-constexpr std::uint8_t kFnWriteMultiple = 0x10;
-constexpr std::uint32_t kReplyWaitMs = 300;
-constexpr std::uint32_t kMultiplierWaitMs = 200;
 constexpr const char* kFactoryLineSettings = "9600,N,8,2";
 
 QString Text(const char* text) {

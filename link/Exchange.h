@@ -9,6 +9,10 @@
 
 // The steps every exchange with the meter is built from.
 
+// Fixed wait for a reply: every exchange but the multiplier refresh, which waits less.
+constexpr std::uint32_t kReplyWaitMs = 300;
+constexpr std::uint32_t kMultiplierWaitMs = 200;
+
 // Read Input once and drop it.
 void FlushInput(CMSComm& comm);
 

@@ -73,7 +73,7 @@ void AppendCrc(std::uint8_t* frame, std::int16_t length) {
 std::int16_t BuildReadRequest(std::uint8_t* frame, std::uint8_t addr, std::uint16_t reg,
                               std::uint16_t count) {
     frame[0] = addr;
-    frame[1] = 0x03;
+    frame[1] = kFnReadHolding;
     PutWord(frame + 2, reg);
     PutWord(frame + 4, count);
     AppendCrc(frame, 6);
@@ -83,7 +83,7 @@ std::int16_t BuildReadRequest(std::uint8_t* frame, std::uint8_t addr, std::uint1
 std::int16_t BuildWriteSingle(std::uint8_t* frame, std::uint8_t addr, std::uint16_t reg,
                               std::uint16_t value) {
     frame[0] = addr;
-    frame[1] = 0x06;
+    frame[1] = kFnWriteSingle;
     PutWord(frame + 2, reg);
     PutWord(frame + 4, value);
     AppendCrc(frame, 6);
@@ -93,7 +93,7 @@ std::int16_t BuildWriteSingle(std::uint8_t* frame, std::uint8_t addr, std::uint1
 std::int16_t BuildWriteTwo(std::uint8_t* frame, std::uint8_t addr, std::uint16_t reg,
                            std::uint16_t first, std::uint16_t second) {
     frame[0] = addr;
-    frame[1] = 0x10;
+    frame[1] = kFnWriteMultiple;
     PutWord(frame + 2, reg);
     PutWord(frame + 4, 2);
     frame[6] = 4;

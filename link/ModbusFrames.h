@@ -6,6 +6,11 @@
 constexpr int kTxFrameSize = 20;
 constexpr int kRxBufSize = 1200;
 
+// The function codes the program uses.
+constexpr std::uint8_t kFnReadHolding = 0x03;
+constexpr std::uint8_t kFnWriteSingle = 0x06;
+constexpr std::uint8_t kFnWriteMultiple = 0x10;
+
 // Table-driven Modbus CRC-16. The result's high byte is the CRC byte sent first.
 // A length of 0 (or less) gives 0xFFFF.
 std::uint16_t ModbusCrc16(const std::uint8_t* data, std::int16_t length);

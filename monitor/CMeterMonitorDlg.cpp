@@ -22,9 +22,6 @@
 
 namespace {
 
-constexpr std::uint8_t kFnReadHolding = 0x03;
-constexpr std::uint32_t kReplyWaitMs = 300;
-
 constexpr std::uint16_t kSystemBlock = 0x0300;
 constexpr std::uint16_t kSystemRegisters = 19;
 constexpr std::uint16_t kMeasureBlock = 0x0000;
