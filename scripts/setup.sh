@@ -9,6 +9,7 @@ packages=(
     fonts-wqy-zenhei
     xvfb xauth xdotool
     mbpoll socat
+    locales
 )
 
 missing=()

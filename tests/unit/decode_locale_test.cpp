@@ -4,6 +4,8 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "monitor/MeasurementDecoder.h"
@@ -21,15 +23,40 @@ protected:
     void SetUp() override {
         const char* current = std::setlocale(LC_ALL, nullptr);
         previous_ = current != nullptr ? current : "C";
+        if (SelectCommaLocale() || (BuildGermanLocale() && SelectCommaLocale())) {
+            return;
+        }
+        std::setlocale(LC_ALL, previous_.c_str());
+        GTEST_SKIP() << "no comma-decimal locale installed, and none could be built";
+    }
+
+    static bool SelectCommaLocale() {
         for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8",
                                  "ru_RU.UTF-8", "nl_NL.UTF-8", "es_ES.UTF-8", "it_IT.UTF-8"}) {
             if (std::setlocale(LC_ALL, name) != nullptr &&
                 std::string(std::localeconv()->decimal_point) == ",") {
-                return;
+                return true;
             }
         }
-        std::setlocale(LC_ALL, previous_.c_str());
-        GTEST_SKIP() << "no comma-decimal locale installed";
+        return false;
+    }
+
+    // Machines rarely have a German locale compiled; with the locale sources (package
+    // "locales") one can be built into a private directory that LOCPATH points at.
+    static bool BuildGermanLocale() {
+        if (!std::filesystem::exists("/usr/share/i18n/locales/de_DE")) {
+            return false;
+        }
+        const std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / "metermonitor-test-locales";
+        std::error_code ignored;
+        std::filesystem::create_directories(dir, ignored);
+        const std::string command =
+            "localedef -i de_DE -f UTF-8 " + (dir / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0 && !std::filesystem::exists(dir / "de_DE.UTF-8")) {
+            return false;
+        }
+        return setenv("LOCPATH", dir.c_str(), 1) == 0;
     }
     void TearDown() override { std::setlocale(LC_ALL, previous_.c_str()); }
 
