@@ -252,14 +252,17 @@ void CMeterMonitorDlg::OnTimer(unsigned id) {
     m_bInTick = false;
 }
 
-void CMeterMonitorDlg::PollSystemParams() {
-    const std::int16_t length =
-        BuildReadRequest(m_txFrame, m_bySlaveAddr, kSystemBlock, kSystemRegisters);
+std::int16_t CMeterMonitorDlg::ReadBlock(std::uint16_t first, std::uint16_t registers) {
+    // Polling reads do not flush: late bytes of an earlier reply are skipped by the search.
+    const std::int16_t length = BuildReadRequest(m_txFrame, m_bySlaveAddr, first, registers);
     SendFrame(m_txFrame, length);
     BusyWait(kReplyWaitMs);
     const std::int16_t count = CollectReply();
-    const std::int16_t at =
-        FindResponse(count, kFnReadHolding, m_bySlaveAddr, ReadReplyLength(kSystemRegisters));
+    return FindResponse(count, kFnReadHolding, m_bySlaveAddr, ReadReplyLength(registers));
+}
+
+void CMeterMonitorDlg::PollSystemParams() {
+    const std::int16_t at = ReadBlock(kSystemBlock, kSystemRegisters);
     if (at < 0) {
         return;
     }
@@ -279,13 +282,7 @@ void CMeterMonitorDlg::PollSystemParams() {
 }
 
 void CMeterMonitorDlg::PollMeasurements() {
-    const std::int16_t length =
-        BuildReadRequest(m_txFrame, m_bySlaveAddr, kMeasureBlock, kMeasureRegisters);
-    SendFrame(m_txFrame, length);
-    BusyWait(kReplyWaitMs);
-    const std::int16_t count = CollectReply();
-    const std::int16_t at =
-        FindResponse(count, kFnReadHolding, m_bySlaveAddr, ReadReplyLength(kMeasureRegisters));
+    const std::int16_t at = ReadBlock(kMeasureBlock, kMeasureRegisters);
     if (at >= 0) {
         DecodeMeasurements(static_cast<std::int16_t>(at + 3));
     }

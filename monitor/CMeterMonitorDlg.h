@@ -102,6 +102,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // One polling read at m_bySlaveAddr; the reply's position in m_rxBuf, or -1.
+    std::int16_t ReadBlock(std::uint16_t first, std::uint16_t registers);
     void PollSystemParams();
     void PollMeasurements();
     void ShowStatistics();

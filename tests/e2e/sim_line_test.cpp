@@ -18,22 +18,9 @@
 #include "link/PosixSerialPort.h"
 #include "link/SettingsText.h"
 #include "sim/MeterSimulator.h"
+#include "tests/support/FrameBytes.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes ReadRequest(std::uint8_t addr, std::uint16_t reg, std::uint16_t count) {
-    std::uint8_t frame[kTxFrameSize];
-    const int n = BuildReadRequest(frame, addr, reg, count);
-    return Bytes(frame, frame + n);
-}
-
-Bytes WriteOne(std::uint8_t addr, std::uint16_t reg, std::uint16_t value) {
-    std::uint8_t frame[kTxFrameSize];
-    const int n = BuildWriteSingle(frame, addr, reg, value);
-    return Bytes(frame, frame + n);
-}
 
 // Time on the wire of a request and its reply plus the meter's turnaround.
 double ExchangeMs(int baud, std::size_t requestBytes, std::size_t replyBytes) {

@@ -6,22 +6,9 @@
 
 #include "link/ModbusFrames.h"
 #include "sim/MeterModel.h"
+#include "tests/support/FrameBytes.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes ReadRequest(std::uint8_t addr, std::uint16_t reg, std::uint16_t count) {
-    std::uint8_t frame[kTxFrameSize];
-    const int n = BuildReadRequest(frame, addr, reg, count);
-    return Bytes(frame, frame + n);
-}
-
-Bytes WriteOne(std::uint8_t addr, std::uint16_t reg, std::uint16_t value) {
-    std::uint8_t frame[kTxFrameSize];
-    const int n = BuildWriteSingle(frame, addr, reg, value);
-    return Bytes(frame, frame + n);
-}
 
 Bytes WriteTwo(std::uint8_t addr, std::uint16_t reg, std::uint16_t first, std::uint16_t second) {
     std::uint8_t frame[kTxFrameSize];
