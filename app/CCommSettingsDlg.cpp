@@ -6,7 +6,10 @@
 #include <QShortcut>
 
 #include "app/CMeterMonitorApp.h"
+#include "link/CFormat.h"
 #include "link/PortNames.h"
+#include "res/Texts.h"
+#include "ui/ProgramUi.h"
 #include "ui_CCommSettingsDlg.h"
 
 namespace {
@@ -50,6 +53,16 @@ CCommSettingsDlg::~CCommSettingsDlg() {
 
 namespace {
 
+std::string PortDescription(const DetectedPort& port) {
+    if (!port.usb) {
+        return CFormat(texts::kPortLabelBuiltIn, port.kernelName.c_str(), port.number);
+    }
+    if (port.product.empty()) {
+        return CFormat(texts::kPortLabelUsbPlain, port.kernelName.c_str());
+    }
+    return CFormat(texts::kPortLabelUsb, port.kernelName.c_str(), port.product.c_str());
+}
+
 // Exactly one radio of [first, last] checked: the buttons are not linked to each other.
 void CheckRadioButton(CDialogBase& dlg, int first, int last, int checked) {
     for (int id = first; id <= last; ++id) {
@@ -67,7 +80,7 @@ bool CCommSettingsDlg::OnInitDialog() {
     for (const DetectedPort& detected : DetectSerialPorts()) {
         const QString device = QString::fromStdString(detected.device);
         port->addItem(device);
-        port->setItemData(port->count() - 1, QString::fromStdString(detected.description),
+        port->setItemData(port->count() - 1, QString::fromStdString(PortDescription(detected)),
                           Qt::ToolTipRole);
     }
     port->view()->setMinimumWidth(port->view()->sizeHintForColumn(0) + 24);

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/DialogBase.h"
+#include "ui/DialogBase.h"
 
 namespace Ui {
 class CCommSettingsDlg;

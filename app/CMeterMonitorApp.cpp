@@ -13,10 +13,8 @@
 #include "monitor/CMeterMonitorDlg.h"
 #include "res/Texts.h"
 #include "sim/MeterSimulator.h"
-
-#ifndef METERMONITOR_VERSION
-#define METERMONITOR_VERSION "0.0.0"
-#endif
+#include "ui/DialogBase.h"
+#include "ui/ProgramUi.h"
 
 namespace {
 
@@ -57,17 +55,6 @@ void PresetPort(CCommSettingsDlg& dlg, const QString& port) {
         dlg.m_strCommPath = port;
         dlg.m_nCommPort = PortNumberOfDevice(port.toStdString());
     }
-}
-
-// Port 1 is a built-in UART that is nearly always present and never answers, so a plugged-in
-// USB adapter is the better first guess.
-QString DefaultPort() {
-    for (const DetectedPort& port : DetectSerialPorts()) {
-        if (port.usb) {
-            return QString::fromStdString(port.device);
-        }
-    }
-    return QStringLiteral("1");
 }
 
 }  // namespace
@@ -172,7 +159,7 @@ bool CMeterMonitorApp::InitInstance() {
     } else if (m_simulator) {
         PresetPort(commDlg, QString::fromStdString(m_simulator->DevicePath()));
     } else {
-        PresetPort(commDlg, DefaultPort());
+        PresetPort(commDlg, QString::fromStdString(DefaultPort(DetectSerialPorts())));
     }
     if (commDlg.DoModal() != IDOK) {
         return false;
@@ -190,36 +177,4 @@ bool CMeterMonitorApp::InitInstance() {
     }
     mainDlg.DoModal();
     return false;
-}
-
-void SetDialogBkColor() {
-    QPalette palette = QApplication::palette();
-    const QColor background(181, 240, 249);
-    const QColor text(0, 0, 0);
-    palette.setColor(QPalette::Window, background);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::ButtonText, text);
-    QApplication::setPalette(palette);
-}
-
-// Outside any namespace, as Q_INIT_RESOURCE requires; the resources live in a static library.
-static void InitProgramResources() {
-    Q_INIT_RESOURCE(resources);
-}
-
-QIcon ProgramIcon() {
-    static const bool loaded = (InitProgramResources(), true);
-    (void)loaded;
-    return QIcon(QStringLiteral(":/icons/metermonitor.png"));
-}
-
-QString ProgramVersion() {
-    return QStringLiteral(METERMONITOR_VERSION);
-}
-
-void ShowProgramHelp(QWidget* parent) {
-    QMessageBox box(QMessageBox::Information, Text(texts::kHelpTitle),
-                    Filled(texts::kHelp, ProgramVersion()), QMessageBox::Ok, parent);
-    box.exec();
 }

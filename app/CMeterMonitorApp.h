@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QIcon>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -57,15 +56,3 @@ private:
     Clock* m_clock;
     std::unique_ptr<MeterSimulator> m_simulator;
 };
-
-// The colours of every dialog and message box: window RGB(181, 240, 249), black text.
-void SetDialogBkColor();
-
-// Icon 161, the program's window icon.
-QIcon ProgramIcon();
-
-// The program's version, e.g. "2.0.0".
-QString ProgramVersion();
-
-// The help text (F1) in a message box.
-void ShowProgramHelp(QWidget* parent);

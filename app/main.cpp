@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/CMeterMonitorApp.h"
+#include "ui/ProgramUi.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "monitor/AlarmStatus.h"
-#include "monitor/MeasurementDecoder.h"
+#include "meter/AlarmStatus.h"
+#include "meter/MeasurementDecoder.h"
 
 namespace {
 

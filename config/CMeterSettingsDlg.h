@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/DialogBase.h"
+#include "ui/DialogBase.h"
 
 namespace Ui {
 class CMeterSettingsDlg;

@@ -5,10 +5,10 @@
 #include "app/CCommSettingsDlg.h"
 #include "config/CMeterSettingsDlg.h"
 #include "config/CSlaveAddressDlg.h"
-#include "config/MeterCommands.h"
 #include "link/CFormat.h"
 #include "link/Exchange.h"
 #include "link/SettingsText.h"
+#include "meter/MeterCommands.h"
 #include "monitor/CMeterMonitorDlg.h"
 #include "res/Texts.h"
 

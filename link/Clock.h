@@ -17,15 +17,3 @@ public:
     std::uint32_t GetTickCount() override;
     void Sleep(std::uint32_t ms) override;
 };
-
-// A clock for tests: time moves only when Sleep or Advance is called.
-class VirtualClock final : public Clock {
-public:
-    std::uint32_t GetTickCount() override { return m_now; }
-    void Sleep(std::uint32_t ms) override { m_now += ms; }
-    void Advance(std::uint32_t ms) { m_now += ms; }
-    void Set(std::uint32_t now) { m_now = now; }
-
-private:
-    std::uint32_t m_now = 0;
-};

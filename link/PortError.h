@@ -10,6 +10,8 @@ enum class PortErrorKind {
     Unsupported,  // the device refused the line settings, or the settings text is malformed
     Gone,         // the device vanished while open (unplugged): read/write fail
     NotOpen,      // an operation needed an open port
+    NotSerial,    // the path names something that is not a serial device
+    SendTimeout,  // the bytes did not leave within the time allowed (flow control, dead adapter)
     Other,        // anything else; sysErrno tells
 };
 
@@ -17,11 +19,8 @@ struct PortError {
     PortErrorKind kind = PortErrorKind::Other;
     std::string device;  // the device path (or the port as the user named it)
     int sysErrno = 0;    // errno of the failing call, 0 when none
-    std::string detail;  // optional extra words, e.g. the rejected settings text
+    std::string detail;  // the rejected settings text (Unsupported), else empty
 };
-
-// The user-facing text: names the port, the cause and what to do (Chinese, from res/Texts.h).
-std::string PortErrorText(const PortError& error);
 
 // Classifies an errno of open()/ioctl()/read()/write() on a serial device.
 PortErrorKind ClassifyErrno(int sysErrno, bool whileOpen);

@@ -7,9 +7,6 @@
 #include <set>
 #include <system_error>
 
-#include "link/CFormat.h"
-#include "res/Texts.h"
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -121,15 +118,12 @@ std::vector<DetectedPort> DetectSerialPorts(const std::string& devDir,
         }
         const std::string kernelName = target.filename().string();
         covered.insert(kernelName);
-        ports.push_back(
-            {(byId / name).string(),
-             CFormat(texts::kPortLabelUsb, kernelName.c_str(), ProductOfById(name).c_str()), true});
+        ports.push_back({(byId / name).string(), kernelName, ProductOfById(name), 0, true});
     }
     for (const char* prefix : {"ttyUSB", "ttyACM"}) {
         for (const std::string& name : ListNames(dev, prefix)) {
             if (covered.count(name) == 0) {
-                ports.push_back({(dev / name).string(),
-                                 CFormat(texts::kPortLabelUsbPlain, name.c_str()), true});
+                ports.push_back({(dev / name).string(), name, {}, 0, true});
             }
         }
     }
@@ -138,8 +132,13 @@ std::vector<DetectedPort> DetectSerialPorts(const std::string& devDir,
         if (number == 0 || !BuiltInPresent(sysTtyDir, name)) {
             continue;
         }
-        ports.push_back({(dev / name).string(),
-                         CFormat(texts::kPortLabelBuiltIn, name.c_str(), number), false});
+        ports.push_back({(dev / name).string(), name, {}, number, false});
     }
     return ports;
+}
+
+std::string DefaultPort(const std::vector<DetectedPort>& ports) {
+    const auto usb =
+        std::find_if(ports.begin(), ports.end(), [](const DetectedPort& port) { return port.usb; });
+    return usb != ports.end() ? usb->device : std::string("1");
 }

@@ -11,9 +11,11 @@ std::string PortDeviceName(int portNumber);
 int PortNumberOfDevice(const std::string& device);
 
 struct DetectedPort {
-    std::string device;       // path to open: a /dev/serial/by-id link where one exists
-    std::string description;  // short label for the drop-down
-    bool usb = false;         // a USB adapter (ttyUSB, ttyACM or a by-id link)
+    std::string device;      // path to open: a /dev/serial/by-id link where one exists
+    std::string kernelName;  // "ttyUSB0", "ttyS0"
+    std::string product;     // the adapter's name from its by-id link; empty when unknown
+    int number = 0;          // the port number of a built-in port, 0 for an adapter
+    bool usb = false;        // a USB adapter (ttyUSB, ttyACM or a by-id link)
 };
 
 // Serial ports present now: stable /dev/serial/by-id names first, then ttyUSB*, ttyACM*,
@@ -22,3 +24,7 @@ std::vector<DetectedPort> DetectSerialPorts();
 // The same with other roots in place of /dev and /sys/class/tty (tests).
 std::vector<DetectedPort> DetectSerialPorts(const std::string& devDir,
                                             const std::string& sysTtyDir);
+
+// The port to preset when the user named none: the first USB adapter (a built-in UART is
+// nearly always present and never answers), else port number 1.
+std::string DefaultPort(const std::vector<DetectedPort>& ports);

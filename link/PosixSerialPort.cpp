@@ -11,7 +11,6 @@
 #include <chrono>
 
 #include "link/CFormat.h"
-#include "res/Texts.h"
 
 namespace {
 
@@ -77,7 +76,7 @@ std::optional<PortError> PosixSerialPort::Open(const std::string& device,
     }
     if (!::isatty(fd)) {
         ::close(fd);
-        return PortError{PortErrorKind::Other, device, ENOTTY, texts::kPortNotSerial};
+        return PortError{PortErrorKind::NotSerial, device, ENOTTY, {}};
     }
     // TIOCEXCL keeps other users from opening the line at all; root passes it, so the lock
     // is what stops a second copy run as root (or run before the flag was set).
@@ -239,8 +238,7 @@ bool PosixSerialPort::Queue(const std::uint8_t* data, std::size_t count) {
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady_clock::now());
         if (left.count() <= 0) {
             if (!m_fault) {
-                m_fault =
-                    PortError{PortErrorKind::Other, m_device, ETIMEDOUT, texts::kPortSendTimeout};
+                m_fault = PortError{PortErrorKind::SendTimeout, m_device, ETIMEDOUT, {}};
             }
             return false;
         }

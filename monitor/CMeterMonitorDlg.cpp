@@ -9,15 +9,16 @@
 #include <cstring>
 #include <iterator>
 
-#include "app/CMeterMonitorApp.h"
 #include "link/CFormat.h"
 #include "link/Exchange.h"
 #include "link/SettingsText.h"
-#include "monitor/AlarmStatus.h"
-#include "monitor/MeasurementDecoder.h"
-#include "monitor/PollingRules.h"
-#include "monitor/SystemParams.h"
+#include "meter/AlarmStatus.h"
+#include "meter/MeasurementDecoder.h"
+#include "meter/PollingRules.h"
+#include "meter/SystemParams.h"
+#include "monitor/PortErrorText.h"
 #include "res/Texts.h"
+#include "ui/ProgramUi.h"
 #include "ui_CMeterMonitorDlg.h"
 
 namespace {

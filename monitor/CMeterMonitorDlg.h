@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/DialogBase.h"
 #include "link/Clock.h"
 #include "link/MSComm.h"
 #include "link/ModbusFrames.h"
 #include "link/SerialBackend.h"
+#include "ui/DialogBase.h"
 
 class QPushButton;
 namespace Ui {

@@ -65,10 +65,15 @@ inline constexpr const char* kPortUnsupported =
 inline constexpr const char* kPortGone =
     "串行口 %s 已断开（转换器被拔出或不再响应）。\n请重新插好转换器，"
     "然后点击“通讯设置”重新打开串行口。";
-inline constexpr const char* kPortNotOpen = "串行口 %s 没有打开。\n请点击“通讯设置”重新打开串行口。";
-inline constexpr const char* kPortOther = "串行口 %s 出错：%s。\n请检查转换器和接线后，点击“通讯设置”重试。";
-// Causes the second %s of kPortOther gives where the system names none.
+inline constexpr const char* kPortNotOpen =
+    "串行口 %s 没有打开。\n请点击“通讯设置”重新打开串行口。";
+inline constexpr const char* kPortOther =
+    "串行口 %s 出错：%s。\n请检查转换器和接线后，点击“通讯设置”重试。";
+// Causes the second %s of kPortOther gives; the system's own wording is English, so only
+// its number is shown.
 inline constexpr const char* kPortUnknownCause = "未知错误";
+inline constexpr const char* kPortSystemCause = "系统错误代码 %d";
+inline constexpr const char* kPortCauseIo = "输入输出错误";
 inline constexpr const char* kPortNotSerial = "这不是一个串行口设备";
 inline constexpr const char* kPortSendTimeout = "数据在规定时间内没有发出";
 
@@ -78,18 +83,24 @@ inline constexpr const char* kPortLabelUsbPlain = "%s（USB 转换器）";
 inline constexpr const char* kPortLabelBuiltIn = "%s（串行口 %d）";
 
 // Start-up: demo mode and the command line (%s is the rejected value).
-inline constexpr const char* kDemoFailed = "无法启动模拟仪表：%s\n请在“通讯设置”中选择一个真实的串行口。";
+inline constexpr const char* kDemoFailed =
+    "无法启动模拟仪表：%s\n请在“通讯设置”中选择一个真实的串行口。";
 inline constexpr const char* kCmdDescription =
     "Korvex智能电力检测仪 监测程序：三相电力仪表的 Modbus RTU 主站（RS-485）。";
-inline constexpr const char* kCmdDemo = "演示模式：在程序内启动模拟仪表，并在通讯设置中预选它的设备。";
-inline constexpr const char* kCmdPort = "预选串行口：编号（1 即 /dev/ttyS0）或设备路径，例如 /dev/ttyUSB0。";
+inline constexpr const char* kCmdDemo =
+    "演示模式：在程序内启动模拟仪表，并在通讯设置中预选它的设备。";
+inline constexpr const char* kCmdPort =
+    "预选串行口：编号（1 即 /dev/ttyS0）或设备路径，例如 /dev/ttyUSB0。";
 inline constexpr const char* kCmdPortValue = "串行口";
 inline constexpr const char* kCmdBaud = "预选波特率：1200、2400、4800、9600 或 19200。";
 inline constexpr const char* kCmdBaudValue = "波特率";
-inline constexpr const char* kCmdParity = "预选校验位：none（无校验）、odd（奇校验）或 even（偶校验）。";
+inline constexpr const char* kCmdParity =
+    "预选校验位：none（无校验）、odd（奇校验）或 even（偶校验）。";
 inline constexpr const char* kCmdParityValue = "校验位";
-inline constexpr const char* kCmdBadPort = "串行口 %s 无效：请给出一个整数编号或以 / 开头的设备路径。";
-inline constexpr const char* kCmdBadBaud = "波特率 %s 无效：只能是 1200、2400、4800、9600 或 19200。";
+inline constexpr const char* kCmdBadPort =
+    "串行口 %s 无效：请给出一个整数编号或以 / 开头的设备路径。";
+inline constexpr const char* kCmdBadBaud =
+    "波特率 %s 无效：只能是 1200、2400、4800、9600 或 19200。";
 inline constexpr const char* kCmdBadParity = "校验位 %s 无效：只能是 none、odd 或 even。";
 
 inline constexpr const char* kHelpTitle = "帮助";

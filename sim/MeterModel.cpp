@@ -4,40 +4,18 @@
 #include <cmath>
 
 #include "link/ModbusFrames.h"
+#include "meter/MeterMap.h"
 #include "sim/ThreePhase.h"
 
 namespace {
 
-constexpr std::uint16_t kSystemStart = 0x0300;
-constexpr int kSystemRegisters = 19;
-constexpr int kMaxReadCount = 125;
+using namespace meter;
+
+constexpr std::uint16_t kSystemStart = kSystemBlock;
 
 constexpr std::uint8_t kIllegalFunction = 0x01;
 constexpr std::uint8_t kIllegalAddress = 0x02;
 constexpr std::uint8_t kIllegalValue = 0x03;
-
-// System block registers by index j; the meter takes the same setting at write register 2j.
-enum SystemIndex {
-    kSysAddress = 0,
-    kSysWiring = 1,
-    kSysClearGuard = 2,
-    kSysParity = 3,
-    kSysBaud = 4,
-    kSysShownOnly = 5,
-    kSysDecimalExponent = 6,
-    kSysPt = 7,
-    kSysCt = 9,
-    kSysMultiplierSelector = 10,
-    kSysClearActive = 13,
-    kSysClearReactive = 14,
-    kSysPreset1E = 15,
-    kSysPreset20 = 16,
-    kSysAccuracy = 17,
-};
-
-constexpr int kBauds[] = {1200, 2400, 4800, 9600, 19200};
-// The meter's parity codes swap odd and even against the host's index.
-constexpr int kParityOfCode[] = {0, 2, 1};
 
 constexpr double kTwoTo32 = 4294967296.0;
 
@@ -70,7 +48,7 @@ bool CrcMatches(const std::uint8_t* frame, std::size_t length) {
 }
 
 bool IsEnergyRegister(std::uint16_t address) {
-    return address >= 33 && address < kMeasureRegisters;
+    return address >= kEnergyRegister[0] && address < kMeasureRegisters;
 }
 
 }  // namespace
@@ -88,25 +66,21 @@ MeterModel::MeterModel(MeterIdentity identity) : m_identity(identity) {
 }
 
 int MeterModel::BaudOfCode(int code) {
-    return code >= 0 && code < 5 ? kBauds[code] : -1;
+    return meter::BaudOfCode(code).value_or(-1);
 }
 
 int MeterModel::CodeOfBaud(int baud) {
-    for (int code = 0; code < 5; ++code) {
-        if (kBauds[code] == baud) {
-            return code;
-        }
-    }
-    return -1;
+    const std::optional<std::uint16_t> code = meter::BaudCode(baud);
+    return code ? *code : -1;
 }
 
 int MeterModel::ParityOfCode(int code) {
-    return code >= 0 && code < 3 ? kParityOfCode[code] : -1;
+    return meter::ParityOfCode(code).value_or(-1);
 }
 
 int MeterModel::CodeOfParity(int parity) {
-    // The swap is its own inverse.
-    return ParityOfCode(parity);
+    const std::optional<std::uint16_t> code = meter::ParityCode(parity);
+    return code ? *code : -1;
 }
 
 int MeterModel::RequestLength(const std::uint8_t* data, std::size_t available) {
@@ -177,7 +151,7 @@ std::optional<std::vector<std::uint8_t>> MeterModel::Handle(const std::uint8_t* 
 std::vector<std::uint8_t> MeterModel::Read(const std::uint8_t* frame) {
     const std::uint16_t start = Word(frame + 2);
     const std::uint16_t count = Word(frame + 4);
-    if (count < 1 || count > kMaxReadCount) {
+    if (count < 1 || count > kMaxReadRegisters) {
         return Exception(frame, kIllegalValue);
     }
     const int end = start + count;
@@ -204,37 +178,37 @@ std::vector<std::uint8_t> MeterModel::WriteSingle(const std::uint8_t* frame, std
     const std::uint16_t reg = Word(frame + 2);
     const std::uint16_t value = Word(frame + 4);
     switch (reg) {
-        case 0x0000:
+        case reg::kAddress:
             // 0 is the broadcast address; a meter set to it could never answer again.
             if (value < 1 || value > 255) {
                 return Exception(frame, kIllegalValue);
             }
             PendingIdentity().address = static_cast<std::uint8_t>(value);
             break;
-        case 0x0002:
+        case reg::kWiring:
             if (value > 5) {
                 return Exception(frame, kIllegalValue);
             }
             m_system[kSysWiring] = value;
             break;
-        case 0x0004:
+        case reg::kClearGuard:
             m_system[kSysClearGuard] = value;
             break;
-        case 0x0006:
+        case reg::kParity:
             if (ParityOfCode(value) < 0) {
                 return Exception(frame, kIllegalValue);
             }
             PendingIdentity().parity = ParityOfCode(value);
             break;
-        case 0x0008:
+        case reg::kBaud:
             if (BaudOfCode(value) < 0) {
                 return Exception(frame, kIllegalValue);
             }
             PendingIdentity().baud = BaudOfCode(value);
             break;
-        case 0x001A:
-        case 0x001C: {
-            const bool active = reg == 0x001A;
+        case reg::kActiveEnergy:
+        case reg::kReactiveEnergy: {
+            const bool active = reg == reg::kActiveEnergy;
             m_system[active ? kSysClearActive : kSysClearReactive] = value;
             if (m_system[kSysClearGuard] == 1 && value == 0) {
                 const int first = active ? 0 : 2;
@@ -244,13 +218,13 @@ std::vector<std::uint8_t> MeterModel::WriteSingle(const std::uint8_t* frame, std
             }
             break;
         }
-        case 0x001E:
+        case reg::kPreset1E:
             m_system[kSysPreset1E] = value;
             break;
-        case 0x0020:
+        case reg::kPreset20:
             m_system[kSysPreset20] = value;
             break;
-        case 0x0022:
+        case reg::kAccuracy:
             m_system[kSysAccuracy] = value;
             break;
         default:
@@ -265,7 +239,7 @@ std::vector<std::uint8_t> MeterModel::WriteTwo(const std::uint8_t* frame) {
     if (count < 1 || count > 123 || frame[6] != 2 * count) {
         return Exception(frame, kIllegalValue);
     }
-    if (count != 2 || (reg != 0x000E && reg != 0x0012)) {
+    if (count != 2 || (reg != reg::kPt && reg != reg::kCt)) {
         return Exception(frame, kIllegalAddress);
     }
     // A ratio is 32 bits, low word first, but the block holds 16: 0 and anything wider are refused.
@@ -273,7 +247,7 @@ std::vector<std::uint8_t> MeterModel::WriteTwo(const std::uint8_t* frame) {
     if (ratio == 0 || Word(frame + 9) != 0) {
         return Exception(frame, kIllegalValue);
     }
-    m_system[reg == 0x000E ? kSysPt : kSysCt] = ratio;
+    m_system[reg == reg::kPt ? kSysPt : kSysCt] = ratio;
     std::vector<std::uint8_t> reply(frame, frame + 6);
     return WithCrc(std::move(reply));
 }
@@ -338,9 +312,9 @@ std::uint16_t MeterModel::Register(std::uint16_t address) const {
 
 void MeterModel::SetRegister(std::uint16_t address, std::uint16_t value) {
     if (IsEnergyRegister(address)) {
-        const int index = (address - 33) / 2;
+        const int index = (address - kEnergyRegister[0]) / 2;
         std::uint32_t energy = Energy(index);
-        if ((address - 33) % 2 == 0) {
+        if ((address - kEnergyRegister[0]) % 2 == 0) {
             energy = (energy & 0xFFFF0000u) | value;
         } else {
             energy = (energy & 0x0000FFFFu) | (static_cast<std::uint32_t>(value) << 16);

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "meter/MeterMap.h"
+
 // Line settings and identity of the simulated meter. Parity uses the host's index:
 // 0 none, 1 odd, 2 even (the meter's register codes swap odd and even).
 struct MeterIdentity {
@@ -74,8 +76,8 @@ private:
 
     MeterIdentity m_identity;
     std::optional<MeterIdentity> m_pending;
-    std::uint16_t m_measure[41] = {};
-    std::uint16_t m_system[19] = {};
+    std::uint16_t m_measure[meter::kMeasureRegisters] = {};
+    std::uint16_t m_system[meter::kSystemRegisters] = {};
     double m_energyWh[4] = {};
     double m_seconds = 0.0;
     std::uint64_t m_held = 0;  // bit n: measurement register n set by SetRegister

@@ -64,7 +64,7 @@ ThreePhaseState ThreePhaseAt(double seconds) {
 }
 
 void EncodeMeasurements(const ThreePhaseState& s, const std::uint32_t (&energyWh)[4],
-                        std::uint16_t (&r)[kMeasureRegisters]) {
+                        std::uint16_t (&r)[meter::kMeasureRegisters]) {
     const auto volts = [](double v) { return Unsigned(v * 100.0); };
     const auto amps = [](double a) { return Unsigned(a * 10000.0); };
     const auto power = [](double w) { return Signed(w * 10.0 / 4.0); };

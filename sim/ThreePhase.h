@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "meter/MeterMap.h"
+
 // A balanced-ish three-phase load: phase voltages near 230 V 120 degrees apart, 50 Hz,
 // a lagging current in each phase. Deterministic in time, so tests can predict it.
 struct ThreePhaseState {
@@ -24,11 +26,9 @@ struct ThreePhaseState {
 
 ThreePhaseState ThreePhaseAt(double seconds);
 
-constexpr int kMeasureRegisters = 41;
-
 // The measurement block as the meter sends it, scaled for PT = CT = 1 and a power
 // multiplier of 4: volts x 100, amps x 10000, W and var x 10 / 4, VA x 5, PF x 10000,
 // Hz / 0.00106813, energies in Wh as 32-bit values low word first. Values outside a
 // register's range are clamped to it.
 void EncodeMeasurements(const ThreePhaseState& state, const std::uint32_t (&energyWh)[4],
-                        std::uint16_t (&registers)[kMeasureRegisters]);
+                        std::uint16_t (&registers)[meter::kMeasureRegisters]);

@@ -165,7 +165,7 @@ TEST_F(Pty, UnknownBaudIsUnsupported) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind, PortErrorKind::Unsupported);
     EXPECT_FALSE(port.IsOpen());
-    EXPECT_NE(PortErrorText(*error).find("12345,N,8,2"), std::string::npos);
+    EXPECT_EQ(error->detail, "12345,N,8,2");
 }
 
 TEST_F(Pty, SecondOpenerIsToldThePortIsBusy) {
@@ -176,9 +176,7 @@ TEST_F(Pty, SecondOpenerIsToldThePortIsBusy) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind, PortErrorKind::Busy);
     EXPECT_FALSE(second.IsOpen());
-    const std::string text = PortErrorText(*error);
-    EXPECT_NE(text.find(m_slavePath), std::string::npos) << text;
-    EXPECT_NE(text.find("占用"), std::string::npos) << text;
+    EXPECT_EQ(error->device, m_slavePath);
     first.Close();
     EXPECT_FALSE(second.Open(m_slavePath, Line("9600,N,8,2"))) << "free again once closed";
 }
@@ -189,13 +187,11 @@ TEST_F(Pty, MissingDeviceAndNonSerialFile) {
     std::optional<PortError> error = port.Open(missing, Line("9600,N,8,2"));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind, PortErrorKind::NoDevice);
-    const std::string text = PortErrorText(*error);
-    EXPECT_NE(text.find(missing), std::string::npos) << text;
-    EXPECT_NE(text.find("设备不存在"), std::string::npos) << text;
+    EXPECT_EQ(error->device, missing);
 
     error = port.Open("/dev/null", Line("9600,N,8,2"));
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->kind, PortErrorKind::Other);
+    EXPECT_EQ(error->kind, PortErrorKind::NotSerial);
     EXPECT_FALSE(port.IsOpen());
 }
 
@@ -224,8 +220,6 @@ int OpenKindAsUser(const std::string& path) {
 TEST_F(Pty, DeviceOfAnotherUserIsAPermissionError) {
     ASSERT_EQ(::chmod(m_slavePath.c_str(), 0), 0);
     EXPECT_EQ(OpenKindAsUser(m_slavePath), static_cast<int>(PortErrorKind::Permission));
-    const std::string text = PortErrorText({PortErrorKind::Permission, m_slavePath, EACCES, {}});
-    EXPECT_NE(text.find("dialout"), std::string::npos);
 }
 
 TEST_F(Pty, MasterClosedMeansDeviceGoneOnce) {
@@ -274,7 +268,7 @@ TEST_F(Pty, FullOutputQueueTimesOut) {
     EXPECT_LT(took, std::chrono::milliseconds(PosixSerialPort::kQueueTimeoutMs * 3));
     const std::optional<PortError> fault = port.TakeFault();
     ASSERT_TRUE(fault);
-    EXPECT_EQ(fault->kind, PortErrorKind::Other);
+    EXPECT_EQ(fault->kind, PortErrorKind::SendTimeout);
     EXPECT_TRUE(port.IsOpen()) << "a stalled line is not a vanished one";
 }
 
@@ -337,7 +331,7 @@ TEST_F(CommOnPty, ErrorTextsForAMissingAndAHeldPort) {
     EXPECT_FALSE(comm.SetPortOpen(true));
     std::optional<PortError> error = comm.TakeError();
     ASSERT_TRUE(error);
-    EXPECT_NE(PortErrorText(*error).find("设备不存在"), std::string::npos);
+    EXPECT_EQ(error->kind, PortErrorKind::NoDevice);
 
     PosixSerialPort otherProgram;
     ASSERT_FALSE(otherProgram.Open(m_slavePath, Line("9600,N,8,2")));
@@ -346,7 +340,7 @@ TEST_F(CommOnPty, ErrorTextsForAMissingAndAHeldPort) {
     error = comm.TakeError();
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind, PortErrorKind::Busy);
-    EXPECT_NE(PortErrorText(*error).find(m_slavePath), std::string::npos);
+    EXPECT_EQ(error->device, m_slavePath);
     EXPECT_FALSE(comm.TakeError());
 }
 
@@ -358,7 +352,6 @@ TEST_F(CommOnPty, DeviceGoneIsReportedOnceAndThePortIsClosed) {
     const std::optional<PortError> error = comm.TakeError();
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind, PortErrorKind::Gone);
-    EXPECT_NE(PortErrorText(*error).find("已断开"), std::string::npos);
     EXPECT_FALSE(comm.TakeError());
 }
 

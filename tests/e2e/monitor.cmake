@@ -1,7 +1,7 @@
 # The monitoring program against the simulated meter on a pty, with the real clock.
 mm_add_qtest(monitor_e2e_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/monitor_e2e_test.cpp
-    LIBS mm_ui
+    LIBS mm_app
     LABELS e2e)
 # Reply timing is measured against the real clock: keep other load away.
 set_tests_properties(monitor_e2e_test PROPERTIES RUN_SERIAL TRUE)

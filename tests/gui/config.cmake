@@ -3,6 +3,6 @@ foreach(name frames commsettings metersettings slaveaddr maintenance)
     mm_add_qtest(config_${name}_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/config_${name}_test.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/config_bench.h
-        LIBS mm_ui mm_test_support
+        LIBS mm_app mm_test_support
         LABELS gui)
 endforeach()

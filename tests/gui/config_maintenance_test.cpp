@@ -3,8 +3,8 @@
 
 #include <QTest>
 
-#include "config/MeterCommands.h"
 #include "config_bench.h"
+#include "meter/MeterCommands.h"
 #include "res/Texts.h"
 
 namespace {

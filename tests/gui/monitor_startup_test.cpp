@@ -14,6 +14,7 @@
 #include "res/Texts.h"
 #include "tests/support/FakeSerialBackend.h"
 #include "tests/support/ModalHelpers.h"
+#include "ui/ProgramUi.h"
 
 Q_DECLARE_METATYPE(StartOptions)
 

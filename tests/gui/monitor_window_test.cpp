@@ -7,9 +7,10 @@
 
 #include "app/CMeterMonitorApp.h"
 #include "link/CFormat.h"
-#include "link/PortError.h"
+#include "monitor/PortErrorText.h"
 #include "res/Texts.h"
 #include "tests/gui/monitor_bench.h"
+#include "ui/ProgramUi.h"
 
 namespace {
 

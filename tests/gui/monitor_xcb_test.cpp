@@ -21,6 +21,7 @@
 #include "res/resource.h"
 #include "sim/MeterSimulator.h"
 #include "tests/support/ModalHelpers.h"
+#include "ui/ProgramUi.h"
 
 namespace {
 

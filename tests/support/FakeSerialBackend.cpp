@@ -41,6 +41,10 @@ int ErrnoOf(PortErrorKind kind) {
             return EIO;
         case PortErrorKind::NotOpen:
             return 0;
+        case PortErrorKind::NotSerial:
+            return ENOTTY;
+        case PortErrorKind::SendTimeout:
+            return ETIMEDOUT;
         case PortErrorKind::Other:
             break;
     }

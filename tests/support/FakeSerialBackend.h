@@ -10,6 +10,7 @@
 #include "link/Clock.h"
 #include "link/SerialBackend.h"
 #include "sim/MeterModel.h"
+#include "tests/support/VirtualClock.h"
 
 // A serial backend for tests, on a virtual clock. Bytes queued by the program are recorded
 // as frames; replies become readable when the clock reaches their arrival time. A reply

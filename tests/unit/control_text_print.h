@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "monitor/ControlText.h"
+#include "meter/ControlText.h"
 
 // Lets GoogleTest show a mismatching control text as "1001: 220.00 V" instead of raw bytes.
 inline void PrintTo(const ControlText& t, std::ostream* os) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "monitor/AlarmStatus.h"
+#include "meter/AlarmStatus.h"
 #include "res/resource.h"
 #include "tests/unit/control_text_print.h"
 

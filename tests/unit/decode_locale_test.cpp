@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "monitor/MeasurementDecoder.h"
-#include "monitor/PollingRules.h"
-#include "monitor/SystemParams.h"
+#include "meter/MeasurementDecoder.h"
+#include "meter/PollingRules.h"
+#include "meter/SystemParams.h"
 #include "res/resource.h"
 #include "tests/unit/control_text_print.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "link/ModbusFrames.h"
-#include "monitor/MeasurementDecoder.h"
+#include "meter/MeasurementDecoder.h"
 #include "res/resource.h"
 #include "tests/unit/control_text_print.h"
 

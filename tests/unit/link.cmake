@@ -3,3 +3,4 @@ mm_add_gtest(frames_test SOURCES unit/frames_test.cpp LIBS mm_link LABELS unit)
 mm_add_gtest(link_text_test SOURCES unit/link_text_test.cpp LIBS mm_link LABELS unit)
 mm_add_gtest(link_exchange_test SOURCES unit/link_exchange_test.cpp LIBS mm_test_support
     LABELS unit)
+mm_add_gtest(port_error_text_test SOURCES unit/port_error_text_test.cpp LIBS mm_app LABELS unit)

@@ -88,7 +88,6 @@ TEST_F(LinkOnFake, PortNumberBelowOneIsNoDeviceNamedAsGiven) {
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind, PortErrorKind::NoDevice);
         EXPECT_EQ(error->device, std::to_string(port));
-        EXPECT_NE(PortErrorText(*error).find(std::to_string(port)), std::string::npos);
         EXPECT_FALSE(comm.TakeError()) << "handed out once";
     }
     EXPECT_EQ(fake.OpenCount(), 0);

@@ -149,43 +149,37 @@ TEST_F(DetectSerialPortsTree, ByIdFirstThenUsbThenBuiltIn) {
     };
     ASSERT_EQ(devices, expected);
     EXPECT_TRUE(ports[0].usb);
-    EXPECT_NE(ports[0].description.find("ttyUSB1"), std::string::npos);
-    EXPECT_NE(ports[0].description.find("FTDI FT232R USB UART A50285BI"), std::string::npos);
+    EXPECT_EQ(ports[0].kernelName, "ttyUSB1");
+    EXPECT_EQ(ports[0].product, "FTDI FT232R USB UART A50285BI");
     EXPECT_TRUE(ports[3].usb);
+    EXPECT_TRUE(ports[3].product.empty());
     EXPECT_FALSE(ports[4].usb);
-    // A built-in port's label tells the number that names it.
-    EXPECT_NE(ports[6].description.find("ttyS10"), std::string::npos);
-    EXPECT_NE(ports[6].description.find("11"), std::string::npos);
+    // A built-in port knows the number that names it.
+    EXPECT_EQ(ports[6].kernelName, "ttyS10");
+    EXPECT_EQ(ports[6].number, 11);
+    EXPECT_EQ(ports[3].number, 0);
+}
+
+TEST(DefaultPort, FirstUsbAdapterElsePortOne) {
+    const DetectedPort builtIn{"/dev/ttyS0", "ttyS0", {}, 1, false};
+    const DetectedPort byId{"/dev/serial/by-id/usb-X-if00-port0", "ttyUSB3", "X", 0, true};
+    const DetectedPort acm{"/dev/ttyACM0", "ttyACM0", {}, 0, true};
+    const struct {
+        std::vector<DetectedPort> ports;
+        std::string expected;
+    } rows[] = {
+        {{}, "1"},
+        {{builtIn}, "1"},
+        {{builtIn, acm}, "/dev/ttyACM0"},
+        {{byId, acm, builtIn}, byId.device},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(DefaultPort(row.ports), row.expected) << row.ports.size() << " ports";
+    }
 }
 
 TEST(DetectSerialPorts, MissingDirectoriesGiveNothing) {
     EXPECT_TRUE(DetectSerialPorts("/nonexistent-dev", "/nonexistent-sys").empty());
-}
-
-TEST(PortErrorText, NamesThePortAndTheCause) {
-    const struct {
-        PortError error;
-        std::vector<std::string> words;
-    } rows[] = {
-        {{PortErrorKind::NoDevice, "/dev/ttyUSB7", ENOENT, {}}, {"/dev/ttyUSB7", "设备不存在"}},
-        {{PortErrorKind::NoDevice, "0", 0, {}}, {"0", "没有这个编号"}},
-        {{PortErrorKind::NoDevice, "-3", 0, {}}, {"-3", "没有这个编号"}},
-        {{PortErrorKind::Permission, "/dev/ttyUSB0", EACCES, {}}, {"/dev/ttyUSB0", "dialout"}},
-        {{PortErrorKind::Busy, "/dev/ttyS0", EWOULDBLOCK, {}}, {"/dev/ttyS0", "占用"}},
-        {{PortErrorKind::Unsupported, "/dev/ttyS0", EINVAL, "1234,N,8,2"},
-         {"/dev/ttyS0", "1234,N,8,2"}},
-        {{PortErrorKind::Gone, "/dev/ttyUSB0", EIO, {}}, {"/dev/ttyUSB0", "已断开"}},
-        {{PortErrorKind::NotOpen, "/dev/ttyS3", 0, {}}, {"/dev/ttyS3", "没有打开"}},
-        {{PortErrorKind::Other, "/dev/ttyS0", EFAULT, {}}, {"/dev/ttyS0", std::strerror(EFAULT)}},
-        {{PortErrorKind::Other, "/dev/ttyS0", ENOTTY, "这不是一个串行口设备"},
-         {"/dev/ttyS0", "这不是一个串行口设备"}},
-    };
-    for (const auto& row : rows) {
-        const std::string text = PortErrorText(row.error);
-        for (const std::string& word : row.words) {
-            EXPECT_NE(text.find(word), std::string::npos) << text << " lacks " << word;
-        }
-    }
 }
 
 TEST(ClassifyErrno, WhatAUserCanActOn) {
@@ -200,7 +194,8 @@ TEST(ClassifyErrno, WhatAUserCanActOn) {
         {EWOULDBLOCK, false, PortErrorKind::Busy}, {EINVAL, true, PortErrorKind::Unsupported},
         {EIO, true, PortErrorKind::Gone},          {ENXIO, true, PortErrorKind::Gone},
         {ENODEV, true, PortErrorKind::Gone},       {EIO, false, PortErrorKind::Other},
-        {EFAULT, true, PortErrorKind::Other},
+        {EFAULT, true, PortErrorKind::Other},      {ENOTTY, false, PortErrorKind::NotSerial},
+        {EISDIR, false, PortErrorKind::NotSerial}, {ETIMEDOUT, true, PortErrorKind::SendTimeout},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(ClassifyErrno(row.sysErrno, row.whileOpen), row.kind)

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "config/MeterCommands.h"
 #include "link/ModbusFrames.h"
+#include "meter/MeterCommands.h"
 
 namespace {
 

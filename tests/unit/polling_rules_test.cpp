@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "monitor/PollingRules.h"
+#include "meter/PollingRules.h"
 
 namespace {
 

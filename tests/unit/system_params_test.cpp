@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "monitor/SystemParams.h"
+#include "meter/SystemParams.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "monitor/ControlText.h"
+#include "meter/ControlText.h"
 
 // Display families of the measurement block. Each takes the value in its base unit and
 // returns the text with its unit range, formatted under the C locale.

@@ -1,4 +1,4 @@
-#include "monitor/AlarmStatus.h"
+#include "meter/AlarmStatus.h"
 
 #include "res/Texts.h"
 #include "res/resource.h"

@@ -1,4 +1,4 @@
-#include "monitor/MeasurementDecoder.h"
+#include "meter/MeasurementDecoder.h"
 
 #include <cstddef>
 #include <iterator>

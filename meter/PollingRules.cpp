@@ -1,4 +1,4 @@
-#include "monitor/PollingRules.h"
+#include "meter/PollingRules.h"
 
 #include <climits>
 

@@ -1,34 +1,11 @@
-#include "config/MeterCommands.h"
+#include "meter/MeterCommands.h"
 
 std::optional<std::uint16_t> MeterBaudCode(int baud) {
-    switch (baud) {
-        case 1200:
-            return 0;
-        case 2400:
-            return 1;
-        case 4800:
-            return 2;
-        case 9600:
-            return 3;
-        case 19200:
-            return 4;
-        default:
-            return std::nullopt;
-    }
+    return meter::BaudCode(baud);
 }
 
 std::optional<std::uint16_t> MeterParityCode(int parity) {
-    // The meter numbers odd and even the other way round from the host.
-    switch (parity) {
-        case 0:
-            return 0;
-        case 1:
-            return 2;
-        case 2:
-            return 1;
-        default:
-            return std::nullopt;
-    }
+    return meter::ParityCode(parity);
 }
 
 const std::vector<SequenceStep>& EnergyClearSequence() {

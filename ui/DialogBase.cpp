@@ -1,4 +1,4 @@
-#include "app/DialogBase.h"
+#include "ui/DialogBase.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -9,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "link/CFormat.h"
 #include "res/Texts.h"
 
 namespace {
@@ -180,7 +179,7 @@ bool ExchangeUIntRange(QWidget* dialog, QWidget* field, const QString& text, uns
                        unsigned high, unsigned& value) {
     long long parsed = 0;
     if (!ParseWholeNumber(text, parsed) || parsed < low || parsed > high) {
-        AfxMessageBox(dialog, QString::fromStdString(CFormat(texts::kPromptRange, low, high)));
+        AfxMessageBox(dialog, QString::asprintf(texts::kPromptRange, low, high));
         FocusField(field);
         return false;
     }

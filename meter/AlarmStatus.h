@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "monitor/ControlText.h"
+#include "meter/ControlText.h"
 
 struct AlarmDecode {
     std::uint8_t volt[4] = {};  // 1 = alarm

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "meter/MeterMap.h"
+
+// Meter baud code 0..4 for 1200..19200; nullopt for another rate.
+std::optional<std::uint16_t> MeterBaudCode(int baud);
+// Meter parity code for the host's index: none 0, odd 2, even 1.
+std::optional<std::uint16_t> MeterParityCode(int parity);
+
+// One write of a fixed sequence and whether the reply is collected after its wait.
+struct SequenceStep {
+    std::uint16_t reg;
+    std::uint16_t value;
+    bool collect;
+};
+// The four writes of the energy clear (sent with plain sleeps, nothing collected).
+const std::vector<SequenceStep>& EnergyClearSequence();
+// The nine writes of the factory initialisation.
+const std::vector<SequenceStep>& FactoryInitSequence();

@@ -1,0 +1,49 @@
+// The Chinese message of each port error kind names the port, the cause and what to do.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "monitor/PortErrorText.h"
+
+namespace {
+
+TEST(PortErrorText, NamesThePortAndTheCause) {
+    const struct {
+        PortError error;
+        std::vector<std::string> words;
+    } rows[] = {
+        {{PortErrorKind::NoDevice, "/dev/ttyUSB7", ENOENT, {}}, {"/dev/ttyUSB7", "设备不存在"}},
+        {{PortErrorKind::NoDevice, "0", 0, {}}, {"0", "没有这个编号"}},
+        {{PortErrorKind::NoDevice, "-3", 0, {}}, {"-3", "没有这个编号"}},
+        {{PortErrorKind::Permission, "/dev/ttyUSB0", EACCES, {}}, {"/dev/ttyUSB0", "dialout"}},
+        {{PortErrorKind::Busy, "/dev/ttyS0", EWOULDBLOCK, {}}, {"/dev/ttyS0", "占用"}},
+        {{PortErrorKind::Unsupported, "/dev/ttyS0", EINVAL, "1234,N,8,2"},
+         {"/dev/ttyS0", "1234,N,8,2"}},
+        {{PortErrorKind::Gone, "/dev/ttyUSB0", EIO, {}}, {"/dev/ttyUSB0", "已断开"}},
+        {{PortErrorKind::NotOpen, "/dev/ttyS3", 0, {}}, {"/dev/ttyS3", "没有打开"}},
+        {{PortErrorKind::NotSerial, "/dev/null", ENOTTY, {}}, {"/dev/null", "不是一个串行口"}},
+        {{PortErrorKind::SendTimeout, "/dev/ttyUSB0", ETIMEDOUT, {}}, {"/dev/ttyUSB0", "没有发出"}},
+        {{PortErrorKind::Other, "/dev/ttyS0", EFAULT, {}}, {"/dev/ttyS0", "系统错误代码 14"}},
+        {{PortErrorKind::Other, "/dev/ttyS0", EIO, {}}, {"/dev/ttyS0", "输入输出错误"}},
+        {{PortErrorKind::Other, "/dev/ttyS0", 0, {}}, {"/dev/ttyS0", "未知错误"}},
+    };
+    for (const auto& row : rows) {
+        const std::string text = PortErrorText(row.error);
+        for (const std::string& word : row.words) {
+            EXPECT_NE(text.find(word), std::string::npos) << text << " lacks " << word;
+        }
+    }
+}
+
+TEST(PortErrorText, NoEnglishSystemWordsInTheChineseWindow) {
+    for (int sysErrno : {EISDIR, EFAULT, EIO, ENOMEM, EAGAIN}) {
+        const std::string text = PortErrorText({PortErrorKind::Other, "/dev/x", sysErrno, {}});
+        EXPECT_EQ(text.find(std::strerror(sysErrno)), std::string::npos) << text;
+    }
+}
+
+}  // namespace
