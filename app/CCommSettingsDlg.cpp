@@ -133,3 +133,14 @@ void CCommSettingsDlg::OnParity(int id, int parity) {
     CheckRadioButton(*this, IDC_PARITY_NONE, IDC_PARITY_EVEN, id);
     m_nParity = parity;
 }
+
+PortChoice CCommSettingsDlg::Choice() const {
+    return {m_nCommPort, m_strCommPath.toStdString(), m_nBaudRate, m_nParity};
+}
+
+void CCommSettingsDlg::SetChoice(const PortChoice& choice) {
+    m_nCommPort = choice.number;
+    m_strCommPath = QString::fromStdString(choice.path);
+    m_nBaudRate = choice.baud;
+    m_nParity = choice.parity;
+}

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "core/PortChoice.h"
 #include "ui/DialogBase.h"
 
 namespace Ui {
@@ -19,6 +20,10 @@ public:
     bool OnInitDialog() override;
     // Port field -> m_nCommPort / m_strCommPath. Prompts and focuses the field on bad text.
     bool DoDataExchange(bool save);
+
+    // The members as one value, in and out.
+    PortChoice Choice() const;
+    void SetChoice(const PortChoice& choice);
 
     int m_nParity = 0;       // 0 none, 1 odd, 2 even
     int m_nBaudRate = 9600;  // 1200, 2400, 4800, 9600 or 19200

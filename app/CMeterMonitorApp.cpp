@@ -166,10 +166,7 @@ bool CMeterMonitorApp::InitInstance() {
     }
 
     CMeterMonitorDlg mainDlg(*m_backend, *m_clock);
-    mainDlg.m_nBaudRate = commDlg.m_nBaudRate;
-    mainDlg.m_nCommPort = commDlg.m_nCommPort;
-    mainDlg.m_strCommPath = commDlg.m_strCommPath;
-    mainDlg.m_nParity = commDlg.m_nParity;
+    mainDlg.TakePort(commDlg.Choice());
     if (m_simulator) {
         // A newcomer presses Run straight away; address 0 is the broadcast, which no meter
         // answers, so the demo starts at the simulated meter's address.

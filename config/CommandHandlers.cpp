@@ -7,7 +7,6 @@
 #include "config/CSlaveAddressDlg.h"
 #include "link/CFormat.h"
 #include "link/Exchange.h"
-#include "link/SettingsText.h"
 #include "meter/MeterCommands.h"
 #include "monitor/CMeterMonitorDlg.h"
 #include "res/Texts.h"
@@ -40,23 +39,25 @@ private:
 };
 
 // The usual exchange for the request already in m_txFrame: flush, send, wait, collect,
-// search. Returns the position of the reply or -1.
-std::int16_t Exchange(CMeterMonitorDlg& w, std::int16_t length, std::uint8_t function,
-                      std::int16_t replyLength, PortErrorGate& gate) {
-    w.FlushInput();
-    w.SendFrame(w.m_txFrame, length);
-    w.BusyWait(kReplyWaitMs);
-    const std::int16_t count = w.CollectReply();
-    const std::int16_t at = w.FindResponse(count, function, w.m_bySlaveAddr, replyLength);
+// search at the window's address.
+bool ExchangeConfirmed(CMeterMonitorDlg& w, std::int16_t length, std::uint8_t function,
+                       std::int16_t replyLength, PortErrorGate& gate) {
+    TransactionOptions options;
+    options.flush = FlushAt::BeforeRequest;
+    options.waitMs = kReplyWaitMs;
+    options.function = function;
+    options.address = w.m_bySlaveAddr;
+    options.replyLength = replyLength;
+    const bool found = w.Exchange(length, options).Found();
     gate.Check();
-    return at;
+    return found;
 }
 
 // Write one register and wait for the meter's echo.
 bool WriteSingleConfirmed(CMeterMonitorDlg& w, std::uint16_t reg, std::uint16_t value,
                           PortErrorGate& gate) {
     const std::int16_t length = BuildWriteSingle(w.m_txFrame, w.m_bySlaveAddr, reg, value);
-    return Exchange(w, length, kFnWriteSingle, kWriteReplyLength, gate) >= 0;
+    return ExchangeConfirmed(w, length, kFnWriteSingle, kWriteReplyLength, gate);
 }
 
 // Write a ratio into a register pair (the second register gets 0) and wait for the
@@ -65,11 +66,17 @@ bool WriteRatioConfirmed(CMeterMonitorDlg& w, std::uint16_t reg, unsigned ratio,
                          PortErrorGate& gate) {
     const std::int16_t length =
         BuildWriteTwo(w.m_txFrame, w.m_bySlaveAddr, reg, static_cast<std::uint16_t>(ratio), 0);
-    return Exchange(w, length, kFnWriteMultiple, kWriteReplyLength, gate) >= 0;
+    return ExchangeConfirmed(w, length, kFnWriteMultiple, kWriteReplyLength, gate);
 }
 
-void ResumePolling(CMeterMonitorDlg& w, bool flush, PortErrorGate& gate) {
-    if (flush) {
+// How a command hands the line back to polling.
+enum class Ending {
+    FlushAndRestart,  // empty the receive buffer, then restart timer 1
+    Restart,          // restart timer 1 as it is
+};
+
+void EndCommand(CMeterMonitorDlg& w, Ending ending, PortErrorGate& gate) {
+    if (ending == Ending::FlushAndRestart) {
         w.FlushInput();
         gate.Check();
     }
@@ -80,60 +87,45 @@ void ShowSlaveAddress(CMeterMonitorDlg& w) {
     w.SetDlgItemText(IDC_SLAVE_ADDR, QString::fromStdString(CFormat("%d", w.m_bySlaveAddr)));
 }
 
-// Close and open again with the window's port and line settings. False when the control
-// refused a step; its error is then pending in m_comm.
-bool ReopenPort(CMeterMonitorDlg& w) {
-    w.m_comm.SetPortOpen(false);
-    // Closing a port that has gone away complains; the opening below is what counts.
-    (void)w.m_comm.TakeError();
-    w.m_comm.SetCommPort(w.m_nCommPort);
-    w.m_comm.SetCommPortPath(w.m_strCommPath.toStdString());
-    return w.m_comm.SetSettings(SettingsText(w.m_nBaudRate, w.m_nParity)) &&
-           w.m_comm.SetPortOpen(true);
-}
-
 }  // namespace
 
 void CMeterMonitorDlg::OnCommSettings() {
     KillTimer(1);
     PortErrorGate gate(*this);
     CCommSettingsDlg dlg(this);
-    dlg.m_nParity = m_nParity;
-    dlg.m_nBaudRate = m_nBaudRate;
-    dlg.m_nCommPort = m_nCommPort;
-    dlg.m_strCommPath = m_strCommPath;
+    dlg.SetChoice(CurrentPort());
     if (dlg.DoModal() == IDOK) {
+        const PortChoice chosen = dlg.Choice();
         // Both writes go out at the host's old settings; the host follows only afterwards.
-        if (dlg.m_nBaudRate != m_nBaudRate) {
-            const std::optional<std::uint16_t> code = MeterBaudCode(dlg.m_nBaudRate);
+        PortChoice next = CurrentPort();
+        if (chosen.baud != m_nBaudRate) {
+            const std::optional<std::uint16_t> code = MeterBaudCode(chosen.baud);
             const bool confirmed = code && WriteSingleConfirmed(*this, reg::kBaud, *code, gate);
             if (confirmed) {
-                m_nBaudRate = dlg.m_nBaudRate;
+                next.baud = chosen.baud;
             }
             AfxMessageBox(this, Text(confirmed ? texts::kBaudOk : texts::kBaudFailed));
         }
-        if (dlg.m_nParity != m_nParity) {
-            const std::optional<std::uint16_t> code = MeterParityCode(dlg.m_nParity);
+        if (chosen.parity != m_nParity) {
+            const std::optional<std::uint16_t> code = MeterParityCode(chosen.parity);
             const bool confirmed = code && WriteSingleConfirmed(*this, reg::kParity, *code, gate);
-            if (confirmed) {
-                m_nParity = dlg.m_nParity;
-            }
             AfxMessageBox(this, Text(confirmed ? texts::kParityOk : texts::kParityFailed));
         }
         // The chosen port and parity are taken whatever the meter said; the new baud rate
         // only when the meter confirmed it.
-        m_nCommPort = dlg.m_nCommPort;
-        m_strCommPath = dlg.m_strCommPath;
-        m_nParity = dlg.m_nParity;
+        next.number = chosen.number;
+        next.path = chosen.path;
+        next.parity = chosen.parity;
+        TakePort(next);
         gate.Check();
-        if (!ReopenPort(*this)) {
+        if (!ReopenPort()) {
             // The summary keeps its text and polling stays off until the user retries.
             ReportPortError();
             return;
         }
         ShowPortSummary();
     }
-    ResumePolling(*this, true, gate);
+    EndCommand(*this, Ending::FlushAndRestart, gate);
 }
 
 void CMeterMonitorDlg::OnMeterSettings() {
@@ -148,25 +140,25 @@ void CMeterMonitorDlg::OnMeterSettings() {
         // the sequence.
         if (!WriteRatioConfirmed(*this, reg::kPt, dlg.m_nPT, gate)) {
             AfxMessageBox(this, Text(texts::kPtFailed));
-            ResumePolling(*this, true, gate);
+            EndCommand(*this, Ending::FlushAndRestart, gate);
             return;
         }
         m_nPT = dlg.m_nPT;
         if (!WriteRatioConfirmed(*this, reg::kCt, dlg.m_nCT, gate)) {
             AfxMessageBox(this, Text(texts::kCtFailed));
-            ResumePolling(*this, true, gate);
+            EndCommand(*this, Ending::FlushAndRestart, gate);
             return;
         }
         m_nCT = dlg.m_nCT;
         if (!WriteSingleConfirmed(*this, reg::kWiring, dlg.m_byWiring, gate)) {
             AfxMessageBox(this, Text(texts::kWiringFailed));
-            ResumePolling(*this, true, gate);
+            EndCommand(*this, Ending::FlushAndRestart, gate);
             return;
         }
         m_byWiring = dlg.m_byWiring;
         AfxMessageBox(this, Text(texts::kMeterParamsOk));
     }
-    ResumePolling(*this, true, gate);
+    EndCommand(*this, Ending::FlushAndRestart, gate);
 }
 
 void CMeterMonitorDlg::OnChangeSlaveAddr() {
@@ -183,7 +175,7 @@ void CMeterMonitorDlg::OnChangeSlaveAddr() {
             AfxMessageBox(this, Text(texts::kAddressFailed));
         }
     }
-    ResumePolling(*this, false, gate);
+    EndCommand(*this, Ending::Restart, gate);
 }
 
 void CMeterMonitorDlg::OnToggleAccuracy() {
@@ -199,7 +191,7 @@ void CMeterMonitorDlg::OnToggleAccuracy() {
             SetDlgItemText(IDC_ACCURACY, Text(texts::kAccuracy02));
         }
     }
-    ResumePolling(*this, false, gate);
+    EndCommand(*this, Ending::Restart, gate);
 }
 
 void CMeterMonitorDlg::OnClearEnergy() {
@@ -207,40 +199,44 @@ void CMeterMonitorDlg::OnClearEnergy() {
     PortErrorGate gate(*this);
     // The four totals are gone for good once cleared: one stray click must not do it.
     if (AfxConfirm(this, Text(texts::kConfirmClearEnergy))) {
+        TransactionOptions options;
+        options.flush = FlushAt::BeforeRequest;
+        options.waitBy = WaitBy::Sleep;
+        options.waitMs = kReplyWaitMs;
+        options.collect = false;
+        options.search = false;
         for (const SequenceStep& step : EnergyClearSequence()) {
-            const std::int16_t length =
-                BuildWriteSingle(m_txFrame, m_bySlaveAddr, step.reg, step.value);
-            FlushInput();
-            SendFrame(m_txFrame, length);
-            Sleep(kReplyWaitMs);
+            Exchange(BuildWriteSingle(m_txFrame, m_bySlaveAddr, step.reg, step.value), options);
             gate.Check();
         }
     }
-    ResumePolling(*this, false, gate);
+    EndCommand(*this, Ending::Restart, gate);
 }
 
 void CMeterMonitorDlg::OnRefreshUrg() {
     KillTimer(1);
     PortErrorGate gate(*this);
-    const std::int16_t length = BuildReadRequest(m_txFrame, m_bySlaveAddr, reg::kMultiplier, 1);
-    SendFrame(m_txFrame, length);
-    FlushInput();
-    BusyWait(kMultiplierWaitMs);
-    const std::int16_t count = CollectReply();
-    const std::int16_t at = FindResponse(count, kFnReadHolding, m_bySlaveAddr, ReadReplyLength(1));
+    TransactionOptions options;
+    options.flush = FlushAt::AfterSend;
+    options.waitMs = kMultiplierWaitMs;
+    options.function = kFnReadHolding;
+    options.address = m_bySlaveAddr;
+    options.replyLength = ReadReplyLength(1);
+    const bool found =
+        Exchange(BuildReadRequest(m_txFrame, m_bySlaveAddr, reg::kMultiplier, 1), options).Found();
     gate.Check();
-    if (at < 0) {
+    if (!found) {
         AfxMessageBox(this, Text(texts::kReadFailed));
-        ResumePolling(*this, true, gate);
+        EndCommand(*this, Ending::FlushAndRestart, gate);
         return;
     }
     // Only the low byte of the selector counts, read where a reply at the start of the
     // buffer has it.
     m_nPowerScale = m_rxBuf[4] != 0 ? 4 : 1;
     // Polling runs while the message is open; its period starts again once it is closed.
-    ResumePolling(*this, true, gate);
+    EndCommand(*this, Ending::FlushAndRestart, gate);
     AfxMessageBox(this, Text(texts::kUpdated));
-    ResumePolling(*this, true, gate);
+    EndCommand(*this, Ending::FlushAndRestart, gate);
 }
 
 void CMeterMonitorDlg::OnFactoryInit() {
@@ -248,13 +244,15 @@ void CMeterMonitorDlg::OnFactoryInit() {
     PortErrorGate gate(*this);
     std::int16_t lastCount = 0;
     for (const SequenceStep& step : FactoryInitSequence()) {
-        const std::int16_t length =
-            BuildWriteSingle(m_txFrame, m_bySlaveAddr, step.reg, step.value);
-        FlushInput();
-        SendFrame(m_txFrame, length);
-        BusyWait(kReplyWaitMs);
+        TransactionOptions options;
+        options.flush = FlushAt::BeforeRequest;
+        options.waitMs = kReplyWaitMs;
+        options.collect = step.collect;
+        options.search = false;
+        const TransactionResult result =
+            Exchange(BuildWriteSingle(m_txFrame, m_bySlaveAddr, step.reg, step.value), options);
         if (step.collect) {
-            lastCount = CollectReply();
+            lastCount = result.count;
         }
         gate.Check();
     }
@@ -265,10 +263,7 @@ void CMeterMonitorDlg::OnFactoryInit() {
         ShowSlaveAddress(*this);
         // The record now names port 1 while the open port keeps its device until the
         // settings command reopens it.
-        m_nCommPort = 1;
-        m_strCommPath.clear();
-        m_nBaudRate = 9600;
-        m_nParity = 0;
+        TakePort(PortChoice{});
         ShowPortSummary();
     } else {
         AfxMessageBox(this, Text(texts::kFactoryInitFailed));
@@ -276,7 +271,7 @@ void CMeterMonitorDlg::OnFactoryInit() {
     // The meter now talks 9600 baud without parity, so the host follows on the open port.
     m_comm.SetSettings(kFactoryLineSettings);
     gate.Check();
-    ResumePolling(*this, false, gate);
+    EndCommand(*this, Ending::Restart, gate);
 }
 
 void CMeterMonitorDlg::OnReadSysParams() {}

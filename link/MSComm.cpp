@@ -85,6 +85,18 @@ int CMSComm::GetInBufferCount() {
     return static_cast<int>(waiting);
 }
 
+bool CMSComm::WaitForInput(std::uint32_t timeoutMs) {
+    if (!CheckOpen()) {
+        return false;
+    }
+    if (!m_held.empty()) {
+        return true;
+    }
+    const bool ready = m_backend.WaitReadable(timeoutMs);
+    NoteFault();
+    return ready;
+}
+
 void CMSComm::SetOutput(const std::vector<std::uint8_t>& bytes) {
     if (!CheckOpen() || bytes.empty()) {
         return;

@@ -33,6 +33,13 @@ public:
     void SetOutput(const std::vector<std::uint8_t>& bytes);
     std::vector<std::uint8_t> GetInput();
 
+    // Blocks until input is waiting or timeoutMs have passed; true when input is waiting.
+    bool WaitForInput(std::uint32_t timeoutMs);
+    // The settings text the port uses (or will use at its next opening).
+    const std::string& GetSettings() const { return m_strSettings; }
+    // True while an error is pending (TakeError has not handed it out yet).
+    bool HasError() const { return m_error.has_value(); }
+
     // The device the next opening uses (or the open one uses).
     std::string DeviceName() const;
     // The error of the last failing accessor, or a line fault of the backend; handed out once.

@@ -167,6 +167,37 @@ void PosixSerialPort::Close() {
     m_fd = -1;
 }
 
+bool PosixSerialPort::WaitReadable(std::uint32_t timeoutMs) {
+    if (m_fd < 0) {
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (BytesWaiting() > 0) {
+            return true;
+        }
+        if (m_fd < 0) {
+            return false;  // the device went away meanwhile
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd entry{m_fd, POLLIN, 0};
+        const int rc = ::poll(&entry, 1, static_cast<int>(left.count()));
+        if (rc < 0 && errno != EINTR) {
+            Fail(errno);
+            return false;
+        }
+        if (rc > 0 && (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 &&
+            (entry.revents & POLLIN) == 0) {
+            FailGone(EIO);
+            return false;
+        }
+    }
+}
+
 std::size_t PosixSerialPort::BytesWaiting() {
     if (m_fd < 0) {
         return 0;

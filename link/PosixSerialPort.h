@@ -6,7 +6,7 @@
 #include "link/SerialBackend.h"
 
 // A serial device on termios: raw 8-bit line, non-blocking, held exclusively.
-// A write that cannot be queued within a bounded time leaves a fault of kind Other and the
+// A write that cannot be queued within a bounded time leaves a fault of kind SendTimeout and the
 // port open; a vanished device (EIO, ENXIO, ENODEV, or a hang-up) closes it with kind Gone.
 class PosixSerialPort final : public SerialBackend {
 public:
@@ -22,6 +22,7 @@ public:
     std::size_t BytesWaiting() override;
     std::vector<std::uint8_t> TakeAll() override;
     void DiscardInput() override;
+    bool WaitReadable(std::uint32_t timeoutMs) override;
     bool Queue(const std::uint8_t* data, std::size_t count) override;
     std::optional<PortError> TakeFault() override;
 

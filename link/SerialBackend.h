@@ -29,6 +29,9 @@ public:
     virtual std::vector<std::uint8_t> TakeAll() = 0;
     // Drop everything received and not yet taken.
     virtual void DiscardInput() = 0;
+    // Block until at least one byte is waiting or timeoutMs have passed, whichever is first;
+    // true when bytes are waiting. A closed port returns false at once.
+    virtual bool WaitReadable(std::uint32_t timeoutMs) = 0;
     // Queue bytes for transmission, in order; returns once all are queued.
     virtual bool Queue(const std::uint8_t* data, std::size_t count) = 0;
 

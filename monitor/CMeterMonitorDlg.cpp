@@ -14,6 +14,7 @@
 #include "link/SettingsText.h"
 #include "meter/AlarmStatus.h"
 #include "meter/MeasurementDecoder.h"
+#include "meter/MeterMap.h"
 #include "meter/PollingRules.h"
 #include "meter/SystemParams.h"
 #include "monitor/PortErrorText.h"
@@ -23,11 +24,11 @@
 
 namespace {
 
-constexpr std::uint16_t kSystemBlock = 0x0300;
-constexpr std::uint16_t kSystemRegisters = 19;
-constexpr std::uint16_t kMeasureBlock = 0x0000;
-constexpr std::uint16_t kMeasureRegisters = 41;
-constexpr std::uint16_t kProbeRegisters = 1;
+using meter::kMeasureBlock;
+using meter::kMeasureRegisters;
+using meter::kProbeRegisters;
+using meter::kSystemBlock;
+using meter::kSystemRegisters;
 
 constexpr int kSystemDataBytes = 2 * kSystemRegisters;
 constexpr int kMeasureDataBytes = 2 * kMeasureRegisters;
@@ -83,7 +84,8 @@ CMeterMonitorDlg::CMeterMonitorDlg(SerialBackend& backend, Clock& clock, QWidget
     : CDialogBase(kMainWindowControls, parent),
       m_comm(backend),
       m_ui(new Ui::CMeterMonitorDlg),
-      m_clock(clock) {
+      m_clock(clock),
+      m_link(m_comm, clock, m_txFrame, m_rxBuf) {
     m_ui->setupUi(this);
     // Fixed size (the layout sets it), minimise box but no maximise box, own taskbar entry.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -165,9 +167,10 @@ bool CMeterMonitorDlg::OnInitDialog() {
 
     // A refused step ends the opening: the window still opens, with the port closed and
     // without the summary and the counters, after one message.
-    m_comm.SetCommPort(m_nCommPort);
-    m_comm.SetCommPortPath(m_strCommPath.toStdString());
-    if (!m_comm.SetSettings(SettingsText(m_nBaudRate, m_nParity)) || !m_comm.SetPortOpen(true)) {
+    const PortChoice port = CurrentPort();
+    m_comm.SetCommPort(port.number);
+    m_comm.SetCommPortPath(port.path);
+    if (!m_comm.SetSettings(port.Settings()) || !m_comm.SetPortOpen(true)) {
         ReportPortError();
         return true;
     }
@@ -253,20 +256,24 @@ void CMeterMonitorDlg::OnTimer(unsigned id) {
     m_bInTick = false;
 }
 
-std::int16_t CMeterMonitorDlg::ReadBlock(std::uint16_t first, std::uint16_t registers) {
+TransactionResult CMeterMonitorDlg::ReadBlock(std::uint16_t first, std::uint16_t registers) {
     // Polling reads do not flush: late bytes of an earlier reply are skipped by the search.
     const std::int16_t length = BuildReadRequest(m_txFrame, m_bySlaveAddr, first, registers);
-    SendFrame(m_txFrame, length);
-    BusyWait(kReplyWaitMs);
-    const std::int16_t count = CollectReply();
-    return FindResponse(count, kFnReadHolding, m_bySlaveAddr, ReadReplyLength(registers));
+    TransactionOptions options;
+    options.flush = FlushAt::None;
+    options.waitMs = kReplyWaitMs;
+    options.function = kFnReadHolding;
+    options.address = m_bySlaveAddr;
+    options.replyLength = ReadReplyLength(registers);
+    return Exchange(length, options);
 }
 
 void CMeterMonitorDlg::PollSystemParams() {
-    const std::int16_t at = ReadBlock(kSystemBlock, kSystemRegisters);
-    if (at < 0) {
+    const TransactionResult result = ReadBlock(kSystemBlock, kSystemRegisters);
+    if (!result.Found()) {
         return;
     }
+    const std::int16_t at = result.found;
     std::memcpy(m_sysParams, m_rxBuf + at + 3, kSystemDataBytes);
     const SystemParams params = ParseSystemParams(m_sysParams);
     m_bySlaveAddr = params.slaveAddr;
@@ -283,9 +290,10 @@ void CMeterMonitorDlg::PollSystemParams() {
 }
 
 void CMeterMonitorDlg::PollMeasurements() {
-    const std::int16_t at = ReadBlock(kMeasureBlock, kMeasureRegisters);
-    if (at >= 0) {
-        DecodeMeasurements(static_cast<std::int16_t>(at + 3));
+    const TransactionResult result = ReadBlock(kMeasureBlock, kMeasureRegisters);
+    m_lastPollVerdict = result.verdict;
+    if (result.Found()) {
+        DecodeMeasurements(static_cast<std::int16_t>(result.found + 3));
     }
 }
 
@@ -316,15 +324,18 @@ void CMeterMonitorDlg::OnScanAddress() {
 void CMeterMonitorDlg::ProbeAddress(int address) {
     // The probe overwrites the address below in any case: bad text stays silent.
     UpdateData(true, false);
-    FlushInput();
     const auto probed = static_cast<std::uint8_t>(address);
     const std::int16_t length = BuildReadRequest(m_txFrame, probed, kSystemBlock, kProbeRegisters);
-    SendFrame(m_txFrame, length);
-    BusyWait(kReplyWaitMs);
-    const std::int16_t count = CollectReply();
+    TransactionOptions options;
+    options.flush = FlushAt::BeforeRequest;
+    options.waitMs = kReplyWaitMs;
+    options.function = kFnReadHolding;
+    options.address = probed;
+    options.replyLength = ReadReplyLength(kProbeRegisters);
+    const TransactionResult result = Exchange(length, options);
     m_bySlaveAddr = probed;
     SetDlgItemText(IDC_SLAVE_ADDR, Decimal(address));
-    if (FindResponse(count, kFnReadHolding, probed, ReadReplyLength(kProbeRegisters)) >= 0) {
+    if (result.Found()) {
         KillTimer(2);
         ShowPortSummary(true);
     }
@@ -376,9 +387,15 @@ void CMeterMonitorDlg::OnCtlColor() {
     }
 }
 
-void CMeterMonitorDlg::SendFrame(const std::uint8_t* frame, std::int16_t length) {
-    m_strTrace = Text(SendFrameBytes(m_comm, frame, length));
+TransactionResult CMeterMonitorDlg::Exchange(std::int16_t length,
+                                             const TransactionOptions& options) {
+    const TransactionResult result = m_link.Transact(length, options);
+    m_strTrace = Text(length > 0 ? HexTrace(m_txFrame, length) : std::string());
     SetDlgItemText(IDC_TX_TRACE, m_strTrace);
+    if (options.collect) {
+        m_nLastCollect = result.count;
+    }
+    return result;
 }
 
 void CMeterMonitorDlg::FlushInput() {
@@ -387,23 +404,25 @@ void CMeterMonitorDlg::FlushInput() {
     }
 }
 
-void CMeterMonitorDlg::BusyWait(std::uint32_t ms) {
-    ::BusyWait(m_clock, ms);
+PortChoice CMeterMonitorDlg::CurrentPort() const {
+    return {m_nCommPort, m_strCommPath.toStdString(), m_nBaudRate, m_nParity};
 }
 
-void CMeterMonitorDlg::Sleep(std::uint32_t ms) {
-    m_clock.Sleep(ms);
+void CMeterMonitorDlg::TakePort(const PortChoice& port) {
+    m_nCommPort = port.number;
+    m_strCommPath = QString::fromStdString(port.path);
+    m_nBaudRate = port.baud;
+    m_nParity = port.parity;
 }
 
-std::int16_t CMeterMonitorDlg::CollectReply() {
-    // A closed port has nothing to collect.
-    m_nLastCollect = m_comm.GetPortOpen() ? ::CollectReply(m_comm, m_rxBuf) : std::int16_t{0};
-    return m_nLastCollect;
-}
-
-std::int16_t CMeterMonitorDlg::FindResponse(std::int16_t count, std::uint8_t function,
-                                            std::uint8_t address, std::int16_t frameLength) const {
-    return ::FindResponse(m_rxBuf, count, function, address, frameLength);
+bool CMeterMonitorDlg::ReopenPort() {
+    m_comm.SetPortOpen(false);
+    // Closing a port that has gone away complains; the opening below is what counts.
+    (void)m_comm.TakeError();
+    const PortChoice port = CurrentPort();
+    m_comm.SetCommPort(port.number);
+    m_comm.SetCommPortPath(port.path);
+    return m_comm.SetSettings(port.Settings()) && m_comm.SetPortOpen(true);
 }
 
 void CMeterMonitorDlg::ShowPortSummary(bool compact) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/MeterLink.h"
+#include "core/PortChoice.h"
 #include "link/Clock.h"
 #include "link/MSComm.h"
 #include "link/ModbusFrames.h"
@@ -53,14 +55,23 @@ public:
     void OnReadSysParams();
     void OnHelp();
 
-    // Exchange steps on this window's port and buffers.
-    void SendFrame(const std::uint8_t* frame, std::int16_t length);  // also edit 1021
+    // One exchange of the request of `length` bytes in m_txFrame, through the window's
+    // link; the request's trace goes to edit 1021 and a collection's count to m_nLastCollect.
+    TransactionResult Exchange(std::int16_t length, const TransactionOptions& options);
+    // Empties the receive buffer of the open port (a command's ending).
     void FlushInput();
-    void BusyWait(std::uint32_t ms);
-    void Sleep(std::uint32_t ms);
-    std::int16_t CollectReply();  // the count; also remembered in m_nLastCollect
-    std::int16_t FindResponse(std::int16_t count, std::uint8_t function, std::uint8_t address,
-                              std::int16_t frameLength) const;
+
+    // The host's side of the line as the window holds it, and taking a new one.
+    PortChoice CurrentPort() const;
+    void TakePort(const PortChoice& port);
+    // Closes the port and opens it again with the window's port and line settings. False
+    // when the control refused a step; its error is then pending in m_comm.
+    bool ReopenPort();
+
+    // The link every exchange of the window goes through (the traffic view observes it).
+    MeterLink& Link() { return m_link; }
+    // Why the last exchange of the last timer-1 tick found nothing, None after a decoded reply.
+    const ReplyVerdict& LastPollVerdict() const { return m_lastPollVerdict; }
 
     // Edit 1057 in the start-up form (compact = the scan's form without blanks).
     void ShowPortSummary(bool compact = false);
@@ -94,7 +105,7 @@ public:
     std::uint8_t m_rxBuf[kRxBufSize] = {};
     std::uint8_t m_txFrame[kTxFrameSize] = {};
     std::uint8_t m_sysParams[96] = {};
-    std::int16_t m_nLastCollect = 0;  // count of the last CollectReply
+    std::int16_t m_nLastCollect = 0;  // count of the last collection
 
 protected:
     void accept() override;  // Enter in the address box
@@ -102,8 +113,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // One polling read at m_bySlaveAddr; the reply's position in m_rxBuf, or -1.
-    std::int16_t ReadBlock(std::uint16_t first, std::uint16_t registers);
+    // One polling read at m_bySlaveAddr.
+    TransactionResult ReadBlock(std::uint16_t first, std::uint16_t registers);
     void PollSystemParams();
     void PollMeasurements();
     void ShowStatistics();
@@ -111,6 +122,8 @@ private:
 
     Ui::CMeterMonitorDlg* m_ui;
     Clock& m_clock;
+    MeterLink m_link;
+    ReplyVerdict m_lastPollVerdict;
     bool m_bInTick = false;
     bool m_bDestroyed = false;
 };

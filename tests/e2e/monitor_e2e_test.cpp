@@ -105,11 +105,14 @@ void MonitorE2eTest::lateMeasurementReplyAt2400IsSkippedLater() {
     const int gap = w.m_nPollInterval - 600;
     QTest::qWait(gap);
     // The next exchange finds it ahead of its own reply and skips it.
-    const std::int16_t length = BuildReadRequest(w.m_txFrame, 1, 0x0300, 19);
-    w.SendFrame(w.m_txFrame, length);
-    w.BusyWait(300);
-    const std::int16_t count = w.CollectReply();
-    const std::int16_t at = w.FindResponse(count, 0x03, 1, 43);
+    TransactionOptions read;
+    read.flush = FlushAt::None;
+    read.function = 0x03;
+    read.address = 1;
+    read.replyLength = 43;
+    const TransactionResult result = w.Exchange(BuildReadRequest(w.m_txFrame, 1, 0x0300, 19), read);
+    const std::int16_t count = result.count;
+    const std::int16_t at = result.found;
     QVERIFY2(at > 0, qPrintable(QStringLiteral("count %1, at %2").arg(count).arg(at)));
     QCOMPARE(int(count), at + 43);
     for (int tick = 0; tick < 2; ++tick) {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/MeterLink.h"
 #include "link/Clock.h"
-#include "link/Exchange.h"
 #include "link/MSComm.h"
 #include "link/ModbusFrames.h"
 #include "link/PosixSerialPort.h"
@@ -97,13 +97,15 @@ std::int16_t ProbeSystemBlock(const std::string& device, const char* settings,
         return -2;
     }
     std::uint8_t frame[kTxFrameSize];
-    const int n = BuildReadRequest(frame, address, 0x0300, 19);
-    comm.SetOutput(std::vector<std::uint8_t>(frame, frame + n));
-    SteadyClock clock;
-    BusyWait(clock, 300);
     std::uint8_t rx[kRxBufSize];
-    const std::int16_t count = CollectReply(comm, rx);
-    return FindResponse(rx, count, 3, address, 43);
+    SteadyClock clock;
+    MeterLink link(comm, clock, frame, rx);
+    TransactionOptions options;
+    options.flush = FlushAt::None;
+    options.function = 3;
+    options.address = address;
+    options.replyLength = 43;
+    return link.Transact(BuildReadRequest(frame, address, 0x0300, 19), options).found;
 }
 
 TEST(SimCommand, ServesTheMeterUntilSignalledAndCleansUp) {

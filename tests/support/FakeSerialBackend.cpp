@@ -1,5 +1,6 @@
 #include "tests/support/FakeSerialBackend.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -113,6 +114,24 @@ void FakeSerialBackend::DiscardInput() {
     Deliver();
     m_received.clear();
     ++m_discards;
+}
+
+bool FakeSerialBackend::WaitReadable(std::uint32_t timeoutMs) {
+    if (!Usable()) {
+        return false;
+    }
+    Deliver();
+    if (!m_received.empty()) {
+        return true;
+    }
+    const std::uint32_t now = m_clock.GetTickCount();
+    std::uint32_t wait = timeoutMs;
+    for (const Pending& pending : m_inFlight) {
+        wait = std::min(wait, pending.at - now);  // due ones were delivered above
+    }
+    m_clock.Advance(wait);
+    Deliver();
+    return !m_received.empty();
 }
 
 bool FakeSerialBackend::Queue(const std::uint8_t* data, std::size_t count) {

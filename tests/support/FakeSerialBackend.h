@@ -28,6 +28,8 @@ public:
     std::size_t BytesWaiting() override;
     std::vector<std::uint8_t> TakeAll() override;
     void DiscardInput() override;
+    // Moves the virtual clock on to the next arrival or to the deadline.
+    bool WaitReadable(std::uint32_t timeoutMs) override;
     bool Queue(const std::uint8_t* data, std::size_t count) override;
     std::optional<PortError> TakeFault() override;
 

@@ -283,6 +283,7 @@ public:
         return {0x01, 0x03, 0x02, 0x00, 0x01, 0x79, 0x84};
     }
     void DiscardInput() override {}
+    bool WaitReadable(std::uint32_t) override { return true; }
     bool Queue(const std::uint8_t*, std::size_t) override { return true; }
     std::optional<PortError> TakeFault() override { return std::nullopt; }
 };

@@ -1,0 +1,191 @@
+#include "core/MeterLink.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "link/Exchange.h"
+#include "link/SettingsText.h"
+
+namespace {
+
+// Wire time of n characters of 11 bits, rounded up to whole milliseconds.
+std::uint32_t CharactersMs(int characters, int baud) {
+    if (baud <= 0 || characters <= 0) {
+        return 0;
+    }
+    const std::uint64_t bits = 11ull * static_cast<std::uint64_t>(characters) * 1000ull;
+    return static_cast<std::uint32_t>((bits + static_cast<std::uint64_t>(baud) - 1) /
+                                      static_cast<std::uint64_t>(baud));
+}
+
+bool CompleteException(const std::uint8_t* buf, int count, std::uint8_t function,
+                       std::uint8_t address) {
+    const auto exceptionFunction = static_cast<std::uint8_t>(function | 0x80);
+    for (int i = 0; i + 5 <= count; ++i) {
+        if (buf[i] == address && buf[i + 1] == exceptionFunction) {
+            const std::uint16_t crc = ModbusCrc16(buf + i, 3);
+            if (buf[i + 3] == (crc >> 8) && buf[i + 4] == (crc & 0xFF)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+MeterLink::MeterLink(CMSComm& comm, Clock& clock, std::uint8_t (&txFrame)[kTxFrameSize],
+                     std::uint8_t (&rxBuf)[kRxBufSize])
+    : m_comm(comm), m_clock(clock), m_txFrame(txFrame), m_rxBuf(rxBuf) {}
+
+std::uint32_t MeterLink::InterFrameSilenceMs(int baud) {
+    // 3.5 characters of 11 bits, rounded up; never below 20 ms, which USB adapters need.
+    const std::uint32_t chars =
+        baud > 0 ? static_cast<std::uint32_t>((38500 + baud - 1) / baud) : 0;
+    return std::max<std::uint32_t>(chars, 20);
+}
+
+int MeterLink::Baud() const {
+    const std::optional<LineSettings> settings = ParseSettingsText(m_comm.GetSettings());
+    return settings ? settings->baud : 9600;
+}
+
+void MeterLink::Flush(ExchangeRecord* record) {
+    // A closed port has nothing to discard.
+    if (!m_comm.GetPortOpen()) {
+        return;
+    }
+    if (record == nullptr) {
+        FlushInput(m_comm);
+        return;
+    }
+    record->flushes.push_back({m_clock.GetTickCount(), m_comm.GetInput()});
+}
+
+void MeterLink::Send(std::int16_t length) {
+    if (length > 0 && m_comm.GetPortOpen()) {
+        m_comm.SetOutput(std::vector<std::uint8_t>(m_txFrame, m_txFrame + length));
+    }
+}
+
+std::int16_t MeterLink::Collect() {
+    return m_comm.GetPortOpen() ? CollectReply(m_comm, m_rxBuf) : std::int16_t{0};
+}
+
+ReplyVerdict MeterLink::Judge(std::int16_t count, std::uint8_t function, std::uint8_t address,
+                              std::int16_t replyLength, std::int16_t requestLength) const {
+    if (!m_comm.GetPortOpen() || m_comm.HasError()) {
+        return {FailureReason::PortError};
+    }
+    return JudgeCollection(m_rxBuf, count, function, address, replyLength, m_txFrame,
+                           requestLength);
+}
+
+void MeterLink::Report(ExchangeRecord& record, const TransactionResult& result, bool searched) {
+    record.endMs = m_clock.GetTickCount();
+    record.searched = searched;
+    record.found = result.found;
+    record.verdict = result.verdict;
+    m_observer->OnExchange(record);
+}
+
+TransactionResult MeterLink::Transact(std::int16_t length, const TransactionOptions& options) {
+    ExchangeRecord record;
+    ExchangeRecord* seen = m_observer != nullptr ? &record : nullptr;
+    if (seen != nullptr) {
+        record.startMs = m_clock.GetTickCount();
+        record.request.assign(m_txFrame, m_txFrame + std::max<std::int16_t>(length, 0));
+    }
+    if (options.flush == FlushAt::BeforeRequest) {
+        Flush(seen);
+    }
+    Send(length);
+    if (options.flush == FlushAt::AfterSend) {
+        Flush(seen);
+    }
+    if (options.waitBy == WaitBy::Sleep) {
+        m_clock.Sleep(options.waitMs);
+    } else {
+        BusyWait(m_clock, options.waitMs);
+    }
+
+    TransactionResult result;
+    if (options.collect) {
+        result.count = Collect();
+        if (seen != nullptr) {
+            record.collected = true;
+            record.received.assign(m_rxBuf, m_rxBuf + result.count);
+        }
+    }
+    if (options.search) {
+        result.found = FindResponse(m_rxBuf, result.count, options.function, options.address,
+                                    options.replyLength);
+        if (!result.Found()) {
+            result.verdict =
+                Judge(result.count, options.function, options.address, options.replyLength, length);
+        }
+    } else if (!m_comm.GetPortOpen() || m_comm.HasError()) {
+        result.verdict = {FailureReason::PortError};
+    }
+    if (seen != nullptr) {
+        Report(record, result, options.search);
+    }
+    return result;
+}
+
+TransactionResult MeterLink::TransactFramed(std::int16_t length, const FramedOptions& options) {
+    ExchangeRecord record;
+    ExchangeRecord* seen = m_observer != nullptr ? &record : nullptr;
+    if (seen != nullptr) {
+        record.startMs = m_clock.GetTickCount();
+        record.request.assign(m_txFrame, m_txFrame + std::max<std::int16_t>(length, 0));
+    }
+    Flush(seen);
+    Send(length);
+
+    const int baud = Baud();
+    const std::uint32_t silence = InterFrameSilenceMs(baud);
+    const std::uint32_t start = m_clock.GetTickCount();
+    const std::uint32_t limit = CharactersMs(length, baud) + options.timeoutMs;
+    TransactionResult result;
+    int count = 0;
+    auto onlyEcho = [&] {
+        return count <= length && std::equal(m_rxBuf, m_rxBuf + count, m_txFrame);
+    };
+    while (m_comm.GetPortOpen() && count < kRxBufSize) {
+        const std::uint32_t elapsed = m_clock.GetTickCount() - start;
+        if (elapsed >= limit) {
+            break;
+        }
+        const std::uint32_t left = limit - elapsed;
+        const bool silenceEnds = count > 0 && !onlyEcho() && silence < left;
+        if (!m_comm.WaitForInput(silenceEnds ? silence : left)) {
+            if (silenceEnds) {
+                break;
+            }
+            continue;
+        }
+        const std::vector<std::uint8_t> input = m_comm.GetInput();
+        const auto take = std::min<std::size_t>(input.size(), kRxBufSize - count);
+        std::copy_n(input.begin(), take, m_rxBuf + count);
+        count += static_cast<int>(take);
+        const auto n = static_cast<std::int16_t>(count);
+        result.found =
+            FindResponse(m_rxBuf, n, options.function, options.address, options.replyLength);
+        if (result.Found() ||
+            CompleteException(m_rxBuf, count, options.function, options.address)) {
+            break;
+        }
+    }
+    result.count = static_cast<std::int16_t>(count);
+    if (!result.Found()) {
+        result.verdict =
+            Judge(result.count, options.function, options.address, options.replyLength, length);
+    }
+    if (seen != nullptr) {
+        record.collected = true;
+        record.received.assign(m_rxBuf, m_rxBuf + count);
+        Report(record, result, true);
+    }
+    return result;
+}

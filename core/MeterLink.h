@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/ExchangeObserver.h"
+#include "core/FailureReason.h"
+#include "link/Clock.h"
+#include "link/MSComm.h"
+#include "link/ModbusFrames.h"
+
+// When the receive buffer is emptied around the request.
+enum class FlushAt {
+    None,           // keep late bytes: the search skips them (the polling reads)
+    BeforeRequest,  // the usual exchange
+    AfterSend,      // the multiplier refresh: request first, then the flush
+};
+
+// How the program waits for the reply.
+enum class WaitBy {
+    BusyWait,  // the fixed wait on the tick count
+    Sleep,     // a plain sleep of the thread (the energy clear)
+};
+
+struct TransactionOptions {
+    FlushAt flush = FlushAt::BeforeRequest;
+    WaitBy waitBy = WaitBy::BusyWait;
+    std::uint32_t waitMs = 300;
+    bool collect = true;
+    bool search = true;  // false: the caller judges the count alone
+    // What to find: the reply's function, the slave address and the reply length.
+    std::uint8_t function = 0;
+    std::uint8_t address = 0;
+    std::int16_t replyLength = 0;
+};
+
+struct TransactionResult {
+    std::int16_t found = -1;  // position of the reply in the receive buffer, -1 for none
+    std::int16_t count = 0;   // bytes collected (0 when not collected)
+    ReplyVerdict verdict{FailureReason::None};
+
+    bool Found() const { return found >= 0; }
+};
+
+// The framed mode, for callers not bound to the fixed waits.
+struct FramedOptions {
+    std::uint8_t function = 0;
+    std::uint8_t address = 0;
+    std::int16_t replyLength = 0;
+    std::uint32_t timeoutMs = 1000;  // from the end of the request on the wire
+};
+
+// The one home of an exchange with the meter: flush, send, wait, collect and search on the
+// caller's port, clock and buffers (held by reference).
+class MeterLink {
+public:
+    MeterLink(CMSComm& comm, Clock& clock, std::uint8_t (&txFrame)[kTxFrameSize],
+              std::uint8_t (&rxBuf)[kRxBufSize]);
+
+    // The request of `length` bytes already built in the request buffer, with fixed waits.
+    TransactionResult Transact(std::int16_t length, const TransactionOptions& options);
+
+    // Flush, send, then read until the expected reply or a complete exception reply to this
+    // request has arrived, or the timeout. After the first byte, a silence of
+    // max(3.5 characters, 20 ms) ends a broken reply sooner; it never completes one.
+    TransactionResult TransactFramed(std::int16_t length, const FramedOptions& options);
+
+    // Every exchange is reported to the observer while one is attached (nullptr detaches).
+    void SetObserver(ExchangeObserver* observer) { m_observer = observer; }
+    ExchangeObserver* Observer() const { return m_observer; }
+
+    // Silence that ends a broken framed reply, for a baud rate.
+    static std::uint32_t InterFrameSilenceMs(int baud);
+
+private:
+    void Flush(ExchangeRecord* record);
+    void Send(std::int16_t length);
+    std::int16_t Collect();
+    ReplyVerdict Judge(std::int16_t count, std::uint8_t function, std::uint8_t address,
+                       std::int16_t replyLength, std::int16_t requestLength) const;
+    void Report(ExchangeRecord& record, const TransactionResult& result, bool searched);
+    int Baud() const;
+
+    CMSComm& m_comm;
+    Clock& m_clock;
+    std::uint8_t (&m_txFrame)[kTxFrameSize];
+    std::uint8_t (&m_rxBuf)[kRxBufSize];
+    ExchangeObserver* m_observer = nullptr;
+};
