@@ -47,44 +47,49 @@ struct Row {
     Encoding encoding;
     Family family;
     int control;
+    const char* key;
 };
 
 // The decoded registers of the 41-register block in register order; registers 3, 11, 19 and
 // 32 are received but carry nothing shown.
 constexpr Row kRows[] = {
-    {0, Encoding::U16, Family::Voltage, IDC_VOLT_A},
-    {1, Encoding::U16, Family::Voltage, IDC_LINEV_CA},
-    {2, Encoding::U16, Family::Current, IDC_CURR_A},
-    {4, Encoding::S16, Family::ActivePower, IDC_P_A},
-    {5, Encoding::S16, Family::PowerFactor, IDC_PF_A},
-    {6, Encoding::S16, Family::ReactivePower, IDC_Q_A},
-    {7, Encoding::U16, Family::ApparentPower, IDC_S_A},
-    {8, Encoding::U16, Family::Voltage, IDC_VOLT_B},
-    {9, Encoding::U16, Family::Voltage, IDC_LINEV_AB},
-    {10, Encoding::U16, Family::Current, IDC_CURR_B},
-    {12, Encoding::S16, Family::ActivePower, IDC_P_B},
-    {13, Encoding::S16, Family::PowerFactor, IDC_PF_B},
-    {14, Encoding::S16, Family::ReactivePower, IDC_Q_B},
-    {15, Encoding::U16, Family::ApparentPower, IDC_S_B},
-    {16, Encoding::U16, Family::Voltage, IDC_VOLT_C},
-    {17, Encoding::U16, Family::Voltage, IDC_LINEV_BC},
-    {18, Encoding::U16, Family::Current, IDC_CURR_C},
-    {20, Encoding::S16, Family::ActivePower, IDC_P_C},
-    {21, Encoding::S16, Family::PowerFactor, IDC_PF_C},
-    {22, Encoding::S16, Family::ReactivePower, IDC_Q_C},
-    {23, Encoding::U16, Family::ApparentPower, IDC_S_C},
-    {24, Encoding::U16, Family::Current, IDC_CURR_ZERO},
-    {25, Encoding::U16, Family::Voltage, IDC_VOLT_SUM},
-    {26, Encoding::U16, Family::Current, IDC_CURR_SUM},
-    {27, Encoding::U16, Family::Frequency, IDC_FREQ},
-    {28, Encoding::S16, Family::ActivePower, IDC_P_SUM},
-    {29, Encoding::S16, Family::PowerFactor, IDC_PF_SUM},
-    {30, Encoding::S16, Family::ReactivePower, IDC_Q_SUM},
-    {31, Encoding::U16, Family::ApparentPower, IDC_S_SUM},
-    {33, Encoding::U32LowWordFirst, Family::ForwardActiveEnergy, IDC_EP_FWD},
-    {35, Encoding::U32LowWordFirst, Family::ReverseActiveEnergy, IDC_EP_REV},
-    {37, Encoding::U32LowWordFirst, Family::ForwardReactiveEnergy, IDC_EQ_FWD},
-    {39, Encoding::U32LowWordFirst, Family::ReverseReactiveEnergy, IDC_EQ_REV},
+    {0, Encoding::U16, Family::Voltage, IDC_VOLT_A, "voltage_a"},
+    {1, Encoding::U16, Family::Voltage, IDC_LINEV_CA, "line_voltage_ca"},
+    {2, Encoding::U16, Family::Current, IDC_CURR_A, "current_a"},
+    {4, Encoding::S16, Family::ActivePower, IDC_P_A, "active_power_a"},
+    {5, Encoding::S16, Family::PowerFactor, IDC_PF_A, "power_factor_a"},
+    {6, Encoding::S16, Family::ReactivePower, IDC_Q_A, "reactive_power_a"},
+    {7, Encoding::U16, Family::ApparentPower, IDC_S_A, "apparent_power_a"},
+    {8, Encoding::U16, Family::Voltage, IDC_VOLT_B, "voltage_b"},
+    {9, Encoding::U16, Family::Voltage, IDC_LINEV_AB, "line_voltage_ab"},
+    {10, Encoding::U16, Family::Current, IDC_CURR_B, "current_b"},
+    {12, Encoding::S16, Family::ActivePower, IDC_P_B, "active_power_b"},
+    {13, Encoding::S16, Family::PowerFactor, IDC_PF_B, "power_factor_b"},
+    {14, Encoding::S16, Family::ReactivePower, IDC_Q_B, "reactive_power_b"},
+    {15, Encoding::U16, Family::ApparentPower, IDC_S_B, "apparent_power_b"},
+    {16, Encoding::U16, Family::Voltage, IDC_VOLT_C, "voltage_c"},
+    {17, Encoding::U16, Family::Voltage, IDC_LINEV_BC, "line_voltage_bc"},
+    {18, Encoding::U16, Family::Current, IDC_CURR_C, "current_c"},
+    {20, Encoding::S16, Family::ActivePower, IDC_P_C, "active_power_c"},
+    {21, Encoding::S16, Family::PowerFactor, IDC_PF_C, "power_factor_c"},
+    {22, Encoding::S16, Family::ReactivePower, IDC_Q_C, "reactive_power_c"},
+    {23, Encoding::U16, Family::ApparentPower, IDC_S_C, "apparent_power_c"},
+    {24, Encoding::U16, Family::Current, IDC_CURR_ZERO, "current_zero_sequence"},
+    {25, Encoding::U16, Family::Voltage, IDC_VOLT_SUM, "voltage_mean"},
+    {26, Encoding::U16, Family::Current, IDC_CURR_SUM, "current_mean"},
+    {27, Encoding::U16, Family::Frequency, IDC_FREQ, "frequency"},
+    {28, Encoding::S16, Family::ActivePower, IDC_P_SUM, "active_power_total"},
+    {29, Encoding::S16, Family::PowerFactor, IDC_PF_SUM, "power_factor_total"},
+    {30, Encoding::S16, Family::ReactivePower, IDC_Q_SUM, "reactive_power_total"},
+    {31, Encoding::U16, Family::ApparentPower, IDC_S_SUM, "apparent_power_total"},
+    {33, Encoding::U32LowWordFirst, Family::ForwardActiveEnergy, IDC_EP_FWD,
+     "active_energy_forward"},
+    {35, Encoding::U32LowWordFirst, Family::ReverseActiveEnergy, IDC_EP_REV,
+     "active_energy_reverse"},
+    {37, Encoding::U32LowWordFirst, Family::ForwardReactiveEnergy, IDC_EQ_FWD,
+     "reactive_energy_forward"},
+    {39, Encoding::U32LowWordFirst, Family::ReverseReactiveEnergy, IDC_EQ_REV,
+     "reactive_energy_reverse"},
 };
 
 std::uint16_t Register16(const std::uint8_t* data, int reg) {
@@ -107,33 +112,84 @@ double RegisterValue(const std::uint8_t* data, const Row& row) {
     return 0.0;
 }
 
-// The formulas are evaluated one operation at a time, left to right, each result a double.
-std::string FormatRow(Family family, double r, double pt, double ct, double k) {
+// The value in its base unit. The formulas are evaluated one operation at a time, left to
+// right, each result a double.
+double ScaledValue(Family family, double r, double pt, double ct, double k) {
     switch (family) {
         case Family::Voltage:
-            return FormatVoltage(pt * r / 100.0);
+            return pt * r / 100.0;
         case Family::Current:
-            return FormatCurrent(ct * r / 10000.0);
+            return ct * r / 10000.0;
         case Family::ActivePower:
-            return FormatActivePower(pt * r * ct * k / 10.0);
         case Family::ReactivePower:
-            return FormatReactivePower(pt * r * ct * k / 10.0);
+            return pt * r * ct * k / 10.0;
         case Family::ApparentPower:
-            return FormatApparentPower(pt * r * ct / 5.0);
+            return pt * r * ct / 5.0;
         case Family::PowerFactor:
-            return FormatPowerFactor(r / 10000.0);
+            return r / 10000.0;
         case Family::Frequency:
-            return FormatFrequency(r * 0.00106813);
+            return r * 0.00106813;
         case Family::ForwardActiveEnergy:
-            return FormatForwardActiveEnergy(pt * r * ct);
         case Family::ReverseActiveEnergy:
-            return FormatReverseActiveEnergy(pt * r * ct);
         case Family::ForwardReactiveEnergy:
-            return FormatForwardReactiveEnergy(pt * r * ct);
         case Family::ReverseReactiveEnergy:
-            return FormatReverseReactiveEnergy(pt * r * ct);
+            return pt * r * ct;
+    }
+    return 0.0;
+}
+
+std::string FormatFamily(Family family, double value) {
+    switch (family) {
+        case Family::Voltage:
+            return FormatVoltage(value);
+        case Family::Current:
+            return FormatCurrent(value);
+        case Family::ActivePower:
+            return FormatActivePower(value);
+        case Family::ReactivePower:
+            return FormatReactivePower(value);
+        case Family::ApparentPower:
+            return FormatApparentPower(value);
+        case Family::PowerFactor:
+            return FormatPowerFactor(value);
+        case Family::Frequency:
+            return FormatFrequency(value);
+        case Family::ForwardActiveEnergy:
+            return FormatForwardActiveEnergy(value);
+        case Family::ReverseActiveEnergy:
+            return FormatReverseActiveEnergy(value);
+        case Family::ForwardReactiveEnergy:
+            return FormatForwardReactiveEnergy(value);
+        case Family::ReverseReactiveEnergy:
+            return FormatReverseReactiveEnergy(value);
     }
     return {};
+}
+
+const char* BaseUnit(Family family) {
+    switch (family) {
+        case Family::Voltage:
+            return "V";
+        case Family::Current:
+            return "A";
+        case Family::ActivePower:
+            return "W";
+        case Family::ReactivePower:
+            return "Var";
+        case Family::ApparentPower:
+            return "VA";
+        case Family::PowerFactor:
+            return "";
+        case Family::Frequency:
+            return "Hz";
+        case Family::ForwardActiveEnergy:
+        case Family::ReverseActiveEnergy:
+            return "Wh";
+        case Family::ForwardReactiveEnergy:
+        case Family::ReverseReactiveEnergy:
+            return "Varh";
+    }
+    return "";
 }
 
 }  // namespace
@@ -189,22 +245,34 @@ std::string FormatReverseReactiveEnergy(double varh) {
     return FormatThreeLevels(varh, {"-%.4f MVarh", "-%.4f KVarh", "-%.1f Varh"});
 }
 
-std::vector<ControlText> DecodeMeasurementTexts(const std::uint8_t* data, unsigned pt, unsigned ct,
+std::vector<Measurement> DecodeMeasurementBlock(const std::uint8_t* data, unsigned pt, unsigned ct,
                                                 int k) {
     const double ptValue = static_cast<double>(pt);
     const double ctValue = static_cast<double>(ct);
     const double kValue = static_cast<double>(k);
 
-    std::vector<ControlText> out;
+    std::vector<Measurement> out;
     out.reserve(std::size(kRows) + 1);
     for (const Row& row : kRows) {
-        out.push_back({row.control,
-                       FormatRow(row.family, RegisterValue(data, row), ptValue, ctValue, kValue)});
+        const double value =
+            ScaledValue(row.family, RegisterValue(data, row), ptValue, ctValue, kValue);
+        out.push_back(
+            {row.control, row.key, BaseUnit(row.family), value, FormatFamily(row.family, value)});
     }
 
     // The mean of the three line voltages, summed exactly before scaling.
     const std::uint32_t sum =
         std::uint32_t{Register16(data, 1)} + Register16(data, 9) + Register16(data, 17);
-    out.push_back({IDC_LINEV_SUM, FormatVoltage(ptValue * static_cast<double>(sum) / 100.0 / 3.0)});
+    const double mean = ptValue * static_cast<double>(sum) / 100.0 / 3.0;
+    out.push_back({IDC_LINEV_SUM, "line_voltage_mean", "V", mean, FormatVoltage(mean)});
+    return out;
+}
+
+std::vector<ControlText> DecodeMeasurementTexts(const std::uint8_t* data, unsigned pt, unsigned ct,
+                                                int k) {
+    std::vector<ControlText> out;
+    for (Measurement& m : DecodeMeasurementBlock(data, pt, ct, k)) {
+        out.push_back({m.id, std::move(m.text)});
+    }
     return out;
 }

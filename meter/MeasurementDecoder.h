@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "meter/ControlText.h"
@@ -18,6 +19,20 @@ std::string FormatForwardActiveEnergy(double wh);
 std::string FormatReverseActiveEnergy(double wh);
 std::string FormatForwardReactiveEnergy(double varh);
 std::string FormatReverseReactiveEnergy(double varh);
+
+// One of the 34 quantities of a measurement reply.
+struct Measurement {
+    int id;            // the control that shows it
+    const char* key;   // stable English name, e.g. "voltage_a", for logs and files
+    const char* unit;  // base unit of `value`: V, A, W, Var, VA, Hz, Wh, Varh; "" for a factor
+    double value;      // in the base unit; reverse energies are positive, as the meter counts
+    std::string text;  // the window's text
+};
+
+// The 82 data bytes of a measurement reply, decoded: the 34 quantities in the order of
+// DecodeMeasurementTexts.
+std::vector<Measurement> DecodeMeasurementBlock(const std::uint8_t* data, unsigned pt, unsigned ct,
+                                                int k);
 
 // The 82 data bytes of a measurement reply (data[0] is the first data byte) to the texts of
 // the 34 measurement controls, in the order they are written: the 33 register rows, then the
