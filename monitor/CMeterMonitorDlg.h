@@ -87,8 +87,8 @@ public:
     int m_nPollInterval = 300;
     int m_bRunning = 0;
     QString m_strTrace;
-    int m_nTickCount = 0;
-    int m_nReplyCount = -1;
+    long long m_nTickCount = 0;  // 64 bits: a count that outlives the int never overflows
+    long long m_nReplyCount = -1;
     int m_nParity = 0;
     int m_nBaudRate = 9600;
     int m_nCommPort = 1;

@@ -81,7 +81,7 @@ struct Line {
 
     // One tick of timer 1; true when the measurement reply was decoded.
     bool Poll() {
-        const int before = window->m_nReplyCount;
+        const long long before = window->m_nReplyCount;
         window->OnTimer(1);
         return window->m_nReplyCount == before + 1;
     }
@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(line.sim.Identity().baud, 19200);
         QCOMPARE(line.window->m_nBaudRate, 19200);
         // Polling resumes on its own timer, now at 19200.
-        const int before = line.window->m_nReplyCount;
+        const long long before = line.window->m_nReplyCount;
         line.window->SetTimer(1, line.window->m_nPollInterval);
         QTRY_VERIFY_WITH_TIMEOUT(line.window->m_nReplyCount >= before + 2, 10000);
         line.window->KillTimer(1);

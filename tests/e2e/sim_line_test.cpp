@@ -262,8 +262,13 @@ TEST_F(SimLine, RequestsAreTakenOffTheLineWhole) {
     const Bytes request = ReadRequest(1, 0x0300, 19);
 
     // Garbage ahead of a request is skipped a byte at a time.
-    Bytes noisy{0xFF, 0x00, 0x01, 0x03};
-    noisy.insert(noisy.end(), request.begin(), request.end());
+    Bytes noisy;
+    for (const int byte : {0xFF, 0x00, 0x01, 0x03}) {
+        noisy.push_back(static_cast<std::uint8_t>(byte));
+    }
+    for (const std::uint8_t byte : request) {
+        noisy.push_back(byte);
+    }
     EXPECT_EQ(Find(Exchange(noisy), 3, 1, 43), 0);
 
     // A pause inside a request breaks it: the halves are dropped, not joined.

@@ -4,5 +4,8 @@ foreach(name frames commsettings metersettings slaveaddr maintenance)
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/config_${name}_test.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/config_bench.h
         LIBS mm_app mm_test_support
-        LABELS gui)
+        LABELS gui
+        # Each process gets a screen of its own: on a shared display another test's window
+        # can take the activation, and with it the keyboard focus these tests check.
+        ENV QT_QPA_PLATFORM=offscreen)
 endforeach()

@@ -4,7 +4,10 @@ foreach(name startup window polling)
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/monitor_${name}_test.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/monitor_bench.h
         LIBS mm_app mm_test_support
-        LABELS gui)
+        LABELS gui
+        # Each process gets a screen of its own: on a shared display another test's window
+        # can take the activation, and with it the keyboard focus these tests check.
+        ENV QT_QPA_PLATFORM=offscreen)
 endforeach()
 
 # Real X server, real input, real clock: responsiveness between back-to-back ticks, and the

@@ -3,6 +3,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QTest>
+#include <climits>
 
 #include "res/Texts.h"
 #include "tests/gui/monitor_bench.h"
@@ -129,6 +130,12 @@ void PollingTest::statistics() {
     bench.backend.UseMeter(nullptr);
     bench.window.OnTimer(1);
     QCOMPARE(bench.Text(IDC_FAILED_PCT), QStringLiteral("100.0000"));
+    // Counting goes on past the range of an int without wrapping.
+    bench.window.m_nTickCount = INT_MAX;
+    bench.window.m_nReplyCount = INT_MAX - 1;
+    bench.window.OnTimer(1);
+    QCOMPARE(bench.Text(IDC_TICKS), QStringLiteral("2147483648"));
+    QCOMPARE(bench.Text(IDC_FAILED), QStringLiteral("1"));
 }
 
 void PollingTest::runStopStates_data() {

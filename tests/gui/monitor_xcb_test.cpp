@@ -177,7 +177,7 @@ void XcbTest::clickOnRunStopBetweenTicks() {
     // in the X server and before the button got it.
     QCOMPARE(TicksStartedBetween(w, *click.Done(), *release.at), 0);
     QVERIFY(!w.IsTimerActive(1));
-    const int ticks = w.m_nTickCount;
+    const long long ticks = w.m_nTickCount;
     QTest::qWait(1500);
     QCOMPARE(w.m_nTickCount, ticks);
 }
