@@ -148,6 +148,14 @@ bool FakeSerialBackend::Queue(const std::uint8_t* data, std::size_t count) {
         }
         return true;
     }
+    if (m_responder) {
+        for (const Arrival& arrival : m_responder(m_sent.back(), m_settings)) {
+            for (const std::uint8_t byte : arrival.bytes) {
+                m_inFlight.push_back({sentAt + arrival.delayMs, byte});
+            }
+        }
+        return true;
+    }
     if (m_meter == nullptr) {
         return true;
     }

@@ -36,6 +36,16 @@ public:
     // --- scripting ---
     // Answer frames with this meter model (nullptr: no model; only scripted replies).
     void UseMeter(MeterModel* meter) { m_meter = meter; }
+    // Bytes that arrive delayMs after a frame was sent.
+    struct Arrival {
+        std::uint32_t delayMs;
+        std::vector<std::uint8_t> bytes;
+    };
+    // Answers each frame the host sends at these line settings; takes precedence over the
+    // meter model. An empty function removes it.
+    using Responder = std::function<std::vector<Arrival>(const std::vector<std::uint8_t>& frame,
+                                                         const LineSettings& host)>;
+    void SetResponder(Responder responder) { m_responder = std::move(responder); }
     // The next frame gets these bytes (empty: silence), arriving delayMs after the send.
     // Scripted replies take precedence over the meter model.
     void ScriptReply(std::vector<std::uint8_t> bytes, std::uint32_t delayMs = 20);
@@ -65,6 +75,7 @@ private:
 
     VirtualClock& m_clock;
     MeterModel* m_meter = nullptr;
+    Responder m_responder;
     bool m_open = false;
     bool m_unplugged = false;
     std::optional<PortError> m_fault;

@@ -1,0 +1,204 @@
+// The one transaction call on the fake line: the fixed waits of the window, the framed mode
+// of the command line, and what the observer is told.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "core/MeterLink.h"
+#include "link/MSComm.h"
+#include "link/ModbusFrames.h"
+#include "sim/MeterModel.h"
+#include "tests/support/FakeSerialBackend.h"
+#include "tests/support/VirtualClock.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes WithCrc(Bytes frame) {
+    frame.resize(frame.size() + 2);
+    AppendCrc(frame.data(), static_cast<std::int16_t>(frame.size() - 2));
+    return frame;
+}
+
+struct Recorder final : ExchangeObserver {
+    std::vector<ExchangeRecord> records;
+    void OnExchange(const ExchangeRecord& record) override { records.push_back(record); }
+};
+
+class CoreLink : public testing::Test {
+protected:
+    CoreLink() {
+        backend.UseMeter(&meter);
+        comm.SetCommPortPath("/dev/ttyFAKE0");
+        EXPECT_TRUE(comm.SetSettings("9600,N,8,2"));
+        EXPECT_TRUE(comm.SetPortOpen(true));
+    }
+
+    std::int16_t Probe(std::uint8_t address) {
+        return BuildReadRequest(tx, address, 0x0300, 1);
+    }
+    TransactionOptions ProbeOptions(std::uint8_t address, FlushAt flush) const {
+        TransactionOptions options;
+        options.flush = flush;
+        options.function = 0x03;
+        options.address = address;
+        options.replyLength = 7;
+        return options;
+    }
+    FramedOptions Framed(std::uint8_t address, std::uint32_t timeoutMs = 1000) const {
+        return {0x03, address, 7, timeoutMs};
+    }
+
+    VirtualClock clock;
+    FakeSerialBackend backend{clock};
+    MeterModel meter{MeterIdentity{1, 9600, 0}};
+    CMSComm comm{backend};
+    std::uint8_t tx[kTxFrameSize] = {};
+    std::uint8_t rx[kRxBufSize] = {};
+    MeterLink link{comm, clock, tx, rx};
+};
+
+TEST_F(CoreLink, FixedWaitFlushesOrKeepsStrayBytes) {
+    const Bytes stray{0xAA, 0x55};
+    backend.Inject(stray);
+    TransactionResult kept = link.Transact(Probe(1), ProbeOptions(1, FlushAt::None));
+    EXPECT_EQ(kept.found, 2) << "the search skips bytes left from before";
+    EXPECT_EQ(kept.count, 9);
+    EXPECT_EQ(clock.GetTickCount(), 300u);
+
+    backend.Inject(stray);
+    Recorder recorder;
+    link.SetObserver(&recorder);
+    TransactionResult flushed = link.Transact(Probe(1), ProbeOptions(1, FlushAt::BeforeRequest));
+    EXPECT_EQ(flushed.found, 0);
+    ASSERT_EQ(recorder.records.size(), 1u);
+    const ExchangeRecord& record = recorder.records[0];
+    ASSERT_EQ(record.flushes.size(), 1u);
+    EXPECT_EQ(record.flushes[0].discarded, stray);
+    EXPECT_EQ(record.request, Bytes(tx, tx + 8));
+    EXPECT_EQ(record.received.size(), 7u);
+    EXPECT_EQ(record.endMs - record.startMs, 300u);
+    EXPECT_TRUE(record.searched);
+    EXPECT_EQ(record.found, 0);
+
+    link.SetObserver(nullptr);
+    link.Transact(Probe(1), ProbeOptions(1, FlushAt::BeforeRequest));
+    EXPECT_EQ(recorder.records.size(), 1u) << "a detached observer hears nothing";
+}
+
+TEST_F(CoreLink, FlushAfterSendingDropsWhatCameBefore) {
+    backend.Inject({0xAA});
+    Recorder recorder;
+    link.SetObserver(&recorder);
+    TransactionOptions options = ProbeOptions(1, FlushAt::AfterSend);
+    options.waitMs = 200;
+    const TransactionResult result = link.Transact(Probe(1), options);
+    EXPECT_EQ(result.found, 0);
+    EXPECT_EQ(recorder.records.at(0).flushes.at(0).discarded, Bytes{0xAA});
+    EXPECT_EQ(clock.GetTickCount(), 200u);
+}
+
+TEST_F(CoreLink, WithoutCollectionOrSearchNothingIsJudged) {
+    TransactionOptions options = ProbeOptions(1, FlushAt::BeforeRequest);
+    options.collect = false;
+    options.search = false;
+    const TransactionResult quiet = link.Transact(Probe(1), options);
+    EXPECT_EQ(quiet.count, 0);
+    EXPECT_EQ(quiet.found, -1);
+    EXPECT_EQ(quiet.verdict.reason, FailureReason::None);
+    options.collect = true;
+    const TransactionResult counted = link.Transact(Probe(1), options);
+    EXPECT_EQ(counted.count, 7) << "the late reply of the first exchange was flushed";
+    EXPECT_EQ(counted.verdict.reason, FailureReason::None);
+}
+
+TEST_F(CoreLink, FailuresCarryTheirReason) {
+    const TransactionResult silent = link.Transact(Probe(9), ProbeOptions(9, FlushAt::None));
+    EXPECT_EQ(silent.verdict.reason, FailureReason::NoReply);
+
+    comm.SetPortOpen(false);
+    const TransactionResult closed = link.Transact(Probe(1), ProbeOptions(1, FlushAt::None));
+    EXPECT_EQ(closed.verdict.reason, FailureReason::PortError);
+    EXPECT_EQ(backend.Sent().size(), 1u) << "nothing goes out on a closed port";
+}
+
+TEST_F(CoreLink, FramedEndsWhenTheReplyIsComplete) {
+    const TransactionResult result = link.TransactFramed(Probe(1), Framed(1));
+    EXPECT_EQ(result.found, 0);
+    EXPECT_EQ(result.count, 7);
+    // 8 characters out, the meter's turnaround, 7 characters back: far below the timeout.
+    EXPECT_LT(clock.GetTickCount(), 40u);
+}
+
+TEST_F(CoreLink, FramedEndsOnACompleteExceptionReply) {
+    const TransactionResult result =
+        link.TransactFramed(BuildReadRequest(tx, 1, 0x0100, 1), Framed(1));
+    EXPECT_EQ(result.verdict.reason, FailureReason::Exception);
+    EXPECT_EQ(result.verdict.exceptionCode, 2);
+    EXPECT_LT(clock.GetTickCount(), 40u);
+}
+
+TEST_F(CoreLink, FramedWaitsOutTheTimeoutForSilence) {
+    const TransactionResult result = link.TransactFramed(Probe(9), Framed(9, 500));
+    EXPECT_EQ(result.verdict.reason, FailureReason::NoReply);
+    // The timeout counts from the end of the request on the wire (8 characters: 10 ms).
+    EXPECT_EQ(clock.GetTickCount(), 510u);
+}
+
+TEST_F(CoreLink, FramedSilenceEndsABrokenReplyButNeverCompletesOne) {
+    backend.UseMeter(nullptr);
+    const Bytes reply = WithCrc({0x01, 0x03, 0x02, 0x00, 0x01});
+    const Bytes request = [&] {
+        std::uint8_t frame[kTxFrameSize];
+        return Bytes(frame, frame + BuildReadRequest(frame, 1, 0x0300, 1));
+    }();
+    const struct {
+        const char* what;
+        std::vector<FakeSerialBackend::Arrival> arrivals;
+        std::int16_t found;
+        FailureReason reason;
+        std::uint32_t endsBy;  // virtual ms
+    } rows[] = {
+        {"a pause inside the reply shorter than the silence",
+         {{20, {reply.begin(), reply.begin() + 3}}, {35, {reply.begin() + 3, reply.end()}}},
+         0,
+         FailureReason::None,
+         40},
+        {"the rest never comes",
+         {{20, {reply.begin(), reply.begin() + 3}}},
+         -1,
+         FailureReason::TooShort,
+         50},
+        {"the rest comes after the silence",
+         {{20, {reply.begin(), reply.begin() + 3}}, {300, {reply.begin() + 3, reply.end()}}},
+         -1,
+         FailureReason::TooShort,
+         50},
+        {"our request comes back first, the reply after a long turnaround",
+         {{10, request}, {200, reply}},
+         8,
+         FailureReason::None,
+         210},
+    };
+    for (const auto& row : rows) {
+        clock.Set(0);
+        backend.SetResponder([&](const Bytes&, const LineSettings&) { return row.arrivals; });
+        const TransactionResult result = link.TransactFramed(Probe(1), Framed(1));
+        EXPECT_EQ(result.found, row.found) << row.what;
+        EXPECT_EQ(result.verdict.reason, row.reason) << row.what;
+        EXPECT_LE(clock.GetTickCount(), row.endsBy) << row.what;
+        backend.DiscardInput();
+        clock.Advance(1000);
+    }
+}
+
+TEST(InterFrameSilence, ThreeAndAHalfCharactersButNeverBelowTwentyMs) {
+    EXPECT_EQ(MeterLink::InterFrameSilenceMs(9600), 20u);
+    EXPECT_EQ(MeterLink::InterFrameSilenceMs(19200), 20u);
+    EXPECT_EQ(MeterLink::InterFrameSilenceMs(1200), 33u);  // 38.5 bit-ms / 1.2
+}
+
+}  // namespace

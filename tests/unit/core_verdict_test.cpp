@@ -1,0 +1,78 @@
+// Why an exchange found no reply: one reason per collection, by precedence.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "core/FailureReason.h"
+#include "link/ModbusFrames.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes WithCrc(Bytes frame) {
+    frame.resize(frame.size() + 2);
+    AppendCrc(frame.data(), static_cast<std::int16_t>(frame.size() - 2));
+    return frame;
+}
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+const Bytes kRequest = WithCrc({0x01, 0x03, 0x03, 0x00, 0x00, 0x01});  // probe of address 1
+const Bytes kReply = WithCrc({0x01, 0x03, 0x02, 0x00, 0x01});
+const Bytes kException = WithCrc({0x01, 0x83, 0x02});
+const Bytes kOtherMeter = WithCrc({0x11, 0x03, 0x02, 0x00, 0x11});
+
+Bytes Corrupt(Bytes frame) {
+    frame.back() ^= 0xFF;
+    return frame;
+}
+
+TEST(JudgeCollection, OneReasonByPrecedence) {
+    const struct {
+        const char* what;
+        Bytes received;
+        FailureReason reason;
+        int detail;  // exception code or other address
+    } rows[] = {
+        {"nothing", {}, FailureReason::NoReply, 0},
+        {"noise", {0xAA, 0x55, 0x00}, FailureReason::Garbage, 0},
+        {"exception", kException, FailureReason::Exception, 2},
+        {"exception after noise", Join({{0xFF}, kException}), FailureReason::Exception, 2},
+        {"another meter", kOtherMeter, FailureReason::OtherAddress, 0x11},
+        {"bad crc", Corrupt(kReply), FailureReason::BadCrc, 0},
+        {"cut short", Bytes(kReply.begin(), kReply.begin() + 4), FailureReason::TooShort, 0},
+        {"our request back", kRequest, FailureReason::Echo, 0},
+        {"our request back, then noise", Join({kRequest, {0x00, 0x7F}}), FailureReason::Echo, 0},
+        {"echo, then a short reply", Join({kRequest, {0x01, 0x03}}), FailureReason::TooShort, 0},
+        {"exception beats another meter", Join({kOtherMeter, kException}),
+         FailureReason::Exception, 2},
+        {"another meter beats a bad crc", Join({Corrupt(kReply), kOtherMeter}),
+         FailureReason::OtherAddress, 0x11},
+        {"bad crc beats cut short", Join({Corrupt(kReply), {0x01, 0x03}}), FailureReason::BadCrc,
+         0},
+        {"an exception with a bad crc is noise", Corrupt(kException), FailureReason::Garbage, 0},
+    };
+    for (const auto& row : rows) {
+        const ReplyVerdict verdict =
+            JudgeCollection(row.received.data(), static_cast<int>(row.received.size()), 0x03, 1,
+                            ReadReplyLength(1), kRequest.data(), static_cast<int>(kRequest.size()));
+        EXPECT_EQ(verdict.reason, row.reason) << row.what;
+        if (row.reason == FailureReason::Exception) {
+            EXPECT_EQ(verdict.exceptionCode, row.detail) << row.what;
+        }
+        if (row.reason == FailureReason::OtherAddress) {
+            EXPECT_EQ(verdict.otherAddress, row.detail) << row.what;
+        }
+    }
+}
+
+}  // namespace
