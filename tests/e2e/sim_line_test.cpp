@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/MeterLink.h"
 #include "link/Clock.h"
 #include "link/Exchange.h"
 #include "link/MSComm.h"
@@ -51,12 +53,16 @@ protected:
         ASSERT_TRUE(m_comm.SetSettings(SettingsText(baud, parity)));
     }
 
-    // The program's exchange: flush, send, a fixed wait, collect.
+    // The program's exchange: flush, send, a fixed wait, collect; the bytes are judged here.
     Bytes Exchange(const Bytes& request, std::uint32_t waitMs = 300) {
-        FlushInput(m_comm);
-        m_comm.SetOutput(request);
-        BusyWait(m_clock, waitMs);
-        return Collect();
+        EXPECT_LE(request.size(), sizeof m_tx);
+        std::copy_n(request.begin(), std::min(request.size(), sizeof m_tx), m_tx);
+        TransactionOptions options;
+        options.waitMs = waitMs;
+        options.search = false;
+        const TransactionResult result =
+            m_link.Transact(static_cast<std::int16_t>(request.size()), options);
+        return Bytes(m_rx, m_rx + result.count);
     }
 
     Bytes Collect() {
@@ -75,6 +81,8 @@ protected:
     CMSComm m_comm{m_port};
     SteadyClock m_clock;
     std::uint8_t m_rx[kRxBufSize] = {};
+    std::uint8_t m_tx[kTxFrameSize] = {};
+    MeterLink m_link{m_comm, m_clock, m_tx, m_rx};
 };
 
 TEST_F(SimLine, RepliesArePacedAtTheMetersBaudRate) {

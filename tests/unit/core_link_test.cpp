@@ -37,9 +37,7 @@ protected:
         EXPECT_TRUE(comm.SetPortOpen(true));
     }
 
-    std::int16_t Probe(std::uint8_t address) {
-        return BuildReadRequest(tx, address, 0x0300, 1);
-    }
+    std::int16_t Probe(std::uint8_t address) { return BuildReadRequest(tx, address, 0x0300, 1); }
     TransactionOptions ProbeOptions(std::uint8_t address, FlushAt flush) const {
         TransactionOptions options;
         options.flush = flush;

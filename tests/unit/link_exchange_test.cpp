@@ -9,6 +9,7 @@
 #include <numeric>
 #include <vector>
 
+#include "core/MeterLink.h"
 #include "link/Clock.h"
 #include "link/Exchange.h"
 #include "link/MSComm.h"
@@ -50,18 +51,20 @@ protected:
 
     // The polling form of an exchange: send, wait 300 ms, collect, search.
     std::int16_t Poll(std::uint16_t reg, std::uint16_t registers) {
-        std::uint8_t tx[kTxFrameSize];
-        const std::int16_t length = BuildReadRequest(tx, 1, reg, registers);
-        SendFrameBytes(comm, tx, length);
-        BusyWait(clock, 300);
-        const std::int16_t count = CollectReply(comm, rx);
-        return FindResponse(rx, count, 0x03, 1, ReadReplyLength(registers));
+        TransactionOptions options;
+        options.flush = FlushAt::None;
+        options.function = 0x03;
+        options.address = 1;
+        options.replyLength = ReadReplyLength(registers);
+        return link.Transact(BuildReadRequest(tx, 1, reg, registers), options).found;
     }
 
     VirtualClock clock;
     FakeSerialBackend fake{clock};
     CMSComm comm{fake};
     std::uint8_t rx[kRxBufSize] = {};
+    std::uint8_t tx[kTxFrameSize] = {};
+    MeterLink link{comm, clock, tx, rx};
 };
 
 TEST_F(LinkOnFake, StartUpOpensPortOneWithTheSettingsText) {
@@ -190,7 +193,6 @@ TEST_F(LinkOnFake, UnplugSurfacesGoneOnceAndClosesThePort) {
     OpenAtStartUp();
     fake.Unplug();
     EXPECT_TRUE(comm.GetPortOpen()) << "nobody has noticed yet";
-    std::uint8_t tx[kTxFrameSize];
     SendFrameBytes(comm, tx, BuildReadRequest(tx, 1, 0x0300, 19));
     EXPECT_TRUE(fake.Sent().empty());
     EXPECT_FALSE(comm.GetPortOpen());
@@ -206,7 +208,6 @@ TEST_F(LinkOnFake, UnplugSurfacesGoneOnceAndClosesThePort) {
 }
 
 TEST_F(LinkOnFake, SendFrameOnAClosedPortOnlyTraces) {
-    std::uint8_t tx[kTxFrameSize];
     const std::int16_t length = BuildReadRequest(tx, 1, 0x0000, 10);
     EXPECT_EQ(SendFrameBytes(comm, tx, length), "01\r 03\r 00\r 00\r 00\r 0A\r C5\r CD\r ");
     EXPECT_TRUE(fake.Sent().empty());
@@ -219,7 +220,6 @@ TEST_F(LinkOnFake, UsualExchangeFindsTheReplyAtZero) {
     const Bytes reply = WithCrc({0x01, 0x06, 0x00, 0x08, 0x00, 0x03});
     fake.ScriptReply(reply, 40);
     FlushInput(comm);
-    std::uint8_t tx[kTxFrameSize];
     const std::int16_t length = BuildWriteSingle(tx, 1, 0x0008, 3);
     SendFrameBytes(comm, tx, length);
     ASSERT_EQ(fake.Sent().size(), 1U);
@@ -350,7 +350,6 @@ protected:
 TEST_F(FakeWithMeter, ReplyIsPacedAtTheMetersRate) {
     UseMeter(9600, 0);
     OpenAtStartUp();
-    std::uint8_t tx[kTxFrameSize];
     SendFrameBytes(comm, tx, BuildReadRequest(tx, 1, 0x0300, 19));
     // 8 request characters take 10 ms at 9600 baud, then 5 ms turnaround, then 43 reply
     // characters of 11 bits take 50 ms: the last byte is there at 65 ms.
@@ -410,7 +409,6 @@ TEST_F(FakeWithMeter, MeterIgnoresAHostWithOtherFraming) {
 TEST_F(FakeWithMeter, ConfirmationGoesOutAtTheOldRate) {
     UseMeter(9600, 0);
     OpenAtStartUp();
-    std::uint8_t tx[kTxFrameSize];
     const std::int16_t length = BuildWriteSingle(tx, 1, 0x0008, 4);  // baud code 4: 19200
     SendFrameBytes(comm, tx, length);
     BusyWait(clock, 300);
