@@ -22,10 +22,10 @@
 #include "link/PortError.h"
 #include "link/PosixSerialPort.h"
 #include "link/SettingsText.h"
+#include "tests/support/FrameBytes.h"
+#include "tests/support/WorkedFrames.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 2000) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -105,9 +105,10 @@ TEST_F(Pty, TakeAllDiscardAndBytesWaiting) {
     EXPECT_EQ(port.BytesWaiting(), 0U);
     EXPECT_TRUE(port.TakeAll().empty());
 
-    MeterSends({0x01, 0x03, 0x02, 0x00, 0x01, 0x79, 0x84});
+    const Bytes reply = WorkedBytes("multiplier reply 1");
+    MeterSends(reply);
     ASSERT_TRUE(WaitFor([&] { return port.BytesWaiting() == 7; }));
-    EXPECT_EQ(port.TakeAll(), (Bytes{0x01, 0x03, 0x02, 0x00, 0x01, 0x79, 0x84}));
+    EXPECT_EQ(port.TakeAll(), reply);
     EXPECT_EQ(port.BytesWaiting(), 0U);
     EXPECT_TRUE(port.TakeAll().empty()) << "a second read yields only newer bytes";
 
@@ -117,7 +118,7 @@ TEST_F(Pty, TakeAllDiscardAndBytesWaiting) {
     EXPECT_EQ(port.BytesWaiting(), 0U);
     EXPECT_TRUE(port.TakeAll().empty());
 
-    const Bytes request{0x01, 0x03, 0x03, 0x00, 0x00, 0x13, 0x04, 0x43};
+    const Bytes request = WorkedBytes("poll system block");
     ASSERT_TRUE(port.Queue(request.data(), request.size()));
     EXPECT_EQ(MeterHears(request.size()), request);
     EXPECT_FALSE(port.TakeFault());
@@ -303,8 +304,9 @@ TEST_F(CommOnPty, AccessorsOnALiveLine) {
     comm.SetInBufferCount(0);
     EXPECT_EQ(comm.GetInBufferCount(), 0);
 
-    comm.SetOutput({0x01, 0x06, 0x00, 0x08, 0x00, 0x03, 0x48, 0x09});
-    EXPECT_EQ(MeterHears(8), (Bytes{0x01, 0x06, 0x00, 0x08, 0x00, 0x03, 0x48, 0x09}));
+    const Bytes write = WorkedBytes("baud 9600");
+    comm.SetOutput(write);
+    EXPECT_EQ(MeterHears(8), write);
     EXPECT_FALSE(comm.TakeError());
 }
 

@@ -3,7 +3,7 @@
 # clock, so these run alone.
 foreach(name sim_line_test sim_command_test sim_mbpoll_test)
     add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
-    target_link_libraries(${name} PRIVATE mm_sim mm_core GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE mm_sim mm_core mm_test_frames GTest::gtest GTest::gtest_main)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 120)
 endforeach()

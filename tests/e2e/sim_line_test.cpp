@@ -21,6 +21,7 @@
 #include "link/SettingsText.h"
 #include "sim/MeterSimulator.h"
 #include "tests/support/FrameBytes.h"
+#include "tests/support/WorkedFrames.h"
 
 namespace {
 
@@ -178,8 +179,7 @@ TEST_F(SimLine, FaultsShowOnTheLine) {
 
     m_sim->SetFault(SimFault::Exception, 1);
     got = Exchange(request);
-    Bytes exception{0x01, 0x83, 0x04, 0, 0};
-    AppendCrc(exception.data(), 3);
+    const Bytes exception = WithCrc({0x01, 0x83, 0x04});
     EXPECT_EQ(got, exception);
 
     m_sim->SetLateDelayMs(400);
@@ -241,7 +241,7 @@ TEST_F(SimLine, LineSettingsAndAddressChangeAfterTheConfirmation) {
     OpenHost(9600, 0);
 
     // The confirmation comes at the old rate; from then on the meter talks at 19200.
-    const Bytes toFast = WriteOne(1, 0x0008, 4);
+    const Bytes toFast = WorkedBytes("baud 19200");
     EXPECT_EQ(Exchange(toFast), toFast);
     EXPECT_TRUE(Exchange(ReadRequest(1, 0x0300, 19)).empty());
     Reconfigure(19200, 0);
@@ -249,13 +249,13 @@ TEST_F(SimLine, LineSettingsAndAddressChangeAfterTheConfirmation) {
     ASSERT_EQ(Find(got, 3, 1, 43), 0);
     EXPECT_EQ(got[3 + 9], 4) << "baud code read back";
 
-    const Bytes toOdd = WriteOne(1, 0x0006, 2);
+    const Bytes toOdd = WorkedBytes("parity odd");
     EXPECT_EQ(Exchange(toOdd), toOdd);
     EXPECT_TRUE(Exchange(ReadRequest(1, 0x0300, 19)).empty());
     Reconfigure(19200, 1);
     EXPECT_EQ(Find(Exchange(ReadRequest(1, 0x0300, 19)), 3, 1, 43), 0);
 
-    const Bytes toFive = WriteOne(1, 0x0000, 5);
+    const Bytes toFive = WorkedBytes("address 1 to 5");
     EXPECT_EQ(Exchange(toFive), toFive) << "confirmed from the old address";
     EXPECT_TRUE(Exchange(ReadRequest(1, 0x0300, 19)).empty());
     got = Exchange(ReadRequest(5, 0x0300, 19));

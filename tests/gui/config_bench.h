@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
-#include <QStringList>
 #include <QTest>
 #include <functional>
 #include <utility>
@@ -17,6 +16,7 @@
 #include "res/resource.h"
 #include "sim/MeterModel.h"
 #include "tests/support/FakeSerialBackend.h"
+#include "tests/support/FrameText.h"
 #include "tests/support/ModalHelpers.h"
 
 // Long enough that no real tick fires while a test runs, and unlike any start-up period,
@@ -46,19 +46,6 @@ struct CommandBench {
         backend.ClearSent();
     }
 
-    // Frames sent since the bench was set up, as "01 06 00 08 ..." texts.
-    QStringList SentHex() const {
-        QStringList frames;
-        for (const std::vector<std::uint8_t>& frame : backend.Sent()) {
-            QStringList bytes;
-            for (std::uint8_t b : frame) {
-                bytes << QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
-            }
-            frames << bytes.join(QLatin1Char(' '));
-        }
-        return frames;
-    }
-
     // The state every command leaves behind: polling restarted with the start-up period,
     // the scan still running as it was.
     void VerifyPollingResumed() const {
@@ -76,11 +63,6 @@ struct CommandBench {
         (window.*command)();
     }
 };
-
-inline std::vector<std::uint8_t> Bytes(const char* hex) {
-    const QByteArray raw = QByteArray::fromHex(QByteArray(hex));
-    return {raw.begin(), raw.end()};
-}
 
 // Answer for one of our dialogs: look at it, type texts, click buttons (radios), then
 // close it with OK or Cancel. The closing click is queued, since it may open a prompt that

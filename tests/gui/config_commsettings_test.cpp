@@ -16,10 +16,6 @@ QString Summary(int port, int baud, const char* parityLine) {
            QString::fromUtf8(parityLine);
 }
 
-QString Echo(const char* hex) {
-    return QString::fromLatin1(hex);
-}
-
 }  // namespace
 
 class ConfigCommSettingsTest : public QObject {
@@ -54,7 +50,7 @@ private slots:
             Answer({.clicks = {IDC_BAUD_1200, IDC_PARITY_ODD}, .closeWith = IDCANCEL}));
         bench.Run(&CMeterMonitorDlg::OnCommSettings);
         QVERIFY(bench.script.Done());
-        QVERIFY(bench.SentHex().isEmpty());
+        QVERIFY(SentHex(bench.backend).isEmpty());
         QCOMPARE(bench.backend.OpenCount(), opens);
         QCOMPARE(bench.window.m_nBaudRate, 9600);
         QCOMPARE(bench.window.m_nParity, 0);
@@ -70,7 +66,7 @@ private slots:
         bench.Run(&CMeterMonitorDlg::OnCommSettings);
         QVERIFY(bench.script.Done());
         QVERIFY(bench.script.Texts().isEmpty());
-        QVERIFY(bench.SentHex().isEmpty());
+        QVERIFY(SentHex(bench.backend).isEmpty());
         QCOMPARE(bench.backend.OpenCount(), opens + 1);
         QVERIFY(bench.backend.Settings() == (LineSettings{9600, 'N', 8, 2}));
         QCOMPARE(bench.window.GetDlgItemText(IDC_PORT_SUMMARY),
@@ -89,8 +85,8 @@ private slots:
         QTest::addColumn<int>("baud");
         QTest::addColumn<int>("parity");
 
-        const QString baud19200 = Echo("01 06 00 08 00 04 09 CB");
-        const QString odd = Echo("01 06 00 06 00 02 E8 0A");
+        const QString baud19200 = WorkedHex("baud 19200");
+        const QString odd = WorkedHex("parity odd");
         const QString ok = QString::fromUtf8(texts::kBaudOk);
         const QString failed = QString::fromUtf8(texts::kBaudFailed);
         const QString parityOk = QString::fromUtf8(texts::kParityOk);
@@ -129,7 +125,7 @@ private slots:
         CommandBench bench;
         bench.backend.UseMeter(nullptr);
         for (const QString& reply : replies) {
-            bench.backend.ScriptReply(Bytes(reply.toLatin1().constData()));
+            bench.backend.ScriptReply(ParseHex(reply.toStdString()));
         }
         bench.script.Then(Answer({.clicks = {baudRadio, parityRadio}}));
         for (int i = 0; i < messages.size(); ++i) {
@@ -138,7 +134,7 @@ private slots:
         bench.Run(&CMeterMonitorDlg::OnCommSettings);
 
         QVERIFY(bench.script.Done());
-        QCOMPARE(bench.SentHex(), frames);
+        QCOMPARE(SentHex(bench.backend), frames);
         QCOMPARE(bench.script.Texts(), messages);
         QCOMPARE(bench.window.m_nBaudRate, baud);
         QCOMPARE(bench.window.m_nParity, parity);

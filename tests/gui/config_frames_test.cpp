@@ -1,5 +1,5 @@
 // The requests of every configuration command, byte for byte, against the worked frames
-// (CRCs of the rows without a worked example come from an independent CRC-16 routine).
+// (frames without a worked example are closed with the test's own CRC).
 
 #include <QTest>
 
@@ -39,79 +39,73 @@ const std::vector<FrameCase>& Cases() {
         {"baud 19200 -> 9600",
          19200,
          [](CommandBench& b) { CommSettings(b, IDC_BAUD_9600); },
-         {"01 06 00 08 00 03 48 09"}},
+         {WorkedHex("baud 9600")}},
         {"baud 9600 -> 19200",
          9600,
          [](CommandBench& b) { CommSettings(b, IDC_BAUD_19200); },
-         {"01 06 00 08 00 04 09 CB"}},
+         {WorkedHex("baud 19200")}},
         {"odd parity",
          9600,
          [](CommandBench& b) { CommSettings(b, IDC_PARITY_ODD); },
-         {"01 06 00 06 00 02 E8 0A"}},
+         {WorkedHex("parity odd")}},
         {"even parity",
          9600,
          [](CommandBench& b) { CommSettings(b, IDC_PARITY_EVEN); },
-         {"01 06 00 06 00 01 A8 0B"}},
+         {WorkedHex("parity even")}},
         {"PT 100, CT 5, wiring 3",
          9600,
          [](CommandBench& b) { MeterSettings(b, "100", "5", IDC_WIRING_0 + 3); },
-         {"01 10 00 0E 00 02 04 00 64 00 00 33 FC", "01 10 00 12 00 02 04 00 05 00 00 63 7B",
-          "01 06 00 02 00 03 68 0B"}},
+         {WorkedHex("PT 100"), WorkedHex("CT 5"), WorkedHex("wiring 3")}},
         {"PT 1, CT 64000, wiring 0",
          9600,
          [](CommandBench& b) { MeterSettings(b, "1", "64000", IDC_WIRING_0); },
-         {"01 10 00 0E 00 02 04 00 01 00 00 23 E3", "01 10 00 12 00 02 04 FA 00 00 00 43 A2",
-          "01 06 00 02 00 00 28 0A"}},
+         {HexWithCrc("01 10 00 0E 00 02 04 00 01 00 00"), WorkedHex("CT 64000"),
+          WorkedHex("wiring 0")}},
         {"PT 64000",
          9600,
          [](CommandBench& b) { MeterSettings(b, "64000", "5", IDC_WIRING_0 + 3); },
-         {"01 10 00 0E 00 02 04 FA 00 00 00 42 FB", "01 10 00 12 00 02 04 00 05 00 00 63 7B",
-          "01 06 00 02 00 03 68 0B"}},
+         {HexWithCrc("01 10 00 0E 00 02 04 FA 00 00 00"), WorkedHex("CT 5"),
+          WorkedHex("wiring 3")}},
         {"address 1 -> 5",
          9600,
          [](CommandBench& b) {
              b.script.Then(Answer({.texts = {{IDC_NEW_ADDR, QStringLiteral("5")}}}));
              b.Run(&CMeterMonitorDlg::OnChangeSlaveAddr);
          },
-         {"01 06 00 00 00 05 49 C9"}},
+         {WorkedHex("address 1 to 5")}},
         {"accuracy flag 0 -> 1",
          9600,
          [](CommandBench& b) {
              b.window.m_byAccuracy = 0;
              b.Run(&CMeterMonitorDlg::OnToggleAccuracy);
          },
-         {"01 06 00 22 00 01 E8 00"}},
+         {WorkedHex("accuracy 1")}},
         {"accuracy flag 1 -> 0",
          9600,
          [](CommandBench& b) {
              b.window.m_byAccuracy = 1;
              b.Run(&CMeterMonitorDlg::OnToggleAccuracy);
          },
-         {"01 06 00 22 00 00 29 C0"}},
-        {"energy clear",
-         9600,
+         {WorkedHex("accuracy 0")}},
+        {"energy clear", 9600,
          [](CommandBench& b) {
              b.script.AnswerBox(QMessageBox::Yes);
              b.Run(&CMeterMonitorDlg::OnClearEnergy);
          },
-         {"01 06 00 04 00 01 09 CB", "01 06 00 1A 00 00 A8 0D", "01 06 00 1C 00 00 48 0C",
-          "01 06 00 04 00 00 C8 0B"}},
-        {"factory initialisation",
-         9600,
+         WorkedHexSequence("energy clear")},
+        {"factory initialisation", 9600,
          [](CommandBench& b) {
              AnswerBoxes(b, 1);
              b.Run(&CMeterMonitorDlg::OnFactoryInit);
          },
-         {"01 06 00 02 00 00 28 0A", "01 06 00 04 00 01 09 CB", "01 06 00 1A 00 00 A8 0D",
-          "01 06 00 1C 00 00 48 0C", "01 06 00 1E 00 00 E9 CC", "01 06 00 20 00 03 C8 01",
-          "01 06 00 08 00 03 48 09", "01 06 00 06 00 00 69 CB", "01 06 00 00 00 01 48 0A"}},
+         WorkedHexSequence("factory initialisation")},
         {"Urg refresh",
          9600,
          [](CommandBench& b) {
              AnswerBoxes(b, 1);
              b.Run(&CMeterMonitorDlg::OnRefreshUrg);
          },
-         {"01 03 03 0A 00 01 A4 4C"}},
+         {WorkedHex("multiplier read")}},
     };
     return cases;
 }
@@ -133,7 +127,7 @@ private slots:
         const FrameCase& c = Cases()[static_cast<std::size_t>(row)];
         CommandBench bench(c.baud);
         c.drive(bench);
-        QCOMPARE(bench.SentHex(), c.frames);
+        QCOMPARE(SentHex(bench.backend), c.frames);
         QVERIFY(bench.script.Done());
         bench.VerifyPollingResumed();
     }

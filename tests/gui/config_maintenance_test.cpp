@@ -25,21 +25,14 @@ private slots:
         QTest::addColumn<int>("after");
         QTest::addColumn<QString>("caption");
         const QString old = QStringLiteral("修改精度");
-        QTest::newRow("1 -> 0 confirmed")
-            << 1 << "01 06 00 22 00 00 29 C0"
-            << "01 06 00 22 00 00 29 C0" << 0 << T(texts::kAccuracy05);
-        QTest::newRow("0 -> 1 confirmed")
-            << 0 << "01 06 00 22 00 01 E8 00"
-            << "01 06 00 22 00 01 E8 00" << 1 << T(texts::kAccuracy02);
-        QTest::newRow("any other flag -> 0")
-            << 7 << "01 06 00 22 00 00 29 C0"
-            << "01 06 00 22 00 00 29 C0" << 0 << T(texts::kAccuracy05);
-        QTest::newRow("unanswered: flag toggled, caption kept")
-            << 0 << ""
-            << "01 06 00 22 00 01 E8 00" << 1 << old;
+        const QString toZero = WorkedHex("accuracy 0");
+        const QString toOne = WorkedHex("accuracy 1");
+        QTest::newRow("1 -> 0 confirmed") << 1 << toZero << toZero << 0 << T(texts::kAccuracy05);
+        QTest::newRow("0 -> 1 confirmed") << 0 << toOne << toOne << 1 << T(texts::kAccuracy02);
+        QTest::newRow("any other flag -> 0") << 7 << toZero << toZero << 0 << T(texts::kAccuracy05);
+        QTest::newRow("unanswered: flag toggled, caption kept") << 0 << "" << toOne << 1 << old;
         QTest::newRow("echo with another value: caption kept")
-            << 0 << "01 06 00 22 00 02 A8 01"
-            << "01 06 00 22 00 01 E8 00" << 1 << old;
+            << 0 << HexWithCrc("01 06 00 22 00 02") << toOne << 1 << old;
     }
 
     void accuracyToggle() {
@@ -50,11 +43,11 @@ private slots:
         QFETCH(QString, caption);
         CommandBench bench;
         bench.backend.UseMeter(nullptr);
-        bench.backend.ScriptReply(Bytes(reply.toLatin1().constData()));
+        bench.backend.ScriptReply(ParseHex(reply.toStdString()));
         bench.window.SetDlgItemText(IDC_ACCURACY, QStringLiteral("修改精度"));
         bench.window.m_byAccuracy = static_cast<std::uint8_t>(before);
         bench.Run(&CMeterMonitorDlg::OnToggleAccuracy);
-        QCOMPARE(bench.SentHex(), QStringList{frame});
+        QCOMPARE(SentHex(bench.backend), QStringList{frame});
         QVERIFY(bench.script.Texts().isEmpty());
         QCOMPARE(int{bench.window.m_byAccuracy}, after);
         QCOMPARE(bench.window.GetDlgItemText(IDC_ACCURACY), caption);
@@ -69,7 +62,7 @@ private slots:
         bench.Run(&CMeterMonitorDlg::OnClearEnergy);
         QVERIFY(bench.script.Done());
         QCOMPARE(bench.script.Texts(), QStringList{T(texts::kConfirmClearEnergy)});
-        QVERIFY(bench.SentHex().isEmpty());
+        QVERIFY(SentHex(bench.backend).isEmpty());
         QCOMPARE(bench.meter.Energy(0), std::uint32_t{123456});
         QCOMPARE(bench.clock.GetTickCount(), start);
         bench.VerifyPollingResumed();
@@ -86,7 +79,7 @@ private slots:
             bench.script.AnswerBox(QMessageBox::Yes);
             bench.Run(&CMeterMonitorDlg::OnClearEnergy);
             QVERIFY(bench.script.Done());
-            QCOMPARE(bench.SentHex().size(), 4);
+            QCOMPARE(SentHex(bench.backend).size(), 4);
             // Four plain sleeps of 300 ms, no reply collected.
             QCOMPARE(bench.clock.GetTickCount() - start, std::uint32_t{1200});
             for (int i = 0; i < 4; ++i) {
@@ -107,7 +100,7 @@ private slots:
         bench.script.AnswerBox();
         bench.Run(&CMeterMonitorDlg::OnFactoryInit);
         QVERIFY(bench.script.Done());
-        QCOMPARE(bench.SentHex().size(), 9);
+        QCOMPARE(SentHex(bench.backend).size(), 9);
         QCOMPARE(bench.script.Texts(), QStringList{T(texts::kFactoryInitOk)});
         QCOMPARE(int{bench.window.m_bySlaveAddr}, 1);
         QCOMPARE(bench.window.GetDlgItemText(IDC_SLAVE_ADDR), QStringLiteral("1"));
@@ -151,7 +144,7 @@ private slots:
         bench.window.SetDlgItemText(IDC_SLAVE_ADDR, QStringLiteral("9"));
         const QString summary = bench.window.GetDlgItemText(IDC_PORT_SUMMARY);
         for (const QString& reply : replies) {
-            bench.backend.ScriptReply(Bytes(reply.toLatin1().constData()));
+            bench.backend.ScriptReply(ParseHex(reply.toStdString()));
         }
         bench.script.AnswerBox();
         bench.Run(&CMeterMonitorDlg::OnFactoryInit);
@@ -194,12 +187,14 @@ private slots:
         QTest::addColumn<QString>("reply");
         QTest::addColumn<int>("scale");
         QTest::addColumn<QString>("message");
-        QTest::newRow("selector 1") << "01 03 02 00 01 79 84" << 4 << T(texts::kUpdated);
-        QTest::newRow("selector 0") << "01 03 02 00 00 B8 44" << 1 << T(texts::kUpdated);
+        Bytes badCrc = WorkedBytes("multiplier reply 0");
+        badCrc.back() ^= 0x01;
+        QTest::newRow("selector 1") << WorkedHex("multiplier reply 1") << 4 << T(texts::kUpdated);
+        QTest::newRow("selector 0") << WorkedHex("multiplier reply 0") << 1 << T(texts::kUpdated);
         QTest::newRow("selector 0x0100: only the low byte counts")
-            << "01 03 02 01 00 B9 D4" << 1 << T(texts::kUpdated);
+            << HexWithCrc("01 03 02 01 00") << 1 << T(texts::kUpdated);
         QTest::newRow("unanswered") << "" << 2 << T(texts::kReadFailed);
-        QTest::newRow("bad CRC") << "01 03 02 00 00 B8 45" << 2 << T(texts::kReadFailed);
+        QTest::newRow("bad CRC") << Hex(badCrc) << 2 << T(texts::kReadFailed);
     }
 
     void refreshUrg() {
@@ -208,7 +203,7 @@ private slots:
         QFETCH(QString, message);
         CommandBench bench;
         bench.backend.UseMeter(nullptr);
-        bench.backend.ScriptReply(Bytes(reply.toLatin1().constData()));
+        bench.backend.ScriptReply(ParseHex(reply.toStdString()));
         bench.window.m_nPowerScale = 2;
         bool pollingDuringMessage = true;
         bench.script.Then([&](QWidget* w) {
@@ -221,7 +216,7 @@ private slots:
         const std::uint32_t start = bench.clock.GetTickCount();
         bench.Run(&CMeterMonitorDlg::OnRefreshUrg);
         QVERIFY(bench.script.Done());
-        QCOMPARE(bench.SentHex(), QStringList{"01 03 03 0A 00 01 A4 4C"});
+        QCOMPARE(SentHex(bench.backend), QStringList{WorkedHex("multiplier read")});
         QCOMPARE(bench.clock.GetTickCount() - start, std::uint32_t{200});
         QCOMPARE(bench.window.m_nPowerScale, scale);
         // Polling runs while the success message is open; not after a failure.
@@ -233,8 +228,8 @@ private slots:
     void refreshUrgDropsStaleBytes() {
         CommandBench bench;
         bench.backend.UseMeter(nullptr);
-        bench.backend.Inject(Bytes("01 03 02 00 00 B8 44"));
-        bench.backend.ScriptReply(Bytes("01 03 02 00 01 79 84"));
+        bench.backend.Inject(WorkedBytes("multiplier reply 0"));
+        bench.backend.ScriptReply(WorkedBytes("multiplier reply 1"));
         bench.script.AnswerBox();
         bench.Run(&CMeterMonitorDlg::OnRefreshUrg);
         QVERIFY(bench.script.Done());
@@ -245,7 +240,7 @@ private slots:
         CommandBench bench;
         bench.window.KillTimer(1);
         bench.Run(&CMeterMonitorDlg::OnReadSysParams);
-        QVERIFY(bench.SentHex().isEmpty());
+        QVERIFY(SentHex(bench.backend).isEmpty());
         QVERIFY(!bench.window.IsTimerActive(1));
         QVERIFY(bench.window.IsTimerActive(2));
     }

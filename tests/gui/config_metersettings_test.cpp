@@ -10,10 +10,6 @@
 
 namespace {
 
-constexpr const char* kPtEcho = "01 10 00 0E 00 02 20 0B";
-constexpr const char* kCtEcho = "01 10 00 12 00 02 E1 CD";
-constexpr const char* kWiringEcho = "01 06 00 02 00 03 68 0B";
-
 int CheckedWiring(const CDialogBase& dialog) {
     int checked = -1;
     for (int id = IDC_WIRING_0; id <= IDC_WIRING_5; ++id) {
@@ -141,9 +137,9 @@ private slots:
         QTest::addColumn<unsigned>("pt");
         QTest::addColumn<unsigned>("ct");
         QTest::addColumn<int>("wiring");
-        const QString pt = QString::fromLatin1(kPtEcho);
-        const QString ct = QString::fromLatin1(kCtEcho);
-        const QString wiring = QString::fromLatin1(kWiringEcho);
+        const QString pt = WorkedHex("PT 100 confirmed");
+        const QString ct = HexWithCrc("01 10 00 12 00 02");
+        const QString wiring = WorkedHex("wiring 3");
         QTest::newRow("all confirmed")
             << QStringList{pt, ct, wiring} << 3 << QString::fromUtf8(texts::kMeterParamsOk) << 100u
             << 5u << 3;
@@ -155,7 +151,7 @@ private slots:
             << QStringList{pt, ct, QString()} << 3 << QString::fromUtf8(texts::kWiringFailed)
             << 100u << 5u << 0;
         QTest::newRow("PT answered by another address")
-            << QStringList{QStringLiteral("02 10 00 0E 00 02 20 38")} << 1
+            << QStringList{HexWithCrc("02 10 00 0E 00 02")} << 1
             << QString::fromUtf8(texts::kPtFailed) << 10u << 20u << 0;
     }
 
@@ -172,7 +168,7 @@ private slots:
         bench.window.m_nCT = 20;
         bench.window.m_byWiring = 0;
         for (const QString& reply : replies) {
-            bench.backend.ScriptReply(Bytes(reply.toLatin1().constData()));
+            bench.backend.ScriptReply(ParseHex(reply.toStdString()));
         }
         bench.script.Then(
             Answer({.texts = {{IDC_PT, QStringLiteral("100")}, {IDC_CT, QStringLiteral("5")}},
@@ -180,7 +176,7 @@ private slots:
         bench.script.AnswerBox();
         bench.Run(&CMeterMonitorDlg::OnMeterSettings);
         QVERIFY(bench.script.Done());
-        QCOMPARE(bench.SentHex().size(), frames);
+        QCOMPARE(SentHex(bench.backend).size(), frames);
         QCOMPARE(bench.script.Texts(), QStringList{message});
         QCOMPARE(bench.window.m_nPT, pt);
         QCOMPARE(bench.window.m_nCT, ct);
@@ -196,7 +192,7 @@ private slots:
                                   .closeWith = IDCANCEL}));
         bench.Run(&CMeterMonitorDlg::OnMeterSettings);
         QVERIFY(bench.script.Done());
-        QVERIFY(bench.SentHex().isEmpty());
+        QVERIFY(SentHex(bench.backend).isEmpty());
         QCOMPARE(bench.window.m_nPT, 1u);
         QCOMPARE(int{bench.window.m_byWiring}, 0);
         QCOMPARE(bench.backend.BytesWaiting(), std::size_t{0});
@@ -224,9 +220,10 @@ private slots:
         QCOMPARE(pt, QStringLiteral("10000"));
         QCOMPARE(ct, QStringLiteral("200"));
         QCOMPARE(checked, -1);
-        QCOMPARE(bench.SentHex(), (QStringList{"01 10 00 0E 00 02 04 27 10 00 00 79 52",
-                                               "01 10 00 12 00 02 04 00 C8 00 00 F2 84",
-                                               "01 06 00 02 00 07 69 C8"}));
+        QCOMPARE(SentHex(bench.backend),
+                 (QStringList{HexWithCrc("01 10 00 0E 00 02 04 27 10 00 00"),
+                              HexWithCrc("01 10 00 12 00 02 04 00 C8 00 00"),
+                              HexWithCrc("01 06 00 02 00 07")}));
         QCOMPARE(int{bench.window.m_byWiring}, 7);
         bench.VerifyPollingResumed();
     }

@@ -65,22 +65,16 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<int>("address");
         const QStringList failed{QString::fromUtf8(texts::kAddressFailed)};
-        QTest::newRow("confirmed") << "5"
-                                   << "01 06 00 00 00 05 49 C9"
-                                   << "01 06 00 00 00 05 49 C9" << QStringList{} << 5;
+        const QString toFive = WorkedHex("address 1 to 5");
+        QTest::newRow("confirmed") << "5" << toFive << toFive << QStringList{} << 5;
         QTest::newRow("unanswered") << "5"
-                                    << ""
-                                    << "01 06 00 00 00 05 49 C9" << failed << 1;
-        QTest::newRow("answered from the new address") << "5"
-                                                       << "05 06 00 00 00 05 48 4D"
-                                                       << "01 06 00 00 00 05 49 C9" << failed << 1;
+                                    << "" << toFive << failed << 1;
+        QTest::newRow("answered from the new address")
+            << "5" << HexWithCrc("05 06 00 00 00 05") << toFive << failed << 1;
         QTest::newRow("same address is still written")
-            << "1"
-            << "01 06 00 00 00 01 48 0A"
-            << "01 06 00 00 00 01 48 0A" << QStringList{} << 1;
-        QTest::newRow("address 0") << "0"
-                                   << "01 06 00 00 00 00 89 CA"
-                                   << "01 06 00 00 00 00 89 CA" << QStringList{} << 0;
+            << "1" << WorkedHex("address 1") << WorkedHex("address 1") << QStringList{} << 1;
+        const QString toZero = HexWithCrc("01 06 00 00 00 00");
+        QTest::newRow("address 0") << "0" << toZero << toZero << QStringList{} << 0;
     }
 
     void commandPaths() {
@@ -91,7 +85,7 @@ private slots:
         QFETCH(int, address);
         CommandBench bench;
         bench.backend.UseMeter(nullptr);
-        bench.backend.ScriptReply(Bytes(reply.toLatin1().constData()));
+        bench.backend.ScriptReply(ParseHex(reply.toStdString()));
         QString opened;
         bench.script.Then(Answer({.texts = {{IDC_NEW_ADDR, typed}}, .inspect = [&](CDialogBase& d) {
                                       opened = d.GetDlgItemText(IDC_NEW_ADDR);
@@ -102,7 +96,7 @@ private slots:
         bench.Run(&CMeterMonitorDlg::OnChangeSlaveAddr);
         QVERIFY(bench.script.Done());
         QCOMPARE(opened, QStringLiteral("1"));
-        QCOMPARE(bench.SentHex(), QStringList{frame});
+        QCOMPARE(SentHex(bench.backend), QStringList{frame});
         QCOMPARE(bench.script.Texts(), messages);
         QCOMPARE(int{bench.window.m_bySlaveAddr}, address);
         QCOMPARE(bench.window.GetDlgItemText(IDC_SLAVE_ADDR), QString::number(address));
@@ -116,7 +110,7 @@ private slots:
             Answer({.texts = {{IDC_NEW_ADDR, QStringLiteral("7")}}, .closeWith = IDCANCEL}));
         bench.Run(&CMeterMonitorDlg::OnChangeSlaveAddr);
         QVERIFY(bench.script.Done());
-        QVERIFY(bench.SentHex().isEmpty());
+        QVERIFY(SentHex(bench.backend).isEmpty());
         QCOMPARE(int{bench.window.m_bySlaveAddr}, 1);
         QCOMPARE(bench.backend.BytesWaiting(), std::size_t{3});
         bench.VerifyPollingResumed();
@@ -132,7 +126,7 @@ private slots:
         bench.backend.ClearSent();
         bench.window.m_byAccuracy = 0;
         bench.Run(&CMeterMonitorDlg::OnToggleAccuracy);
-        QCOMPARE(bench.SentHex(), QStringList{"05 06 00 22 00 01 E9 84"});
+        QCOMPARE(SentHex(bench.backend), QStringList{HexWithCrc("05 06 00 22 00 01")});
         QCOMPARE(bench.window.GetDlgItemText(IDC_ACCURACY), QString::fromUtf8(texts::kAccuracy02));
     }
 };

@@ -1,19 +1,18 @@
 #pragma once
 
-// The main window on a fake line and a virtual clock, with helpers to build meter replies.
+// The main window on a fake line and a virtual clock, with helpers to build meter replies
+// (the frames themselves come from the frame-bytes helpers).
 
 #include <QLineEdit>
-#include <QStringList>
 #include <QTest>
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "link/ModbusFrames.h"
 #include "monitor/CMeterMonitorDlg.h"
 #include "res/resource.h"
 #include "sim/MeterModel.h"
 #include "tests/support/FakeSerialBackend.h"
+#include "tests/support/FrameText.h"
 #include "tests/support/ModalHelpers.h"
 
 struct MonitorBench {
@@ -42,35 +41,6 @@ struct MonitorBench {
     void SetAddressBox(const QString& text) { window.SetDlgItemText(IDC_SLAVE_ADDR, text); }
     QString Text(int id) const { return window.GetDlgItemText(id); }
 };
-
-// "01 03 00 00 ..." of a frame.
-inline QString Hex(const std::vector<std::uint8_t>& frame) {
-    QStringList bytes;
-    for (std::uint8_t b : frame) {
-        bytes << QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
-    }
-    return bytes.join(QLatin1Char(' '));
-}
-
-inline QStringList SentHex(const FakeSerialBackend& backend) {
-    QStringList frames;
-    for (const std::vector<std::uint8_t>& frame : backend.Sent()) {
-        frames << Hex(frame);
-    }
-    return frames;
-}
-
-// A read reply: address, 3, byte count, the data, CRC.
-inline std::vector<std::uint8_t> ReadReply(std::uint8_t address,
-                                           const std::vector<std::uint8_t>& data) {
-    std::vector<std::uint8_t> frame(data.size() + 5, 0);
-    frame[0] = address;
-    frame[1] = 0x03;
-    frame[2] = static_cast<std::uint8_t>(data.size());
-    std::copy(data.begin(), data.end(), frame.begin() + 3);
-    AppendCrc(frame.data(), static_cast<std::int16_t>(data.size() + 3));
-    return frame;
-}
 
 // 82 data bytes of a measurement block from register values.
 inline std::vector<std::uint8_t> MeasurementData(const std::vector<std::uint16_t>& registers) {

@@ -1,4 +1,5 @@
 # The transaction call: failure reasons, fixed and framed exchanges, the observer.
-mm_add_gtest(core_verdict_test SOURCES unit/core_verdict_test.cpp LIBS mm_core LABELS unit)
+mm_add_gtest(core_verdict_test SOURCES unit/core_verdict_test.cpp LIBS mm_core mm_test_frames
+    LABELS unit)
 mm_add_gtest(core_link_test SOURCES unit/core_link_test.cpp LIBS mm_core mm_test_support
     LABELS unit)

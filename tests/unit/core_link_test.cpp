@@ -11,17 +11,11 @@
 #include "link/ModbusFrames.h"
 #include "sim/MeterModel.h"
 #include "tests/support/FakeSerialBackend.h"
+#include "tests/support/FrameBytes.h"
 #include "tests/support/VirtualClock.h"
+#include "tests/support/WorkedFrames.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes WithCrc(Bytes frame) {
-    frame.resize(frame.size() + 2);
-    AppendCrc(frame.data(), static_cast<std::int16_t>(frame.size() - 2));
-    return frame;
-}
 
 struct Recorder final : ExchangeObserver {
     std::vector<ExchangeRecord> records;
@@ -148,7 +142,7 @@ TEST_F(CoreLink, FramedWaitsOutTheTimeoutForSilence) {
 
 TEST_F(CoreLink, FramedSilenceEndsABrokenReplyButNeverCompletesOne) {
     backend.UseMeter(nullptr);
-    const Bytes reply = WithCrc({0x01, 0x03, 0x02, 0x00, 0x01});
+    const Bytes reply = WorkedBytes("multiplier reply 1");
     const Bytes request = [&] {
         std::uint8_t frame[kTxFrameSize];
         return Bytes(frame, frame + BuildReadRequest(frame, 1, 0x0300, 1));

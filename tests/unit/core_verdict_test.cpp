@@ -7,16 +7,10 @@
 
 #include "core/FailureReason.h"
 #include "link/ModbusFrames.h"
+#include "tests/support/FrameBytes.h"
+#include "tests/support/WorkedFrames.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes WithCrc(Bytes frame) {
-    frame.resize(frame.size() + 2);
-    AppendCrc(frame.data(), static_cast<std::int16_t>(frame.size() - 2));
-    return frame;
-}
 
 Bytes Join(std::initializer_list<Bytes> parts) {
     Bytes all;
@@ -26,7 +20,7 @@ Bytes Join(std::initializer_list<Bytes> parts) {
     return all;
 }
 
-const Bytes kRequest = WithCrc({0x01, 0x03, 0x03, 0x00, 0x00, 0x01});  // probe of address 1
+const Bytes kRequest = WorkedBytes("probe address 1");
 const Bytes kReply = WithCrc({0x01, 0x03, 0x02, 0x00, 0x01});
 const Bytes kException = WithCrc({0x01, 0x83, 0x02});
 const Bytes kOtherMeter = WithCrc({0x11, 0x03, 0x02, 0x00, 0x11});

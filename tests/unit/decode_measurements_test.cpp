@@ -9,6 +9,7 @@
 #include "link/ModbusFrames.h"
 #include "meter/MeasurementDecoder.h"
 #include "res/resource.h"
+#include "tests/support/FrameBytes.h"
 #include "tests/unit/control_text_print.h"
 
 namespace {
@@ -244,12 +245,8 @@ TEST(DecodeMeasurementTexts, ReadsRelativeToTheReplyFoundInTheBuffer) {
     std::uint8_t buf[kRxBufSize] = {};
     const std::uint8_t noise[8] = {0x55, 0x01, 0x03, 0x52, 0x00, 0xFF, 0x01, 0x03};
     std::copy(std::begin(noise), std::end(noise), buf);
-    std::uint8_t* reply = buf + 8;
-    reply[0] = 0x01;
-    reply[1] = 0x03;
-    reply[2] = kDataBytes;
-    std::copy(block.begin(), block.end(), reply + 3);
-    AppendCrc(reply, 3 + kDataBytes);
+    const Bytes reply = ReadReply(1, Bytes(block.begin(), block.end()));
+    std::copy(reply.begin(), reply.end(), buf + 8);
 
     const std::int16_t at =
         FindResponse(buf, 8 + ReadReplyLength(41), 0x03, 0x01, ReadReplyLength(41));

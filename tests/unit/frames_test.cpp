@@ -5,44 +5,36 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "link/ModbusFrames.h"
+#include "tests/support/FrameBytes.h"
+#include "tests/support/WorkedFrames.h"
 
 namespace {
 
-std::vector<std::uint8_t> Hex(const std::string& text) {
-    std::vector<std::uint8_t> bytes;
-    std::istringstream in(text);
-    unsigned value = 0;
-    while (in >> std::hex >> value) {
-        bytes.push_back(static_cast<std::uint8_t>(value));
-    }
-    return bytes;
-}
-
-std::int16_t Len(const std::vector<std::uint8_t>& bytes) {
+std::int16_t Len(const Bytes& bytes) {
     return static_cast<std::int16_t>(bytes.size());
 }
 
-// Bit-by-bit CRC-16/MODBUS, written from the polynomial rather than the tables.
-std::uint16_t ReferenceCrc(const std::vector<std::uint8_t>& bytes) {
-    std::uint16_t crc = 0xFFFF;
-    for (const std::uint8_t byte : bytes) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc & 1) != 0 ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001)
-                                 : static_cast<std::uint16_t>(crc >> 1);
-        }
-    }
-    // Wire order: low-order byte first, so it becomes the high byte of the result.
+// The program returns the CRC with the byte sent first in its high half.
+std::uint16_t WireOrder(std::uint16_t crc) {
     return static_cast<std::uint16_t>((crc & 0xFF) << 8 | crc >> 8);
 }
 
+Bytes Join(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
 TEST(ModbusCrc16, WorkedRequestAndEmptyInput) {
-    const std::vector<std::uint8_t> request = Hex("01 03 00 00 00 0A");
+    const Bytes frame = WorkedBytes("read 10 at 0");
+    const Bytes request(frame.begin(), frame.end() - 2);
     EXPECT_EQ(ModbusCrc16(request.data(), Len(request)), 0xC5CD);
     EXPECT_EQ(ModbusCrc16(request.data(), 0), 0xFFFF);
     EXPECT_EQ(ModbusCrc16(nullptr, 0), 0xFFFF);
@@ -53,66 +45,90 @@ TEST(ModbusCrc16, WorkedRequestAndEmptyInput) {
 // both tables is compared with the polynomial; longer inputs check how entries chain.
 TEST(ModbusCrc16, TablesAgreeWithThePolynomial) {
     for (int b = 0; b < 256; ++b) {
-        const std::vector<std::uint8_t> one{static_cast<std::uint8_t>(b)};
-        ASSERT_EQ(ModbusCrc16(one.data(), 1), ReferenceCrc(one)) << "byte " << b;
+        const Bytes one{static_cast<std::uint8_t>(b)};
+        ASSERT_EQ(ModbusCrc16(one.data(), 1), WireOrder(Crc16(one))) << "byte " << b;
     }
-    std::vector<std::uint8_t> longer;
+    Bytes longer;
     std::uint32_t seed = 12345;
     for (int n = 0; n < 300; ++n) {
         seed = seed * 1103515245U + 12345U;
         longer.push_back(static_cast<std::uint8_t>(seed >> 16));
-        ASSERT_EQ(ModbusCrc16(longer.data(), Len(longer)), ReferenceCrc(longer)) << n;
+        ASSERT_EQ(ModbusCrc16(longer.data(), Len(longer)), WireOrder(Crc16(longer))) << n;
     }
+}
+
+// The test's own hex reader takes nothing but blank-separated byte pairs.
+TEST(FrameBytes, HexTextIsReadStrictly) {
+    EXPECT_EQ(ParseHex(""), Bytes{});
+    EXPECT_EQ(ParseHex(" 0a  FF "), (Bytes{0x0A, 0xFF}));
+    for (const char* bad : {"0", "01 0G", "010", "01,02", "01 2"}) {
+        EXPECT_THROW(ParseHex(bad), std::invalid_argument) << bad;
+    }
+    EXPECT_EQ(FormatHex({0x0A, 0xFF, 0x00}), "0A FF 00");
+    EXPECT_THROW(Worked("no such frame"), std::out_of_range);
 }
 
 enum class Kind { Read, WriteSingle, WriteTwo, Reply };
 
-struct WorkedFrame {
-    const char* what;
+// What each worked frame is, as the command descriptions say it; for a reply, `reg` is the
+// function code it answers.
+struct Meaning {
+    const char* name;
     Kind kind;
-    std::uint16_t reg;  // for a reply: the function code it answers
+    std::uint16_t reg;
     std::uint16_t first;
     std::uint16_t second;
-    const char* hex;
 };
 
-// Every worked frame of the command descriptions, for slave address 1.
-const WorkedFrame kWorkedFrames[] = {
-    {"read 10 registers at 0", Kind::Read, 0x0000, 10, 0, "01 03 00 00 00 0A C5 CD"},
-    {"poll: system parameters", Kind::Read, 0x0300, 19, 0, "01 03 03 00 00 13 04 43"},
-    {"poll: measurements", Kind::Read, 0x0000, 41, 0, "01 03 00 00 00 29 84 14"},
-    {"address probe", Kind::Read, 0x0300, 1, 0, "01 03 03 00 00 01 84 4E"},
-    {"baud 9600", Kind::WriteSingle, 0x0008, 3, 0, "01 06 00 08 00 03 48 09"},
-    {"baud 19200", Kind::WriteSingle, 0x0008, 4, 0, "01 06 00 08 00 04 09 CB"},
-    {"odd parity", Kind::WriteSingle, 0x0006, 2, 0, "01 06 00 06 00 02 E8 0A"},
-    {"even parity", Kind::WriteSingle, 0x0006, 1, 0, "01 06 00 06 00 01 A8 0B"},
-    {"PT 100", Kind::WriteTwo, 0x000E, 100, 0, "01 10 00 0E 00 02 04 00 64 00 00 33 FC"},
-    {"PT confirmation", Kind::Reply, 0x10, 0, 0, "01 10 00 0E 00 02 20 0B"},
-    {"CT 5", Kind::WriteTwo, 0x0012, 5, 0, "01 10 00 12 00 02 04 00 05 00 00 63 7B"},
-    {"CT 64000", Kind::WriteTwo, 0x0012, 64000, 0, "01 10 00 12 00 02 04 FA 00 00 00 43 A2"},
-    {"wiring mode 3", Kind::WriteSingle, 0x0002, 3, 0, "01 06 00 02 00 03 68 0B"},
-    {"address 1 to 5", Kind::WriteSingle, 0x0000, 5, 0, "01 06 00 00 00 05 49 C9"},
-    {"accuracy flag 1", Kind::WriteSingle, 0x0022, 1, 0, "01 06 00 22 00 01 E8 00"},
-    {"accuracy flag 0", Kind::WriteSingle, 0x0022, 0, 0, "01 06 00 22 00 00 29 C0"},
-    {"clear: 0x0004 := 1", Kind::WriteSingle, 0x0004, 1, 0, "01 06 00 04 00 01 09 CB"},
-    {"clear: 0x001A := 0", Kind::WriteSingle, 0x001A, 0, 0, "01 06 00 1A 00 00 A8 0D"},
-    {"clear: 0x001C := 0", Kind::WriteSingle, 0x001C, 0, 0, "01 06 00 1C 00 00 48 0C"},
-    {"clear: 0x0004 := 0", Kind::WriteSingle, 0x0004, 0, 0, "01 06 00 04 00 00 C8 0B"},
-    {"init: wiring 0", Kind::WriteSingle, 0x0002, 0, 0, "01 06 00 02 00 00 28 0A"},
-    {"init: 0x001E := 0", Kind::WriteSingle, 0x001E, 0, 0, "01 06 00 1E 00 00 E9 CC"},
-    {"init: 0x0020 := 3", Kind::WriteSingle, 0x0020, 3, 0, "01 06 00 20 00 03 C8 01"},
-    {"init: parity code 0", Kind::WriteSingle, 0x0006, 0, 0, "01 06 00 06 00 00 69 CB"},
-    {"init: address 1", Kind::WriteSingle, 0x0000, 1, 0, "01 06 00 00 00 01 48 0A"},
-    {"multiplier refresh", Kind::Read, 0x030A, 1, 0, "01 03 03 0A 00 01 A4 4C"},
-    {"multiplier reply 1", Kind::Reply, 0x03, 0, 0, "01 03 02 00 01 79 84"},
-    {"multiplier reply 0", Kind::Reply, 0x03, 0, 0, "01 03 02 00 00 B8 44"},
+const Meaning kMeanings[] = {
+    {"read 10 at 0", Kind::Read, 0x0000, 10, 0},
+    {"poll system block", Kind::Read, 0x0300, 19, 0},
+    {"poll measurement block", Kind::Read, 0x0000, 41, 0},
+    {"probe address 1", Kind::Read, 0x0300, 1, 0},
+    {"baud 9600", Kind::WriteSingle, 0x0008, 3, 0},
+    {"baud 19200", Kind::WriteSingle, 0x0008, 4, 0},
+    {"parity odd", Kind::WriteSingle, 0x0006, 2, 0},
+    {"parity even", Kind::WriteSingle, 0x0006, 1, 0},
+    {"PT 100", Kind::WriteTwo, 0x000E, 100, 0},
+    {"PT 100 confirmed", Kind::Reply, 0x10, 0, 0},
+    {"CT 5", Kind::WriteTwo, 0x0012, 5, 0},
+    {"CT 64000", Kind::WriteTwo, 0x0012, 64000, 0},
+    {"wiring 3", Kind::WriteSingle, 0x0002, 3, 0},
+    {"address 1 to 5", Kind::WriteSingle, 0x0000, 5, 0},
+    {"accuracy 1", Kind::WriteSingle, 0x0022, 1, 0},
+    {"accuracy 0", Kind::WriteSingle, 0x0022, 0, 0},
+    {"clear guard on", Kind::WriteSingle, 0x0004, 1, 0},
+    {"clear active energy", Kind::WriteSingle, 0x001A, 0, 0},
+    {"clear reactive energy", Kind::WriteSingle, 0x001C, 0, 0},
+    {"clear guard off", Kind::WriteSingle, 0x0004, 0, 0},
+    {"wiring 0", Kind::WriteSingle, 0x0002, 0, 0},
+    {"preset 0x001E", Kind::WriteSingle, 0x001E, 0, 0},
+    {"preset 0x0020", Kind::WriteSingle, 0x0020, 3, 0},
+    {"parity none", Kind::WriteSingle, 0x0006, 0, 0},
+    {"address 1", Kind::WriteSingle, 0x0000, 1, 0},
+    {"multiplier read", Kind::Read, 0x030A, 1, 0},
+    {"multiplier reply 1", Kind::Reply, 0x03, 0, 0},
+    {"multiplier reply 0", Kind::Reply, 0x03, 0, 0},
 };
 
-class WorkedFrames : public ::testing::TestWithParam<WorkedFrame> {};
+TEST(WorkedFrames, EveryFrameIsChecked) {
+    for (const WorkedFrame& frame : WorkedFrames()) {
+        EXPECT_TRUE(std::any_of(std::begin(kMeanings), std::end(kMeanings), [&](const Meaning& m) {
+            return m.name == frame.name;
+        })) << frame.name;
+    }
+}
 
-TEST_P(WorkedFrames, BuiltByteForByteAndRepliesFound) {
-    const WorkedFrame& row = GetParam();
-    const std::vector<std::uint8_t> expected = Hex(row.hex);
+class WorkedFramesTest : public ::testing::TestWithParam<Meaning> {};
+
+TEST_P(WorkedFramesTest, BuiltByteForByteAndRepliesFound) {
+    const Meaning& row = GetParam();
+    const WorkedFrame& worked = Worked(row.name);
+    const Bytes expected = ParseHex(worked.hex);
+    // The test's own hex form and closing CRC give back the frame as printed.
+    EXPECT_EQ(FormatHex(expected), worked.hex);
+    EXPECT_EQ(WithCrc(Bytes(expected.begin(), expected.end() - 2)), expected);
+
     std::uint8_t frame[kTxFrameSize];
     std::fill(std::begin(frame), std::end(frame), std::uint8_t{0xEE});
     std::int16_t length = 0;
@@ -134,22 +150,22 @@ TEST_P(WorkedFrames, BuiltByteForByteAndRepliesFound) {
             break;
     }
     if (row.kind != Kind::Reply) {
-        ASSERT_EQ(std::vector<std::uint8_t>(frame, frame + length), expected);
+        ASSERT_EQ(Bytes(frame, frame + length), expected);
         // Nothing past the frame is touched.
         EXPECT_EQ(frame[length], 0xEE);
     }
     if (function != 0) {
-        std::vector<std::uint8_t> buffer = expected;
+        Bytes buffer = expected;
         EXPECT_EQ(FindResponse(buffer.data(), Len(buffer), function, 1, Len(expected)), 0);
         buffer.insert(buffer.begin(), {0x00, 0xFF, 0x01});
         EXPECT_EQ(FindResponse(buffer.data(), Len(buffer), function, 1, Len(expected)), 3);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, WorkedFrames, ::testing::ValuesIn(kWorkedFrames),
-                         [](const ::testing::TestParamInfo<WorkedFrame>& row) {
+INSTANTIATE_TEST_SUITE_P(All, WorkedFramesTest, ::testing::ValuesIn(kMeanings),
+                         [](const ::testing::TestParamInfo<Meaning>& row) {
                              std::string name;
-                             for (const char* c = row.param.what; *c != '\0'; ++c) {
+                             for (const char* c = row.param.name; *c != '\0'; ++c) {
                                  name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
                              }
                              return name + "_" + std::to_string(row.index);
@@ -157,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(All, WorkedFrames, ::testing::ValuesIn(kWorkedFrames),
 
 struct SearchCase {
     const char* what;
-    const char* buffer;
+    Bytes buffer;
     int count;  // -1: the whole buffer
     std::uint8_t function;
     std::uint8_t address;
@@ -165,49 +181,61 @@ struct SearchCase {
     std::int16_t expected;
 };
 
-const SearchCase kSearchCases[] = {
-    {"alone", "01 03 02 00 01 79 84", -1, 3, 1, 7, 0},
-    {"after three bytes of noise", "FF 00 12 01 03 02 00 01 79 84", -1, 3, 1, 7, 3},
-    {"other address", "02 03 02 00 01 3D 84", -1, 3, 1, 7, -1},
-    {"same reply searched for address 2", "02 03 02 00 01 3D 84", -1, 3, 2, 7, 0},
-    {"exception reply", "01 83 02 C0 F1 00 00", -1, 3, 1, 7, -1},
-    {"corrupt data byte", "01 03 02 00 02 79 84", -1, 3, 1, 7, -1},
-    {"two replies: the first wins", "01 03 02 00 01 79 84 01 03 02 00 00 B8 44", -1, 3, 1, 7, 0},
-    {"count one short of the frame", "01 03 02 00 01 79 84", 6, 3, 1, 7, -1},
-    {"reply beyond the count", "00 00 00 01 03 02 00 01 79 84", 9, 3, 1, 7, -1},
-    {"valid reply inside a corrupt one", "01 03 02 01 03 02 00 01 79 84", -1, 3, 1, 7, 3},
-    {"stray late reply ahead of the next", "01 03 02 00 00 B8 01 03 02 00 01 79 84", -1, 3, 1, 7,
-     6},
-    {"other function code", "01 03 02 00 01 79 84 00", -1, 6, 1, 8, -1},
-    {"write echo", "01 06 00 08 00 03 48 09", -1, 6, 1, 8, 0},
-    {"longer read reply", "55 01 03 04 00 01 00 02 2A 32", -1, 3, 1, 9, 1},
-    {"no frame length", "01 03 02 00 01 79 84", -1, 3, 1, 0, -1},
-    {"frame length 1", "01 03 02 00 01 79 84", -1, 3, 1, 1, -1},
-    {"negative count", "01 03 02 00 01 79 84", -5, 3, 1, 7, -1},
-};
+void PrintTo(const SearchCase& c, std::ostream* os) {
+    *os << c.what << ": " << FormatHex(c.buffer);
+}
+
+std::vector<SearchCase> SearchCases() {
+    const Bytes reply = WorkedBytes("multiplier reply 1");
+    const Bytes other = WorkedBytes("multiplier reply 0");
+    Bytes corrupt = reply;
+    corrupt[4] = 0x02;  // data byte changed, CRC kept
+    return {
+        {"alone", reply, -1, 3, 1, 7, 0},
+        {"after three bytes of noise", Join({{0xFF, 0x00, 0x12}, reply}), -1, 3, 1, 7, 3},
+        {"other address", WithCrc({0x02, 0x03, 0x02, 0x00, 0x01}), -1, 3, 1, 7, -1},
+        {"same reply searched for address 2", WithCrc({0x02, 0x03, 0x02, 0x00, 0x01}), -1, 3, 2, 7,
+         0},
+        {"exception reply", Join({WithCrc({0x01, 0x83, 0x02}), {0x00, 0x00}}), -1, 3, 1, 7, -1},
+        {"corrupt data byte", corrupt, -1, 3, 1, 7, -1},
+        {"two replies: the first wins", Join({reply, other}), -1, 3, 1, 7, 0},
+        {"count one short of the frame", reply, 6, 3, 1, 7, -1},
+        {"reply beyond the count", Join({{0x00, 0x00, 0x00}, reply}), 9, 3, 1, 7, -1},
+        {"valid reply inside a corrupt one", Join({{0x01, 0x03, 0x02}, reply}), -1, 3, 1, 7, 3},
+        {"stray late reply ahead of the next", Join({Bytes(other.begin(), other.end() - 1), reply}),
+         -1, 3, 1, 7, 6},
+        {"other function code", Join({reply, {0x00}}), -1, 6, 1, 8, -1},
+        {"write echo", WorkedBytes("baud 9600"), -1, 6, 1, 8, 0},
+        {"longer read reply", Join({{0x55}, ReadReply(1, {0x00, 0x01, 0x00, 0x02})}), -1, 3, 1, 9,
+         1},
+        {"no frame length", reply, -1, 3, 1, 0, -1},
+        {"frame length 1", reply, -1, 3, 1, 1, -1},
+        {"negative count", reply, -5, 3, 1, 7, -1},
+    };
+}
 
 class FindResponseCases : public ::testing::TestWithParam<SearchCase> {};
 
 TEST_P(FindResponseCases, Position) {
     const SearchCase& row = GetParam();
-    const std::vector<std::uint8_t> buffer = Hex(row.buffer);
+    const Bytes& buffer = row.buffer;
     const auto count = static_cast<std::int16_t>(row.count == -1 ? Len(buffer) : row.count);
     EXPECT_EQ(FindResponse(buffer.data(), count, row.function, row.address, row.frameLength),
               row.expected)
         << row.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(All, FindResponseCases, ::testing::ValuesIn(kSearchCases));
+INSTANTIATE_TEST_SUITE_P(All, FindResponseCases, ::testing::ValuesIn(SearchCases()));
 
 TEST(FindResponse, ReplyAtTheEndOfAFullBuffer) {
-    std::vector<std::uint8_t> buffer(kRxBufSize, 0x01);
-    const std::vector<std::uint8_t> reply = Hex("01 03 02 00 01 79 84");
+    Bytes buffer(kRxBufSize, 0x01);
+    const Bytes reply = WorkedBytes("multiplier reply 1");
     std::copy(reply.begin(), reply.end(), buffer.end() - 7);
     EXPECT_EQ(FindResponse(buffer.data(), Len(buffer), 3, 1, 7), kRxBufSize - 7);
 }
 
 TEST(HexTrace, TwoUpperCaseDigitsCarriageReturnBlank) {
-    const std::vector<std::uint8_t> request = Hex("01 03 00 00 00 0A C5 CD");
+    const Bytes request = WorkedBytes("read 10 at 0");
     EXPECT_EQ(HexTrace(request.data(), 8), "01\r 03\r 00\r 00\r 00\r 0A\r C5\r CD\r ");
     EXPECT_EQ(HexTrace(request.data(), 0), "");
 }

@@ -16,25 +16,18 @@
 #include "link/ModbusFrames.h"
 #include "sim/MeterModel.h"
 #include "tests/support/FakeSerialBackend.h"
+#include "tests/support/FrameBytes.h"
+#include "tests/support/WorkedFrames.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes WithCrc(Bytes frame) {
-    const auto length = static_cast<std::int16_t>(frame.size());
-    frame.resize(frame.size() + 2);
-    AppendCrc(frame.data(), length);
-    return frame;
-}
-
 // A read reply of `registers` registers from slave 1, data bytes counting up from `seed`.
-Bytes ReadReply(int registers, std::uint8_t seed = 0) {
-    Bytes frame{0x01, 0x03, static_cast<std::uint8_t>(2 * registers)};
+Bytes CountingReply(int registers, std::uint8_t seed = 0) {
+    Bytes data;
     for (int i = 0; i < 2 * registers; ++i) {
-        frame.push_back(static_cast<std::uint8_t>(seed + i));
+        data.push_back(static_cast<std::uint8_t>(seed + i));
     }
-    return WithCrc(frame);
+    return ReadReply(1, data);
 }
 
 class LinkOnFake : public ::testing::Test {
@@ -217,7 +210,7 @@ TEST_F(LinkOnFake, SendFrameOnAClosedPortOnlyTraces) {
 TEST_F(LinkOnFake, UsualExchangeFindsTheReplyAtZero) {
     OpenAtStartUp();
     fake.Inject({0xAA, 0xBB});  // stray bytes the flush removes
-    const Bytes reply = WithCrc({0x01, 0x06, 0x00, 0x08, 0x00, 0x03});
+    const Bytes reply = WorkedBytes("baud 9600");
     fake.ScriptReply(reply, 40);
     FlushInput(comm);
     const std::int16_t length = BuildWriteSingle(tx, 1, 0x0008, 3);
@@ -235,8 +228,8 @@ TEST_F(LinkOnFake, UsualExchangeFindsTheReplyAtZero) {
 
 TEST_F(LinkOnFake, LateReplyComesWithTheNextCollectionAndIsSkipped) {
     OpenAtStartUp();
-    const Bytes system = ReadReply(19, 0x10);
-    const Bytes measurements = ReadReply(41, 0x40);
+    const Bytes system = CountingReply(19, 0x10);
+    const Bytes measurements = CountingReply(41, 0x40);
     fake.ScriptReply(system, 350);  // after the 300 ms wait
     fake.ScriptReply(measurements, 60);
     EXPECT_EQ(Poll(0x0300, 19), -1);

@@ -5,23 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "link/ModbusFrames.h"
 #include "meter/MeterCommands.h"
+#include "tests/support/FrameBytes.h"
+#include "tests/support/WorkedFrames.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
 Bytes WriteFrame(std::uint16_t reg, std::uint16_t value) {
-    std::uint8_t frame[kTxFrameSize] = {};
-    const std::int16_t length = BuildWriteSingle(frame, 1, reg, value);
-    return Bytes(frame, frame + length);
-}
-
-Bytes ReadFrame(std::uint16_t reg, std::uint16_t count) {
-    std::uint8_t frame[kTxFrameSize] = {};
-    const std::int16_t length = BuildReadRequest(frame, 1, reg, count);
-    return Bytes(frame, frame + length);
+    return WriteOne(1, reg, value);
 }
 
 TEST(MeterBaudCode, CodesZeroToFour) {
@@ -46,27 +37,18 @@ TEST(MeterParityCode, OddAndEvenSwapped) {
 
 // The requests of the line settings, for slave address 1, against the worked frames.
 TEST(MeterCommands, LineSettingFrames) {
-    EXPECT_EQ(WriteFrame(reg::kBaud, *MeterBaudCode(9600)),
-              (Bytes{0x01, 0x06, 0x00, 0x08, 0x00, 0x03, 0x48, 0x09}));
-    EXPECT_EQ(WriteFrame(reg::kBaud, *MeterBaudCode(19200)),
-              (Bytes{0x01, 0x06, 0x00, 0x08, 0x00, 0x04, 0x09, 0xCB}));
-    EXPECT_EQ(WriteFrame(reg::kParity, *MeterParityCode(1)),
-              (Bytes{0x01, 0x06, 0x00, 0x06, 0x00, 0x02, 0xE8, 0x0A}));
-    EXPECT_EQ(WriteFrame(reg::kParity, *MeterParityCode(2)),
-              (Bytes{0x01, 0x06, 0x00, 0x06, 0x00, 0x01, 0xA8, 0x0B}));
+    EXPECT_EQ(WriteFrame(reg::kBaud, *MeterBaudCode(9600)), WorkedBytes("baud 9600"));
+    EXPECT_EQ(WriteFrame(reg::kBaud, *MeterBaudCode(19200)), WorkedBytes("baud 19200"));
+    EXPECT_EQ(WriteFrame(reg::kParity, *MeterParityCode(1)), WorkedBytes("parity odd"));
+    EXPECT_EQ(WriteFrame(reg::kParity, *MeterParityCode(2)), WorkedBytes("parity even"));
 }
 
 TEST(MeterCommands, MaintenanceAndPollingFrames) {
-    EXPECT_EQ(WriteFrame(reg::kAccuracy, 1),
-              (Bytes{0x01, 0x06, 0x00, 0x22, 0x00, 0x01, 0xE8, 0x00}));
-    EXPECT_EQ(WriteFrame(reg::kAccuracy, 0),
-              (Bytes{0x01, 0x06, 0x00, 0x22, 0x00, 0x00, 0x29, 0xC0}));
-    EXPECT_EQ(ReadFrame(reg::kMultiplier, 1),
-              (Bytes{0x01, 0x03, 0x03, 0x0A, 0x00, 0x01, 0xA4, 0x4C}));
-    EXPECT_EQ(ReadFrame(reg::kSystemBlock, 19),
-              (Bytes{0x01, 0x03, 0x03, 0x00, 0x00, 0x13, 0x04, 0x43}));
-    EXPECT_EQ(ReadFrame(reg::kMeasureBlock, 41),
-              (Bytes{0x01, 0x03, 0x00, 0x00, 0x00, 0x29, 0x84, 0x14}));
+    EXPECT_EQ(WriteFrame(reg::kAccuracy, 1), WorkedBytes("accuracy 1"));
+    EXPECT_EQ(WriteFrame(reg::kAccuracy, 0), WorkedBytes("accuracy 0"));
+    EXPECT_EQ(ReadRequest(1, reg::kMultiplier, 1), WorkedBytes("multiplier read"));
+    EXPECT_EQ(ReadRequest(1, reg::kSystemBlock, 19), WorkedBytes("poll system block"));
+    EXPECT_EQ(ReadRequest(1, reg::kMeasureBlock, 41), WorkedBytes("poll measurement block"));
 }
 
 std::vector<Bytes> Frames(const std::vector<SequenceStep>& steps) {
@@ -78,31 +60,14 @@ std::vector<Bytes> Frames(const std::vector<SequenceStep>& steps) {
 }
 
 TEST(EnergyClearSequence, FourWritesNothingCollected) {
-    const std::vector<Bytes> expected = {
-        {0x01, 0x06, 0x00, 0x04, 0x00, 0x01, 0x09, 0xCB},
-        {0x01, 0x06, 0x00, 0x1A, 0x00, 0x00, 0xA8, 0x0D},
-        {0x01, 0x06, 0x00, 0x1C, 0x00, 0x00, 0x48, 0x0C},
-        {0x01, 0x06, 0x00, 0x04, 0x00, 0x00, 0xC8, 0x0B},
-    };
-    EXPECT_EQ(Frames(EnergyClearSequence()), expected);
+    EXPECT_EQ(Frames(EnergyClearSequence()), WorkedSequenceBytes("energy clear"));
     for (const SequenceStep& step : EnergyClearSequence()) {
         EXPECT_FALSE(step.collect) << step.reg;
     }
 }
 
 TEST(FactoryInitSequence, NineWritesCollectedWhereTheMeterAnswers) {
-    const std::vector<Bytes> expected = {
-        {0x01, 0x06, 0x00, 0x02, 0x00, 0x00, 0x28, 0x0A},
-        {0x01, 0x06, 0x00, 0x04, 0x00, 0x01, 0x09, 0xCB},
-        {0x01, 0x06, 0x00, 0x1A, 0x00, 0x00, 0xA8, 0x0D},
-        {0x01, 0x06, 0x00, 0x1C, 0x00, 0x00, 0x48, 0x0C},
-        {0x01, 0x06, 0x00, 0x1E, 0x00, 0x00, 0xE9, 0xCC},
-        {0x01, 0x06, 0x00, 0x20, 0x00, 0x03, 0xC8, 0x01},
-        {0x01, 0x06, 0x00, 0x08, 0x00, 0x03, 0x48, 0x09},
-        {0x01, 0x06, 0x00, 0x06, 0x00, 0x00, 0x69, 0xCB},
-        {0x01, 0x06, 0x00, 0x00, 0x00, 0x01, 0x48, 0x0A},
-    };
-    EXPECT_EQ(Frames(FactoryInitSequence()), expected);
+    EXPECT_EQ(Frames(FactoryInitSequence()), WorkedSequenceBytes("factory initialisation"));
 
     std::vector<bool> collect;
     for (const SequenceStep& step : FactoryInitSequence()) {

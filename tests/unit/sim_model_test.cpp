@@ -7,22 +7,9 @@
 #include "link/ModbusFrames.h"
 #include "sim/MeterModel.h"
 #include "tests/support/FrameBytes.h"
+#include "tests/support/WorkedFrames.h"
 
 namespace {
-
-Bytes WriteTwo(std::uint8_t addr, std::uint16_t reg, std::uint16_t first, std::uint16_t second) {
-    std::uint8_t frame[kTxFrameSize];
-    const int n = BuildWriteTwo(frame, addr, reg, first, second);
-    return Bytes(frame, frame + n);
-}
-
-// A frame of any function, closed with its CRC.
-Bytes Framed(Bytes body) {
-    const auto n = static_cast<std::int16_t>(body.size());
-    body.resize(body.size() + 2);
-    AppendCrc(body.data(), n);
-    return body;
-}
 
 std::optional<Bytes> Ask(MeterModel& meter, const Bytes& request) {
     return meter.Handle(request.data(), request.size());
@@ -200,8 +187,8 @@ TEST(SimModel, ExceptionRepliesForWhatTheMeterDoesNotKnow) {
         {"read past the system block", ReadRequest(1, 0x0312, 2), 2},
         {"read just below the system block", ReadRequest(1, 0x02FF, 2), 2},
         {"read of no registers", ReadRequest(1, 0x0000, 0), 3},
-        {"read input registers", Framed({1, 4, 0, 0, 0, 1}), 1},
-        {"report server id", Framed({1, 0x11}), 1},
+        {"read input registers", WithCrc({1, 4, 0, 0, 0, 1}), 1},
+        {"report server id", WithCrc({1, 0x11}), 1},
         {"write to a read-only setting", WriteOne(1, 0x000A, 1), 2},
         {"single write to a ratio", WriteOne(1, 0x000E, 100), 2},
         {"two registers elsewhere", WriteTwo(1, 0x0010, 1, 0), 2},
@@ -211,13 +198,13 @@ TEST(SimModel, ExceptionRepliesForWhatTheMeterDoesNotKnow) {
         {"address 0", WriteOne(1, 0x0000, 0), 3},
         {"PT 0", WriteTwo(1, 0x000E, 0, 0), 3},
         {"CT wider than 16 bits", WriteTwo(1, 0x0012, 5, 1), 3},
-        {"byte count not twice the count", Framed({1, 16, 0, 0x0E, 0, 2, 2, 0, 1}), 3},
+        {"byte count not twice the count", WithCrc({1, 16, 0, 0x0E, 0, 2, 2, 0, 1}), 3},
     };
     for (const Case& c : cases) {
         MeterModel meter;
         const auto reply = Exchange(meter, c.request);
         ASSERT_TRUE(reply) << c.what;
-        EXPECT_EQ(*reply, Framed({1, static_cast<std::uint8_t>(c.request[1] | 0x80), c.code}))
+        EXPECT_EQ(*reply, WithCrc({1, static_cast<std::uint8_t>(c.request[1] | 0x80), c.code}))
             << c.what;
         // A refused write changes nothing.
         EXPECT_EQ(meter.Identity().address, 1) << c.what;
@@ -253,23 +240,14 @@ TEST(SimModel, WritesAreConfirmedAndReadBack) {
         std::uint16_t readBack;
     };
     const Case cases[] = {
-        {"PT 100",
-         Bytes{0x01, 0x10, 0x00, 0x0E, 0x00, 0x02, 0x04, 0x00, 0x64, 0x00, 0x00, 0x33, 0xFC},
-         Bytes{0x01, 0x10, 0x00, 0x0E, 0x00, 0x02, 0x20, 0x0B}, 0x0307, 100},
-        {"CT 5",
-         Bytes{0x01, 0x10, 0x00, 0x12, 0x00, 0x02, 0x04, 0x00, 0x05, 0x00, 0x00, 0x63, 0x7B},
-         Framed({0x01, 0x10, 0x00, 0x12, 0x00, 0x02}), 0x0309, 5},
-        {"CT 64000",
-         Bytes{0x01, 0x10, 0x00, 0x12, 0x00, 0x02, 0x04, 0xFA, 0x00, 0x00, 0x00, 0x43, 0xA2},
-         Framed({0x01, 0x10, 0x00, 0x12, 0x00, 0x02}), 0x0309, 64000},
-        {"wiring 3", Bytes{0x01, 0x06, 0x00, 0x02, 0x00, 0x03, 0x68, 0x0B},
-         Bytes{0x01, 0x06, 0x00, 0x02, 0x00, 0x03, 0x68, 0x0B}, 0x0301, 3},
-        {"accuracy 1", Bytes{0x01, 0x06, 0x00, 0x22, 0x00, 0x01, 0xE8, 0x00},
-         Bytes{0x01, 0x06, 0x00, 0x22, 0x00, 0x01, 0xE8, 0x00}, 0x0311, 1},
-        {"guard", Bytes{0x01, 0x06, 0x00, 0x04, 0x00, 0x01, 0x09, 0xCB},
-         Bytes{0x01, 0x06, 0x00, 0x04, 0x00, 0x01, 0x09, 0xCB}, 0x0302, 1},
-        {"preset 0x0020", Bytes{0x01, 0x06, 0x00, 0x20, 0x00, 0x03, 0xC8, 0x01},
-         Bytes{0x01, 0x06, 0x00, 0x20, 0x00, 0x03, 0xC8, 0x01}, 0x0310, 3},
+        {"PT 100", WorkedBytes("PT 100"), WorkedBytes("PT 100 confirmed"), 0x0307, 100},
+        {"CT 5", WorkedBytes("CT 5"), WithCrc({0x01, 0x10, 0x00, 0x12, 0x00, 0x02}), 0x0309, 5},
+        {"CT 64000", WorkedBytes("CT 64000"), WithCrc({0x01, 0x10, 0x00, 0x12, 0x00, 0x02}), 0x0309,
+         64000},
+        {"wiring 3", WorkedBytes("wiring 3"), WorkedBytes("wiring 3"), 0x0301, 3},
+        {"accuracy 1", WorkedBytes("accuracy 1"), WorkedBytes("accuracy 1"), 0x0311, 1},
+        {"guard", WorkedBytes("clear guard on"), WorkedBytes("clear guard on"), 0x0302, 1},
+        {"preset 0x0020", WorkedBytes("preset 0x0020"), WorkedBytes("preset 0x0020"), 0x0310, 3},
     };
     for (const Case& c : cases) {
         MeterModel meter;
@@ -288,11 +266,11 @@ TEST(SimModel, LineSettingsAndAddressChangeOnlyAfterTheConfirmation) {
         MeterIdentity after;
     };
     const Case cases[] = {
-        {"address 5", Bytes{0x01, 0x06, 0x00, 0x00, 0x00, 0x05, 0x49, 0xC9}, {5, 9600, 0}},
-        {"19200 baud", Bytes{0x01, 0x06, 0x00, 0x08, 0x00, 0x04, 0x09, 0xCB}, {1, 19200, 0}},
+        {"address 5", WorkedBytes("address 1 to 5"), {5, 9600, 0}},
+        {"19200 baud", WorkedBytes("baud 19200"), {1, 19200, 0}},
         {"1200 baud", WriteOne(1, 0x0008, 0), {1, 1200, 0}},
-        {"odd parity", Bytes{0x01, 0x06, 0x00, 0x06, 0x00, 0x02, 0xE8, 0x0A}, {1, 9600, 1}},
-        {"even parity", Bytes{0x01, 0x06, 0x00, 0x06, 0x00, 0x01, 0xA8, 0x0B}, {1, 9600, 2}},
+        {"odd parity", WorkedBytes("parity odd"), {1, 9600, 1}},
+        {"even parity", WorkedBytes("parity even"), {1, 9600, 2}},
     };
     for (const Case& c : cases) {
         MeterModel meter;
@@ -326,12 +304,8 @@ TEST(SimModel, EnergyClearNeedsTheGuardAndClearsPairs) {
         EXPECT_GT(meter.Energy(e), 0u) << e;
     }
 
-    const Bytes clear[] = {
-        {0x01, 0x06, 0x00, 0x04, 0x00, 0x01, 0x09, 0xCB},
-        {0x01, 0x06, 0x00, 0x1A, 0x00, 0x00, 0xA8, 0x0D},
-        {0x01, 0x06, 0x00, 0x1C, 0x00, 0x00, 0x48, 0x0C},
-        {0x01, 0x06, 0x00, 0x04, 0x00, 0x00, 0xC8, 0x0B},
-    };
+    const std::vector<Bytes> clear = WorkedSequenceBytes("energy clear");
+    ASSERT_EQ(clear.size(), 4u);
     ASSERT_EQ(Exchange(meter, clear[0]), clear[0]);
     ASSERT_EQ(Exchange(meter, clear[1]), clear[1]);
     EXPECT_EQ(meter.Energy(0), 0u);
