@@ -1,0 +1,6 @@
+# Every exchange of the main window with the meter, call by call on a logging fake line.
+mm_add_qtest(exchange_table_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/exchange_table_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/config_bench.h
+    LIBS mm_ui mm_test_support
+    LABELS gui)
