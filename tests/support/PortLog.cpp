@@ -25,7 +25,7 @@ std::string SettingsOf(const LineSettings& s) {
 
 }  // namespace
 
-PortLog::PortLog(VirtualClock& clock) : m_clock(clock) {}
+PortLog::PortLog(Clock& clock) : m_clock(clock) {}
 
 void PortLog::WatchBuffer(const std::uint8_t* buffer, std::size_t size) {
     m_buffer = buffer;

@@ -21,7 +21,7 @@
 // waiting (then the two cannot differ).
 class PortLog {
 public:
-    explicit PortLog(VirtualClock& clock);
+    explicit PortLog(Clock& clock);
 
     // The receive buffer that collections copy into, from index 0.
     void WatchBuffer(const std::uint8_t* buffer, std::size_t size);
@@ -57,7 +57,7 @@ private:
     void Settle();
     std::vector<std::uint8_t> BufferStart(std::size_t count) const;
 
-    VirtualClock& m_clock;
+    Clock& m_clock;
     std::uint32_t m_origin = 0;
     const std::uint8_t* m_buffer = nullptr;
     std::size_t m_bufferSize = 0;
@@ -70,10 +70,10 @@ private:
     std::uint32_t m_waitMs = 0;
 };
 
-// The program's clock for a test that logs: time from the virtual clock, every sleep logged.
+// The clock the program gets in a test that logs: the test's clock, with every sleep logged.
 class LoggingClock final : public Clock {
 public:
-    LoggingClock(VirtualClock& clock, PortLog& log) : m_clock(clock), m_log(log) {}
+    LoggingClock(Clock& clock, PortLog& log) : m_clock(clock), m_log(log) {}
     std::uint32_t GetTickCount() override { return m_clock.GetTickCount(); }
     void Sleep(std::uint32_t ms) override {
         m_log.Wait(ms);
@@ -81,6 +81,6 @@ public:
     }
 
 private:
-    VirtualClock& m_clock;
+    Clock& m_clock;
     PortLog& m_log;
 };
