@@ -56,8 +56,10 @@ private slots:
     void scanFindsMeterAtThree();
     void scanOrderWrapsPast254();
     void scanIgnoresReplyFromAnotherAddress();
-    void invalidAddressDuringTicksOpensNoBox_data();
-    void invalidAddressDuringTicksOpensNoBox();
+    void receiveDump_data();
+    void receiveDump();
+    void addressBoxDuringTicks_data();
+    void addressBoxDuringTicks();
     void runStopPromptsOnInvalidAddress();
     void alarmStatus_data();
     void alarmStatus();
@@ -352,22 +354,72 @@ void PollingTest::scanIgnoresReplyFromAnotherAddress() {
              QStringLiteral("串行口: 1 \r\n\r\n波特率: 9600 \r\n\r\n校验位:无校验"));
 }
 
-void PollingTest::invalidAddressDuringTicksOpensNoBox_data() {
-    QTest::addColumn<int>("timer");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("poll, word") << 1 << "abc";
-    QTest::newRow("poll, 300") << 1 << "300";
-    QTest::newRow("scan, 300") << 2 << "300";
-    QTest::newRow("scan, empty") << 2 << "";
+void PollingTest::receiveDump_data() {
+    QTest::addColumn<int>("stray");  // bytes ahead of the measurement reply in the buffer
+    QTest::newRow("reply at the start of the buffer") << 0;
+    QTest::newRow("reply behind 8 stray bytes") << 8;
 }
 
-void PollingTest::invalidAddressDuringTicksOpensNoBox() {
+// Edit 1022 continues the request's trace with the first 85 bytes of the buffer, wherever
+// the reply was found in it; the values are read from the reply.
+void PollingTest::receiveDump() {
+    QFETCH(int, stray);
+    MonitorBench bench;
+    bench.Open(1);
+    std::vector<std::uint8_t> received(static_cast<std::size_t>(stray), 0xEE);
+    const std::vector<std::uint8_t> reply = ReadReply(1, KnownMeasurements());
+    received.insert(received.end(), reply.begin(), reply.end());
+    bench.backend.ScriptReply(ReadReply(1, SystemData({.address = 1, .pt = 100})));
+    bench.backend.ScriptReply(received);
+    bench.window.OnTimer(1);
+    QCOMPARE(bench.window.m_nReplyCount, 0);
+    QCOMPARE(bench.Text(IDC_VOLT_A), QStringLiteral("220.00 V"));
+    QCOMPARE(bench.Text(IDC_FREQ), QStringLiteral("70.000 Hz"));
+    QString dump = QStringLiteral("01\r 03\r 00\r 00\r 00\r 29\r 84\r 14\r ");
+    for (int i = 0; i < 85; ++i) {
+        dump += QStringLiteral("%1\r ")
+                    .arg(received.at(std::size_t(i)), 2, 16, QLatin1Char('0'))
+                    .toUpper();
+    }
+    QCOMPARE(bench.Text(IDC_RX_TRACE), dump);
+}
+
+void PollingTest::addressBoxDuringTicks_data() {
+    QTest::addColumn<int>("timer");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("firstMeasurementLost");
+    QTest::addColumn<QList<int>>("addressed");  // the address of each request of two ticks
+    QTest::addColumn<int>("slaveAddr");
+    QTest::addColumn<int>("replyCount");
+    QTest::newRow("poll, word") << 1 << "abc" << false << QList<int>{1, 1, 1, 1} << 1 << 1;
+    QTest::newRow("poll, 300") << 1 << "300" << false << QList<int>{1, 1, 1, 1} << 1 << 1;
+    // The box is read back only by a decoded measurement reply; the system block's next
+    // read then goes to the new address, which nobody answers.
+    QTest::newRow("poll, 5: taken after the decoded reply")
+        << 1 << "5" << false << QList<int>{1, 1, 5, 5} << 5 << 0;
+    QTest::newRow("poll, 5: first measurement reply lost")
+        << 1 << "5" << true << QList<int>{1, 1, 1, 1} << 5 << 0;
+    QTest::newRow("scan, 300") << 2 << "300" << false << QList<int>{1, 2} << 2 << 1;
+    QTest::newRow("scan, empty") << 2 << "" << false << QList<int>{1, 2} << 2 << 1;
+}
+
+// Text typed into the address box while the timers run: never a message box, and taken
+// only where the box is read back.
+void PollingTest::addressBoxDuringTicks() {
     QFETCH(int, timer);
     QFETCH(QString, text);
+    QFETCH(bool, firstMeasurementLost);
+    QFETCH(QList<int>, addressed);
+    QFETCH(int, slaveAddr);
+    QFETCH(int, replyCount);
     MonitorBench bench;
     CMeterMonitorDlg& w = bench.window;
     bench.Open(1);
     bench.SetAddressBox(text);
+    if (firstMeasurementLost) {
+        bench.backend.ScriptReply(ReadReply(1, SystemData({})));
+        bench.backend.ScriptReply({});
+    }
     bench.script.AnswerBox();
     bench.script.Start();
     if (timer == 2) {
@@ -377,14 +429,14 @@ void PollingTest::invalidAddressDuringTicksOpensNoBox() {
     w.OnTimer(unsigned(timer));
     QTest::qWait(30);
     QVERIFY2(bench.script.Texts().isEmpty(), qPrintable(bench.script.Texts().join(u'|')));
-    if (timer == 1) {
-        // Decoded replies, still from the address in use.
-        QCOMPARE(w.m_nReplyCount, 1);
-        QCOMPARE(int(w.m_bySlaveAddr), 1);
-        QCOMPARE(bench.Text(IDC_SLAVE_ADDR), text);
-    } else {
-        QCOMPARE(bench.Text(IDC_SLAVE_ADDR), QStringLiteral("2"));
+    QList<int> sentTo;
+    for (const auto& frame : bench.backend.Sent()) {
+        sentTo << frame.at(0);
     }
+    QCOMPARE(sentTo, addressed);
+    QCOMPARE(int(w.m_bySlaveAddr), slaveAddr);
+    QCOMPARE(w.m_nReplyCount, replyCount);
+    QCOMPARE(bench.Text(IDC_SLAVE_ADDR), timer == 1 ? text : QString::number(slaveAddr));
 }
 
 void PollingTest::runStopPromptsOnInvalidAddress() {

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "tests/support/PortLog.h"
+
 namespace {
 
 // Line time of n characters of 11 bits, rounded up to whole milliseconds.
@@ -61,6 +63,9 @@ std::optional<PortError> FakeSerialBackend::Open(const std::string& device,
     // Recorded for failed attempts too, so a test can tell what was tried.
     m_device = device;
     m_settings = settings;
+    if (m_log != nullptr) {
+        m_log->Open(settings, m_failNextOpen.has_value());
+    }
     if (m_failNextOpen) {
         const PortErrorKind kind = *m_failNextOpen;
         m_failNextOpen.reset();
@@ -82,10 +87,16 @@ std::optional<PortError> FakeSerialBackend::Apply(const LineSettings& settings) 
         return PortError{PortErrorKind::NotOpen, m_device, 0, {}};
     }
     m_settings = settings;
+    if (m_log != nullptr) {
+        m_log->Apply(settings);
+    }
     return std::nullopt;
 }
 
 void FakeSerialBackend::Close() {
+    if (m_log != nullptr) {
+        m_log->Close();
+    }
     m_open = false;
 }
 
@@ -104,6 +115,9 @@ std::vector<std::uint8_t> FakeSerialBackend::TakeAll() {
     Deliver();
     std::vector<std::uint8_t> bytes;
     bytes.swap(m_received);
+    if (m_log != nullptr) {
+        m_log->Read(bytes);
+    }
     return bytes;
 }
 
@@ -114,6 +128,9 @@ void FakeSerialBackend::DiscardInput() {
     Deliver();
     m_received.clear();
     ++m_discards;
+    if (m_log != nullptr) {
+        m_log->Discard();
+    }
 }
 
 bool FakeSerialBackend::WaitReadable(std::uint32_t timeoutMs) {
@@ -139,6 +156,9 @@ bool FakeSerialBackend::Queue(const std::uint8_t* data, std::size_t count) {
         return false;
     }
     m_sent.emplace_back(data, data + count);
+    if (m_log != nullptr) {
+        m_log->Send(data, count);
+    }
     const std::uint32_t sentAt = m_clock.GetTickCount();
     if (!m_script.empty()) {
         auto [bytes, delayMs] = std::move(m_script.front());

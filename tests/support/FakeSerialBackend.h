@@ -12,6 +12,8 @@
 #include "sim/MeterModel.h"
 #include "tests/support/VirtualClock.h"
 
+class PortLog;
+
 // A serial backend for tests, on a virtual clock. Bytes queued by the program are recorded
 // as frames; replies become readable when the clock reaches their arrival time. A reply
 // source answers each frame: by default a MeterModel (as the real simulator does), or
@@ -55,6 +57,8 @@ public:
     void FailNextOpen(PortErrorKind kind);
     // From now on reads and writes fail as after an unplug.
     void Unplug();
+    // Every call the program makes on the open line goes into this log (nullptr: none).
+    void LogTo(PortLog* log) { m_log = log; }
 
     // --- inspection ---
     const std::vector<std::vector<std::uint8_t>>& Sent() const { return m_sent; }
@@ -76,6 +80,7 @@ private:
     VirtualClock& m_clock;
     MeterModel* m_meter = nullptr;
     Responder m_responder;
+    PortLog* m_log = nullptr;
     bool m_open = false;
     bool m_unplugged = false;
     std::optional<PortError> m_fault;
