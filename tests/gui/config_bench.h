@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "monitor/CMeterMonitorDlg.h"
+#include "monitor_bench.h"
 #include "res/resource.h"
 #include "sim/MeterModel.h"
 #include "tests/support/FakeSerialBackend.h"
@@ -24,19 +25,11 @@
 constexpr int kBenchPollInterval = 3'600'000;
 constexpr int kBenchScanInterval = 7'200'000;
 
-struct CommandBench {
-    VirtualClock clock;
-    FakeSerialBackend backend{clock};
-    MeterModel meter;
-    CMeterMonitorDlg window{backend, clock};
-    ModalScript script;
-
+// The window fixture, opened at address 1 with polling stopped and a scan running, ready for
+// a command.
+struct CommandBench : MonitorBench {
     explicit CommandBench(int baud = 9600, int parity = 0, int port = 1)
-        : meter(MeterIdentity{1, baud, parity}) {
-        backend.UseMeter(&meter);
-        window.m_nBaudRate = baud;
-        window.m_nParity = parity;
-        window.m_nCommPort = port;
+        : MonitorBench(baud, parity, port) {
         window.OnInitDialog();
         window.m_bySlaveAddr = 1;
         window.SetDlgItemText(IDC_SLAVE_ADDR, QStringLiteral("1"));

@@ -15,6 +15,8 @@
 #include "tests/support/FrameText.h"
 #include "tests/support/ModalHelpers.h"
 
+// The one window fixture of the tests: the main window on a fake line answered by a meter
+// model, with a virtual clock and a script for its modal boxes.
 struct MonitorBench {
     VirtualClock clock;
     FakeSerialBackend backend{clock};
