@@ -123,7 +123,7 @@ private slots:
         QFETCH(int, parity);
 
         CommandBench bench;
-        bench.backend.UseMeter(nullptr);
+        UseMeter(bench.backend, nullptr);
         for (const QString& reply : replies) {
             bench.backend.ScriptReply(ParseHex(reply.toStdString()));
         }

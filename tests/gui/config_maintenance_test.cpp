@@ -42,7 +42,7 @@ private slots:
         QFETCH(int, after);
         QFETCH(QString, caption);
         CommandBench bench;
-        bench.backend.UseMeter(nullptr);
+        UseMeter(bench.backend, nullptr);
         bench.backend.ScriptReply(ParseHex(reply.toStdString()));
         bench.window.SetDlgItemText(IDC_ACCURACY, QStringLiteral("修改精度"));
         bench.window.m_byAccuracy = static_cast<std::uint8_t>(before);
@@ -139,7 +139,7 @@ private slots:
         QFETCH(QStringList, replies);
         QFETCH(bool, success);
         CommandBench bench(4800, 1, 2);
-        bench.backend.UseMeter(nullptr);
+        UseMeter(bench.backend, nullptr);
         bench.window.m_bySlaveAddr = 9;
         bench.window.SetDlgItemText(IDC_SLAVE_ADDR, QStringLiteral("9"));
         const QString summary = bench.window.GetDlgItemText(IDC_PORT_SUMMARY);
@@ -202,7 +202,7 @@ private slots:
         QFETCH(int, scale);
         QFETCH(QString, message);
         CommandBench bench;
-        bench.backend.UseMeter(nullptr);
+        UseMeter(bench.backend, nullptr);
         bench.backend.ScriptReply(ParseHex(reply.toStdString()));
         bench.window.m_nPowerScale = 2;
         bool pollingDuringMessage = true;
@@ -227,7 +227,7 @@ private slots:
     // Bytes waiting before the request are dropped by the flush after the send.
     void refreshUrgDropsStaleBytes() {
         CommandBench bench;
-        bench.backend.UseMeter(nullptr);
+        UseMeter(bench.backend, nullptr);
         bench.backend.Inject(WorkedBytes("multiplier reply 0"));
         bench.backend.ScriptReply(WorkedBytes("multiplier reply 1"));
         bench.script.AnswerBox();

@@ -163,7 +163,7 @@ private slots:
         QFETCH(unsigned, ct);
         QFETCH(int, wiring);
         CommandBench bench;
-        bench.backend.UseMeter(nullptr);
+        UseMeter(bench.backend, nullptr);
         bench.window.m_nPT = 10;
         bench.window.m_nCT = 20;
         bench.window.m_byWiring = 0;

@@ -84,7 +84,7 @@ private slots:
         QFETCH(QStringList, messages);
         QFETCH(int, address);
         CommandBench bench;
-        bench.backend.UseMeter(nullptr);
+        UseMeter(bench.backend, nullptr);
         bench.backend.ScriptReply(ParseHex(reply.toStdString()));
         QString opened;
         bench.script.Then(Answer({.texts = {{IDC_NEW_ADDR, typed}}, .inspect = [&](CDialogBase& d) {

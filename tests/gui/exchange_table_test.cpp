@@ -262,7 +262,7 @@ struct LoggedBench {
     explicit LoggedBench(int meterAddress)
         : meter(MeterIdentity{static_cast<std::uint8_t>(meterAddress == 0 ? 1 : meterAddress), 9600,
                               0}) {
-        backend.UseMeter(meterAddress == 0 ? nullptr : &meter);
+        UseMeter(backend, meterAddress == 0 ? nullptr : &meter);
         backend.LogTo(&log);
         window.m_nBaudRate = 9600;
         window.m_nParity = 0;

@@ -13,6 +13,7 @@
 #include "sim/MeterModel.h"
 #include "tests/support/FakeSerialBackend.h"
 #include "tests/support/FrameText.h"
+#include "tests/support/MeterLine.h"
 #include "tests/support/ModalHelpers.h"
 
 // The one window fixture of the tests: the main window on a fake line answered by a meter
@@ -27,7 +28,7 @@ struct MonitorBench {
     explicit MonitorBench(int baud = 9600, int parity = 0, int port = 1,
                           std::uint8_t meterAddress = 1)
         : meter(MeterIdentity{meterAddress, baud, parity}) {
-        backend.UseMeter(&meter);
+        UseMeter(backend, &meter);
         window.m_nBaudRate = baud;
         window.m_nParity = parity;
         window.m_nCommPort = port;

@@ -129,7 +129,7 @@ void PollingTest::statistics() {
     QCOMPARE(bench.Text(IDC_FAILED), QStringLiteral("1"));
     bench.window.m_nTickCount = 0;
     bench.window.m_nReplyCount = -1;
-    bench.backend.UseMeter(nullptr);
+    UseMeter(bench.backend, nullptr);
     bench.window.OnTimer(1);
     QCOMPARE(bench.Text(IDC_FAILED_PCT), QStringLiteral("100.0000"));
     // Counting goes on past the range of an int without wrapping.
@@ -271,7 +271,7 @@ void PollingTest::systemParamsKeptWithoutReply() {
     MonitorBench bench;
     CMeterMonitorDlg& w = bench.window;
     bench.Open(1);
-    bench.backend.UseMeter(nullptr);
+    UseMeter(bench.backend, nullptr);
     w.OnTimer(1);
     QCOMPARE(w.m_nPT, 1U);
     QCOMPARE(w.m_nPowerScale, 4);
@@ -323,7 +323,7 @@ void PollingTest::scanOrderWrapsPast254() {
     MonitorBench bench;
     CMeterMonitorDlg& w = bench.window;
     bench.Open(1);
-    bench.backend.UseMeter(nullptr);
+    UseMeter(bench.backend, nullptr);
     w.OnScanAddress();
     w.m_nScanAddr = 254;
     QStringList boxes;
@@ -345,7 +345,7 @@ void PollingTest::scanIgnoresReplyFromAnotherAddress() {
     MonitorBench bench;
     CMeterMonitorDlg& w = bench.window;
     bench.Open(1);
-    bench.backend.UseMeter(nullptr);
+    UseMeter(bench.backend, nullptr);
     bench.backend.ScriptReply(ReadReply(2, {0x00, 0x02}));
     w.OnScanAddress();
     w.OnTimer(2);

@@ -8,28 +8,6 @@
 
 namespace {
 
-// Line time of n characters of 11 bits, rounded up to whole milliseconds.
-std::uint32_t CharTimeMs(std::size_t characters, int baud) {
-    if (baud <= 0) {
-        return 0;
-    }
-    const std::uint64_t bits = static_cast<std::uint64_t>(characters) * 11U;
-    return static_cast<std::uint32_t>((bits * 1000U + static_cast<std::uint64_t>(baud) - 1) /
-                                      static_cast<std::uint64_t>(baud));
-}
-
-constexpr std::uint32_t kTurnaroundMs = 5;
-
-// The line settings a meter with this identity listens with.
-LineSettings LineOf(const MeterIdentity& identity) {
-    LineSettings line;
-    line.baud = identity.baud;
-    line.parity = identity.parity == 1 ? 'O' : identity.parity == 2 ? 'E' : 'N';
-    line.dataBits = 8;
-    line.stopBits = identity.parity == 1 || identity.parity == 2 ? 1 : 2;
-    return line;
-}
-
 int ErrnoOf(PortErrorKind kind) {
     switch (kind) {
         case PortErrorKind::NoDevice:
@@ -175,26 +153,6 @@ bool FakeSerialBackend::Queue(const std::uint8_t* data, std::size_t count) {
             }
         }
         return true;
-    }
-    if (m_meter == nullptr) {
-        return true;
-    }
-    const MeterIdentity identity = m_meter->Identity();
-    const LineSettings line = LineOf(identity);
-    if (m_settings.baud != line.baud || m_settings.parity != line.parity ||
-        m_settings.stopBits != line.stopBits || m_settings.dataBits != line.dataBits) {
-        return true;  // the meter hears garbage and says nothing
-    }
-    const std::optional<std::vector<std::uint8_t>> reply = m_meter->Handle(data, count);
-    m_meter->CommitPending();
-    if (!reply) {
-        return true;
-    }
-    // The request goes out at the host's rate, the meter turns round, and its reply comes
-    // back one character at a time at the rate it had when it heard the request.
-    const std::uint32_t replyStart = sentAt + CharTimeMs(count, m_settings.baud) + kTurnaroundMs;
-    for (std::size_t i = 0; i < reply->size(); ++i) {
-        m_inFlight.push_back({replyStart + CharTimeMs(i + 1, identity.baud), (*reply)[i]});
     }
     return true;
 }

@@ -9,15 +9,14 @@
 
 #include "link/Clock.h"
 #include "link/SerialBackend.h"
-#include "sim/MeterModel.h"
 #include "tests/support/VirtualClock.h"
 
 class PortLog;
 
 // A serial backend for tests, on a virtual clock. Bytes queued by the program are recorded
-// as frames; replies become readable when the clock reaches their arrival time. A reply
-// source answers each frame: by default a MeterModel (as the real simulator does), or
-// replies scripted one per frame.
+// as frames; replies become readable when the clock reaches their arrival time. Replies
+// scripted one per frame come first; otherwise a responder answers (a meter model plugged in
+// with UseMeter, as the real simulator does), or nothing does.
 class FakeSerialBackend final : public SerialBackend {
 public:
     explicit FakeSerialBackend(VirtualClock& clock);
@@ -36,15 +35,13 @@ public:
     std::optional<PortError> TakeFault() override;
 
     // --- scripting ---
-    // Answer frames with this meter model (nullptr: no model; only scripted replies).
-    void UseMeter(MeterModel* meter) { m_meter = meter; }
     // Bytes that arrive delayMs after a frame was sent.
     struct Arrival {
         std::uint32_t delayMs;
         std::vector<std::uint8_t> bytes;
     };
-    // Answers each frame the host sends at these line settings; takes precedence over the
-    // meter model. An empty function removes it.
+    // Answers each frame the host sends at these line settings (tests/support/MeterLine.h
+    // plugs a meter model in). An empty function removes it.
     using Responder = std::function<std::vector<Arrival>(const std::vector<std::uint8_t>& frame,
                                                          const LineSettings& host)>;
     void SetResponder(Responder responder) { m_responder = std::move(responder); }
@@ -78,7 +75,6 @@ private:
     bool Usable();
 
     VirtualClock& m_clock;
-    MeterModel* m_meter = nullptr;
     Responder m_responder;
     PortLog* m_log = nullptr;
     bool m_open = false;

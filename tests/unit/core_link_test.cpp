@@ -12,6 +12,7 @@
 #include "sim/MeterModel.h"
 #include "tests/support/FakeSerialBackend.h"
 #include "tests/support/FrameBytes.h"
+#include "tests/support/MeterLine.h"
 #include "tests/support/VirtualClock.h"
 #include "tests/support/WorkedFrames.h"
 
@@ -25,7 +26,7 @@ struct Recorder final : ExchangeObserver {
 class CoreLink : public testing::Test {
 protected:
     CoreLink() {
-        backend.UseMeter(&meter);
+        UseMeter(backend, &meter);
         comm.SetCommPortPath("/dev/ttyFAKE0");
         EXPECT_TRUE(comm.SetSettings("9600,N,8,2"));
         EXPECT_TRUE(comm.SetPortOpen(true));
@@ -141,7 +142,7 @@ TEST_F(CoreLink, FramedWaitsOutTheTimeoutForSilence) {
 }
 
 TEST_F(CoreLink, FramedSilenceEndsABrokenReplyButNeverCompletesOne) {
-    backend.UseMeter(nullptr);
+    UseMeter(backend, nullptr);
     const Bytes reply = WorkedBytes("multiplier reply 1");
     const Bytes request = [&] {
         std::uint8_t frame[kTxFrameSize];

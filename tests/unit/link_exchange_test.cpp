@@ -17,6 +17,7 @@
 #include "sim/MeterModel.h"
 #include "tests/support/FakeSerialBackend.h"
 #include "tests/support/FrameBytes.h"
+#include "tests/support/MeterLine.h"
 #include "tests/support/WorkedFrames.h"
 
 namespace {
@@ -335,7 +336,7 @@ protected:
     static std::string SettingsTextFor(int baud) { return std::to_string(baud) + ",N,8,2"; }
     void UseMeter(int baud, int parity) {
         meter.SetIdentity({1, baud, parity});
-        fake.UseMeter(&meter);
+        ::UseMeter(fake, &meter);
     }
     MeterModel meter;
 };
