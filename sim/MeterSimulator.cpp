@@ -46,11 +46,25 @@ bool CrcMatches(const Bytes& data, std::size_t length) {
 }  // namespace
 
 struct MeterSimulator::Impl {
-    explicit Impl(MeterIdentity identity) : model(identity) {}
+    explicit Impl(const std::vector<MeterIdentity>& identities) {
+        for (const MeterIdentity& identity : identities) {
+            meters.push_back(Meter{MeterModel(identity), {}, {}});
+        }
+        if (meters.empty()) {
+            meters.push_back(Meter{MeterModel(), {}, {}});
+        }
+    }
+
+    // One meter's UART: its model (under `mutex`) and what it has heard so far (line thread).
+    struct Meter {
+        MeterModel model;
+        Bytes rx;
+        SteadyTime lastByte;
+    };
 
     // Shared with the callers' threads, under `mutex`.
     std::mutex mutex;
-    MeterModel model;
+    std::vector<Meter> meters;
     SimFault fault = SimFault::None;
     int faultLeft = 0;
     int lateMs = 400;
@@ -66,8 +80,6 @@ struct MeterSimulator::Impl {
 
     // Line thread only.
     PtyPair pty;
-    Bytes rx;
-    SteadyTime lastByte;
     SteadyTime lastAdvance;
     struct Due {
         SteadyTime at;
@@ -86,13 +98,19 @@ struct MeterSimulator::Impl {
     void Disconnect();
     void AdvanceModel(SteadyTime now);
     void Receive(const std::uint8_t* data, std::size_t count, SteadyTime now);
-    void TakeFrames(SteadyTime now);
-    void Answer(const Bytes& request, SteadyTime now);
+    void TakeFrames(Meter& meter, bool firstToHear, SteadyTime now);
+    void Answer(Meter& meter, const Bytes& request, SteadyTime now);
+    void UseFault();
+    void Echo(const Bytes& request, Micros charTime, SteadyTime now);
     void SendDue(SteadyTime now, std::atomic<int>& replies);
     int TimeoutMs(SteadyTime now) const;
 };
 
-MeterSimulator::MeterSimulator(MeterIdentity identity) : m_impl(std::make_unique<Impl>(identity)) {}
+MeterSimulator::MeterSimulator(MeterIdentity identity)
+    : m_impl(std::make_unique<Impl>(std::vector<MeterIdentity>{identity})) {}
+
+MeterSimulator::MeterSimulator(const std::vector<MeterIdentity>& meters)
+    : m_impl(std::make_unique<Impl>(meters)) {}
 
 MeterSimulator::~MeterSimulator() {
     Stop();
@@ -125,7 +143,9 @@ bool MeterSimulator::Start(std::string* error) {
         impl.gone = false;
         impl.unplugRequested = false;
     }
-    impl.rx.clear();
+    for (Impl::Meter& meter : impl.meters) {
+        meter.rx.clear();
+    }
     impl.out.clear();
     impl.replyInFlight = false;
     impl.lastAdvance = std::chrono::steady_clock::now();
@@ -174,13 +194,25 @@ void MeterSimulator::Unplug() {
 }
 
 void MeterSimulator::WithModel(const std::function<void(MeterModel&)>& action) {
+    WithModel(0, action);
+}
+
+void MeterSimulator::WithModel(std::size_t index, const std::function<void(MeterModel&)>& action) {
     std::lock_guard lock(m_impl->mutex);
-    action(m_impl->model);
+    action(m_impl->meters.at(index).model);
 }
 
 MeterIdentity MeterSimulator::Identity() {
+    return Identity(0);
+}
+
+MeterIdentity MeterSimulator::Identity(std::size_t index) {
     std::lock_guard lock(m_impl->mutex);
-    return m_impl->model.Identity();
+    return m_impl->meters.at(index).model.Identity();
+}
+
+std::size_t MeterSimulator::MeterCount() const {
+    return m_impl->meters.size();
 }
 
 std::vector<std::vector<std::uint8_t>> MeterSimulator::Heard() {
@@ -200,8 +232,10 @@ void MeterSimulator::Impl::Run(std::atomic<int>& replies) {
         if (pty.master >= 0) {
             AdvanceModel(now);
             SendDue(now, replies);
-            if (!rx.empty() && now - lastByte > kPartialTimeout) {
-                rx.clear();
+            for (Meter& meter : meters) {
+                if (!meter.rx.empty() && now - meter.lastByte > kPartialTimeout) {
+                    meter.rx.clear();
+                }
             }
         }
         pollfd fds[2] = {{wakeRead, POLLIN, 0}, {pty.master, POLLIN, 0}};
@@ -227,7 +261,9 @@ void MeterSimulator::Impl::Run(std::atomic<int>& replies) {
 // Closing both ends makes the device node vanish and the host's reads and writes fail.
 void MeterSimulator::Impl::Disconnect() {
     ClosePty(pty);
-    rx.clear();
+    for (Meter& meter : meters) {
+        meter.rx.clear();
+    }
     out.clear();
     replyInFlight = false;
     gone = true;
@@ -241,27 +277,34 @@ void MeterSimulator::Impl::AdvanceModel(SteadyTime now) {
     const std::chrono::duration<double> elapsed = now - lastAdvance;
     lastAdvance = now;
     std::lock_guard lock(mutex);
-    model.Advance(elapsed.count());
+    for (Meter& meter : meters) {
+        meter.model.Advance(elapsed.count());
+    }
 }
 
 void MeterSimulator::Impl::Receive(const std::uint8_t* data, std::size_t count, SteadyTime now) {
     const HostFraming host = ReadHostFraming(pty.master);
-    MeterIdentity meter;
-    {
-        std::lock_guard lock(mutex);
-        meter = model.Identity();
-    }
-    if (host.baud != meter.baud || host.parity != meter.parity) {
+    bool heardAlready = false;
+    for (std::size_t i = 0; i < meters.size() && pty.master >= 0; ++i) {
+        MeterIdentity identity;
+        {
+            std::lock_guard lock(mutex);
+            identity = meters[i].model.Identity();
+        }
         // At another framing the meter's UART sees only garbage.
-        rx.clear();
-        return;
+        if (host.baud != identity.baud || host.parity != identity.parity) {
+            meters[i].rx.clear();
+            continue;
+        }
+        meters[i].rx.insert(meters[i].rx.end(), data, data + count);
+        meters[i].lastByte = now;
+        TakeFrames(meters[i], !heardAlready, now);
+        heardAlready = true;
     }
-    rx.insert(rx.end(), data, data + count);
-    lastByte = now;
-    TakeFrames(now);
 }
 
-void MeterSimulator::Impl::TakeFrames(SteadyTime now) {
+void MeterSimulator::Impl::TakeFrames(Meter& meter, bool firstToHear, SteadyTime now) {
+    Bytes& rx = meter.rx;
     while (!rx.empty()) {
         const int length = MeterModel::RequestLength(rx.data(), rx.size());
         if (length == 0 || (length > 0 && static_cast<std::size_t>(length) > rx.size())) {
@@ -273,16 +316,22 @@ void MeterSimulator::Impl::TakeFrames(SteadyTime now) {
         }
         const Bytes request(rx.begin(), rx.begin() + length);
         rx.erase(rx.begin(), rx.begin() + length);
-        {
+        // Meters at the same framing hear the same frames: the line's record and its echo
+        // happen once.
+        if (firstToHear) {
             std::lock_guard lock(mutex);
             heard.push_back(request);
             if (heard.size() > kHeardLimit) {
                 heard.pop_front();
             }
+            if (fault == SimFault::Echo && faultLeft != 0) {
+                UseFault();
+                Echo(request, CharTime(meter.model.Identity().baud), now);
+            }
         }
-        // Half duplex: while the meter talks it does not listen.
+        // Half duplex: while a meter talks, the others do not answer.
         if (!replyInFlight) {
-            Answer(request, now);
+            Answer(meter, request, now);
         }
         if (pty.master < 0) {
             return;
@@ -290,19 +339,35 @@ void MeterSimulator::Impl::TakeFrames(SteadyTime now) {
     }
 }
 
-void MeterSimulator::Impl::Answer(const Bytes& request, SteadyTime now) {
+void MeterSimulator::Impl::UseFault() {
+    if (faultLeft > 0 && --faultLeft == 0) {
+        fault = SimFault::None;
+    }
+}
+
+// The host's own bytes come back as they leave, ahead of any reply.
+void MeterSimulator::Impl::Echo(const Bytes& request, Micros charTime, SteadyTime now) {
+    SteadyTime at = now;
+    for (const std::uint8_t byte : request) {
+        at += charTime;
+        out.push_back({at, byte});
+    }
+}
+
+void MeterSimulator::Impl::Answer(Meter& meter, const Bytes& request, SteadyTime now) {
     std::lock_guard lock(mutex);
     const std::chrono::duration<double> elapsed = now - lastAdvance;
     lastAdvance = now;
-    model.Advance(elapsed.count());
+    for (Meter& each : meters) {
+        each.model.Advance(elapsed.count());
+    }
 
-    const MeterIdentity meter = model.Identity();
+    MeterModel& model = meter.model;
+    const MeterIdentity identity = model.Identity();
     SimFault active = SimFault::None;
-    if (request[0] == meter.address && faultLeft != 0) {
+    if (fault != SimFault::Echo && request[0] == identity.address && faultLeft != 0) {
         active = fault;
-        if (faultLeft > 0 && --faultLeft == 0) {
-            fault = SimFault::None;
-        }
+        UseFault();
     }
     Bytes reply;
     switch (active) {
@@ -338,7 +403,7 @@ void MeterSimulator::Impl::Answer(const Bytes& request, SteadyTime now) {
     }
 
     // The pty delivers the request at once; on the wire it ends one frame time later.
-    const Micros charTime = CharTime(meter.baud);
+    const Micros charTime = CharTime(identity.baud);
     const int waitMs = active == SimFault::Late ? lateMs : turnaroundMs;
     SteadyTime at =
         now + charTime * static_cast<int>(request.size()) + std::chrono::milliseconds(waitMs);
@@ -368,7 +433,9 @@ void MeterSimulator::Impl::SendDue(SteadyTime now, std::atomic<int>& replies) {
         ++replies;
         // New line settings and address apply once the confirmation is out.
         std::lock_guard lock(mutex);
-        model.CommitPending();
+        for (Meter& meter : meters) {
+            meter.model.CommitPending();
+        }
     }
 }
 
@@ -380,8 +447,10 @@ int MeterSimulator::Impl::TimeoutMs(SteadyTime now) const {
     if (!out.empty()) {
         next = std::min(next, out.front().at);
     }
-    if (!rx.empty()) {
-        next = std::min(next, lastByte + kPartialTimeout + std::chrono::milliseconds(1));
+    for (const Meter& meter : meters) {
+        if (!meter.rx.empty()) {
+            next = std::min(next, meter.lastByte + kPartialTimeout + std::chrono::milliseconds(1));
+        }
     }
     if (next <= now) {
         return 0;

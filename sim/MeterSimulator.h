@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,15 +23,20 @@ enum class SimFault {
     OtherAddress,  // reply carries another slave address
     Exception,     // Modbus exception reply (server device failure, code 4)
     PortGone,      // the device disappears: the host's reads and writes fail
+    Echo,          // each request comes back to the host before any reply, as from an
+                   // adapter that echoes; counts every request heard, whatever its address
 };
 
-// A meter on the master side of a pseudo-terminal. The program under test opens
+// Meters on the master side of a pseudo-terminal, one line. The program under test opens
 // DevicePath() like any serial device. Replies are paced at the meter's baud rate
-// (11 bit times a character) after a short turnaround; a host whose framing differs
-// from the meter's is not heard.
+// (11 bit times a character) after a short turnaround; a meter whose framing differs
+// from the host's does not hear it.
 class MeterSimulator {
 public:
     explicit MeterSimulator(MeterIdentity identity = {});
+    // Several meters on one line, each with its own register model; the pty starts at the
+    // first one's framing. Give them distinct addresses.
+    explicit MeterSimulator(const std::vector<MeterIdentity>& meters);
     ~MeterSimulator();
     MeterSimulator(const MeterSimulator&) = delete;
     MeterSimulator& operator=(const MeterSimulator&) = delete;
@@ -40,8 +46,8 @@ public:
     void Stop();
     const std::string& DevicePath() const { return m_devicePath; }
 
-    // The fault applies to the next `replies` requests addressed to this meter (-1: until
-    // changed). Silence and Exception leave the request undone; PortGone closes the line
+    // The fault applies to the next `replies` requests addressed to a meter of the line (-1:
+    // until changed). Silence and Exception leave the request undone; PortGone closes the line
     // instead of answering.
     void SetFault(SimFault fault, int replies = -1);
     // The delay of a late reply and the pause inside a split one.
@@ -50,9 +56,12 @@ public:
     // The device disappears now, as if unplugged; returns once it is gone.
     void Unplug();
 
-    // Thread-safe access to the register model.
+    // Thread-safe access to a register model: the first meter's, or meter `index`'s.
     void WithModel(const std::function<void(MeterModel&)>& action);
+    void WithModel(std::size_t index, const std::function<void(MeterModel&)>& action);
     MeterIdentity Identity();
+    MeterIdentity Identity(std::size_t index);
+    std::size_t MeterCount() const;
 
     // Request frames heard at the meter's framing (complete, CRC-valid, any address), oldest
     // first; also those that arrived while the meter was still talking and went unanswered.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sim/MeterSimulator.h"
 
@@ -22,12 +24,13 @@ constexpr const char* kUsage =
     "Simulates the power meter on a pseudo-terminal. Prints the device path on the first\n"
     "line of standard output and runs until SIGINT or SIGTERM.\n"
     "\n"
-    "  --address N       slave address, 1..255 (1)\n"
+    "  --address N[,N..] slave address, 1..255 (1); several give several meters on the\n"
+    "                    line, each with its own registers\n"
     "  --baud N          1200, 2400, 4800, 9600 or 19200 (9600)\n"
     "  --parity P        none (2 stop bits), odd or even (1 stop bit) (none)\n"
     "  --fault NAME[:N]  for the next N requests (default: all of them):\n"
     "                    silence, noise, late, split, badcrc, otheraddress, exception,\n"
-    "                    portgone\n"
+    "                    portgone, echo (each request comes back before the reply)\n"
     "  --late-ms N       delay of a late reply and pause inside a split one (400)\n"
     "  --turnaround-ms N pause before a reply (5)\n"
     "  --link PATH       make PATH a symbolic link to the device (removed on exit)\n"
@@ -35,6 +38,7 @@ constexpr const char* kUsage =
 
 struct Options {
     MeterIdentity identity;
+    std::vector<std::uint8_t> addresses{1};
     SimFault fault = SimFault::None;
     int faultCount = -1;
     int lateMs = 400;
@@ -51,6 +55,24 @@ std::optional<int> Number(std::string_view text) {
     return value;
 }
 
+// "3" or "3,17": distinct addresses 1..255.
+std::optional<std::vector<std::uint8_t>> Addresses(std::string_view text) {
+    std::vector<std::uint8_t> addresses;
+    while (true) {
+        const std::size_t comma = text.find(',');
+        const std::optional<int> number = Number(text.substr(0, comma));
+        if (!number || *number < 1 || *number > 255 ||
+            std::find(addresses.begin(), addresses.end(), *number) != addresses.end()) {
+            return std::nullopt;
+        }
+        addresses.push_back(static_cast<std::uint8_t>(*number));
+        if (comma == std::string_view::npos) {
+            return addresses;
+        }
+        text.remove_prefix(comma + 1);
+    }
+}
+
 std::optional<SimFault> FaultNamed(std::string_view name) {
     const struct {
         const char* name;
@@ -65,6 +87,7 @@ std::optional<SimFault> FaultNamed(std::string_view name) {
         {"otheraddress", SimFault::OtherAddress},
         {"exception", SimFault::Exception},
         {"portgone", SimFault::PortGone},
+        {"echo", SimFault::Echo},
     };
     for (const auto& f : faults) {
         if (name == f.name) {
@@ -93,10 +116,11 @@ bool Parse(int argc, char** argv, Options* options, bool* help) {
         const std::string_view value = argv[++i];
         const auto number = Number(value);
         if (option == "--address") {
-            if (!number || *number < 1 || *number > 255) {
-                return Fail("--address takes 1..255");
+            const std::optional<std::vector<std::uint8_t>> addresses = Addresses(value);
+            if (!addresses) {
+                return Fail("--address takes 1..255, or several distinct ones separated by commas");
             }
-            options->identity.address = static_cast<std::uint8_t>(*number);
+            options->addresses = *addresses;
         } else if (option == "--baud") {
             if (!number || MeterModel::CodeOfBaud(*number) < 0) {
                 return Fail("--baud takes 1200, 2400, 4800, 9600 or 19200");
@@ -170,7 +194,15 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    MeterSimulator simulator(options.identity);
+    std::vector<MeterIdentity> meters;
+    std::string addressList;
+    for (const std::uint8_t address : options.addresses) {
+        MeterIdentity identity = options.identity;
+        identity.address = address;
+        meters.push_back(identity);
+        addressList += (addressList.empty() ? "" : ",") + std::to_string(address);
+    }
+    MeterSimulator simulator(meters);
     simulator.SetLateDelayMs(options.lateMs);
     simulator.SetTurnaroundMs(options.turnaroundMs);
     simulator.SetFault(options.fault, options.faultCount);
@@ -186,7 +218,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", simulator.DevicePath().c_str());
     std::fflush(stdout);
     const char* parities[] = {"none", "odd", "even"};
-    std::fprintf(stderr, "metersim: address %d, %d baud, parity %s\n", options.identity.address,
+    std::fprintf(stderr, "metersim: address %s, %d baud, parity %s\n", addressList.c_str(),
                  options.identity.baud, parities[options.identity.parity]);
 
     int signal = 0;

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What meterctl was asked to do, parsed and checked; nothing here touches a port.
+
+enum class Command {
+    Ports,
+    Read,
+    Watch,
+    Scan,
+    Set,
+    Accuracy,
+    ClearEnergy,
+    FactoryInit,
+    Diagnose,
+    Regs,
+};
+
+enum class OutputFormat { Table, Json, Csv, Jsonl };
+
+// The setting a `set` command writes.
+enum class SetTarget { Pt, Ct, Wiring, Address, Baud, Parity };
+
+struct CliOptions {
+    Command command = Command::Read;
+
+    // The line: the port as given (a number or a device path; empty: the first USB adapter),
+    // the baud rate, the parity index (0 none, 1 odd, 2 even) and the meter's address.
+    std::string port;
+    int baud = 9600;
+    int parity = 0;
+    std::uint8_t address = 1;
+    std::optional<std::uint32_t> timeoutMs;
+    std::optional<int> retries;
+    OutputFormat format = OutputFormat::Table;
+    bool yes = false;
+
+    // watch
+    std::uint32_t intervalMs = 0;
+    std::optional<long long> count;
+    std::string output;
+
+    // scan: empty lists mean the --baud and --parity of the line
+    int from = 1;
+    int to = 247;
+    std::vector<int> bauds;
+    std::vector<int> parities;
+
+    // set, accuracy
+    SetTarget target = SetTarget::Pt;
+    unsigned value = 0;         // the ratio, wiring code, address, baud rate or parity index
+    std::uint8_t accuracy = 0;  // the meter's flag: 0 class 0.5, 1 class 0.2
+
+    // regs
+    std::uint16_t start = 0;
+    std::uint16_t registers = 1;
+
+    // The response timeout: 1000 ms, 100 ms for scan probes, unless given.
+    std::uint32_t Timeout() const;
+    // Extra attempts of a read: 1, none for scan probes (the scan would take twice as long),
+    // unless given. Writes are never repeated.
+    int Retries() const;
+    // The bauds and parities a scan goes through.
+    std::vector<int> ScanBauds() const;
+    std::vector<int> ScanParities() const;
+};
+
+struct ParseOutcome {
+    enum class Kind { Run, Help, Version, Error };
+    Kind kind = Kind::Error;
+    CliOptions options;
+    std::string error;  // for Error: what is wrong, in one line
+};
+
+ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments);
+
+const char* UsageText();
+
+// "none", "odd", "even" for the parity index; the index of such a name.
+const char* ParityName(int parity);
+std::optional<int> ParityOfName(const std::string& name);

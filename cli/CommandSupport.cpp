@@ -1,0 +1,100 @@
+#include "cli/CommandSupport.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "cli/CliText.h"
+#include "cli/Commands.h"
+#include "link/PortNames.h"
+#include "meter/MeterMap.h"
+
+void Out(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+void Note(const std::string& line) {
+    std::fprintf(stderr, "meterctl: %s\n", line.c_str());
+}
+
+std::optional<std::string> ResolvePort(const std::string& given, std::string* error, int* status) {
+    if (!given.empty()) {
+        if (!std::all_of(given.begin(), given.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            return given;
+        }
+        const std::string device = given.size() <= 9 ? PortDeviceName(std::stoi(given)) : "";
+        if (device.empty()) {
+            *error = "port number " + given + " names no device; give 1 or more, or a path";
+            *status = kExitUsage;
+            return std::nullopt;
+        }
+        return device;
+    }
+    const std::vector<DetectedPort> ports = DetectSerialPorts();
+    const auto usb =
+        std::find_if(ports.begin(), ports.end(), [](const DetectedPort& p) { return p.usb; });
+    if (usb != ports.end()) {
+        return usb->device;
+    }
+    std::string list;
+    for (const DetectedPort& port : ports) {
+        list += (list.empty() ? "" : ", ") + port.device;
+    }
+    *error = "no USB serial adapter found; name the port with --port (serial ports here: " +
+             (list.empty() ? std::string("none") : list) + ")";
+    *status = kExitPort;
+    return std::nullopt;
+}
+
+std::string MeterAt(const MeterSession& session, std::uint8_t address) {
+    return "meter " + std::to_string(address) + " at " + session.Device() + ", " +
+           LineText(session.Baud(), session.Parity());
+}
+
+ExchangeOutcome ReadSettings(MeterSession& session, const CliOptions& options, std::uint8_t address,
+                             int retries) {
+    return session.Read(address, meter::kSystemBlock, meter::kSystemRegisters, options.Timeout(),
+                        retries);
+}
+
+int ReportFailure(const MeterSession& session, std::uint8_t address, const std::string& what,
+                  const ExchangeOutcome& outcome) {
+    if (outcome.portError) {
+        Note(PortErrorText(*outcome.portError));
+        return kExitPort;
+    }
+    const bool refused = outcome.verdict.reason == FailureReason::Exception;
+    std::string line =
+        (refused ? MeterAt(session, address) + " refused " + what
+                 : "no valid reply from " + MeterAt(session, address) + " to " + what) +
+        ": " + ReasonText(outcome.verdict);
+    if (outcome.attempts > 1) {
+        line += " (" + std::to_string(outcome.attempts) + " attempts)";
+    }
+    if (!refused) {
+        line += "; meterctl diagnose tells why";
+    }
+    Note(line);
+    return kExitFailed;
+}
+
+std::optional<int> ConfirmOrStop(const CliOptions& options, const std::string& question) {
+    if (options.yes) {
+        return std::nullopt;
+    }
+    if (!isatty(STDIN_FILENO)) {
+        Note(question + " Not on a terminal: give --yes to go ahead.");
+        return kExitUsage;
+    }
+    std::fprintf(stderr, "%s [y/N] ", question.c_str());
+    std::fflush(stderr);
+    char answer[16] = {};
+    if (std::fgets(answer, sizeof answer, stdin) == nullptr ||
+        (answer[0] != 'y' && answer[0] != 'Y')) {
+        Note("nothing done");
+        return kExitFailed;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,134 @@
+// clear-energy and factory-init: fixed write sequences that cannot be undone, asked first.
+
+#include <cstdio>
+
+#include "cli/CliText.h"
+#include "cli/CommandSupport.h"
+#include "cli/Commands.h"
+#include "cli/MeterReading.h"
+#include "meter/MeterCommands.h"
+#include "meter/MeterMap.h"
+
+namespace {
+
+constexpr int kFactoryBaud = 9600;
+constexpr int kFactoryParity = 0;
+constexpr std::uint8_t kFactoryAddress = 1;
+
+std::string StepText(std::size_t index, const SequenceStep& step) {
+    char text[64];
+    std::snprintf(text, sizeof text, "step %zu (register 0x%04X := %u)", index + 1, step.reg,
+                  static_cast<unsigned>(step.value));
+    return text;
+}
+
+// Steps after which the meter may talk at another address or line setting.
+bool MovesTheMeter(const SequenceStep& step) {
+    return step.reg == reg::kBaud || step.reg == reg::kParity || step.reg == reg::kAddress;
+}
+
+}  // namespace
+
+int RunClearEnergy(const CliOptions& o, MeterSession& session) {
+    if (const std::optional<int> stop = ConfirmOrStop(
+            o, "Clear the four energy totals of " + MeterAt(session, o.address) + "?")) {
+        return *stop;
+    }
+    const std::vector<SequenceStep>& steps = EnergyClearSequence();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const ExchangeOutcome write =
+            session.WriteSingle(o.address, steps[i].reg, steps[i].value, o.Timeout());
+        if (write.portError) {
+            Note(PortErrorText(*write.portError));
+            return kExitPort;
+        }
+        if (!write.ok) {
+            Note("the meter did not confirm " + StepText(i, steps[i]) + ": " +
+                 ReasonText(write.verdict));
+            // Once the guard is open it is closed again, whatever else failed.
+            if (i > 0 && i + 1 < steps.size()) {
+                (void)session.WriteSingle(o.address, steps.back().reg, steps.back().value,
+                                          o.Timeout());
+            }
+            return kExitFailed;
+        }
+    }
+    const ExchangeOutcome settings = ReadSettings(session, o, o.address, o.Retries());
+    const ExchangeOutcome values =
+        settings.ok ? session.Read(o.address, meter::kMeasureBlock, meter::kMeasureRegisters,
+                                   o.Timeout(), o.Retries())
+                    : settings;
+    if (!values.ok) {
+        Note("the energy totals are cleared, but reading them back failed:");
+        return ReportFailure(session, o.address, "the read-back", values);
+    }
+    Out("Energy totals cleared; the meter now counts\n");
+    for (const Measurement& m : DecodeReading(settings.Data(), values.Data()).quantities) {
+        const std::string key = m.key;
+        if (key.find("energy") != std::string::npos) {
+            Out("  " + PadRight(key, 25) + m.text + "\n");
+        }
+    }
+    return kExitOk;
+}
+
+int RunFactoryInit(const CliOptions& o, MeterSession& session) {
+    if (session.Baud() != kFactoryBaud || session.Parity() != kFactoryParity) {
+        Note("warning: the line is at " + LineText(session.Baud(), session.Parity()) +
+             "; once the meter switches to " + LineText(kFactoryBaud, kFactoryParity) +
+             " the last steps may go unheard");
+    }
+    if (const std::optional<int> stop = ConfirmOrStop(
+            o, "Reset " + MeterAt(session, o.address) +
+                   " to its factory settings (wiring 0, energy totals cleared, address 1, 9600 "
+                   "baud, no parity)?")) {
+        return *stop;
+    }
+    const std::vector<SequenceStep>& steps = FactoryInitSequence();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const ExchangeOutcome write =
+            session.WriteSingle(o.address, steps[i].reg, steps[i].value, o.Timeout());
+        if (write.portError) {
+            Note(PortErrorText(*write.portError));
+            return kExitPort;
+        }
+        if (write.ok) {
+            continue;
+        }
+        const std::string line =
+            "the meter did not confirm " + StepText(i, steps[i]) + ": " + ReasonText(write.verdict);
+        if (!MovesTheMeter(steps[i])) {
+            Note(line + "; factory initialisation stopped");
+            return kExitFailed;
+        }
+        Note(line);
+    }
+    if (const std::optional<PortError> error = session.SetLine(kFactoryBaud, kFactoryParity)) {
+        Note(PortErrorText(*error));
+        return kExitPort;
+    }
+    const ExchangeOutcome found = ReadSettings(session, o, kFactoryAddress, o.Retries());
+    if (found.portError) {
+        Note(PortErrorText(*found.portError));
+        return kExitPort;
+    }
+    if (found.ok) {
+        Out("Factory settings in place; " + MeterAt(session, kFactoryAddress) + " holds\n" +
+            SettingsTable(SettingsOfBlock(found.Data())));
+        return kExitOk;
+    }
+    Note("no meter answers at address 1, " + LineText(kFactoryBaud, kFactoryParity) + " (" +
+         ReasonText(found.verdict) + ")");
+    // The address step is the last one: when only it went unheard, the meter is at its old
+    // address on the factory line.
+    if (o.address != kFactoryAddress) {
+        const ExchangeOutcome old = ReadSettings(session, o, o.address, 0);
+        if (old.ok) {
+            Note("the meter answers at address " + std::to_string(o.address) + ", " +
+                 LineText(kFactoryBaud, kFactoryParity) +
+                 ": the address step went unheard; meterctl set address 1 --address " +
+                 std::to_string(o.address) + " finishes the job");
+        }
+    }
+    return kExitFailed;
+}

@@ -1,0 +1,123 @@
+#include "cli/OutputRows.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+std::string JsonString(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                    out += escaped;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+std::string JsonNumber(double value) {
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc() ? std::string(buffer, end) : std::string("null");
+}
+
+std::string CsvField(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        return std::string(text);
+    }
+    std::string out = "\"";
+    for (const char c : text) {
+        out += c;
+        if (c == '"') {
+            out += '"';
+        }
+    }
+    return out + "\"";
+}
+
+std::string PadRight(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+std::string PadLeft(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string FormatRows(const Rows& rows, OutputFormat format) {
+    std::string out;
+    if (format == OutputFormat::Json || format == OutputFormat::Jsonl) {
+        out = "[";
+        for (std::size_t r = 0; r < rows.rows.size(); ++r) {
+            out += r == 0 ? "\n  {" : ",\n  {";
+            for (std::size_t c = 0; c < rows.columns.size() && c < rows.rows[r].size(); ++c) {
+                const Cell& cell = rows.rows[r][c];
+                out += (c == 0 ? "" : ", ") + JsonString(rows.columns[c]) + ": " +
+                       (cell.number ? cell.text : JsonString(cell.text));
+            }
+            out += "}";
+        }
+        return out + (rows.rows.empty() ? "]\n" : "\n]\n");
+    }
+    if (format == OutputFormat::Csv) {
+        for (std::size_t c = 0; c < rows.columns.size(); ++c) {
+            out += (c == 0 ? "" : ",") + CsvField(rows.columns[c]);
+        }
+        out += "\n";
+        for (const std::vector<Cell>& row : rows.rows) {
+            for (std::size_t c = 0; c < row.size(); ++c) {
+                out += (c == 0 ? "" : ",") + CsvField(row[c].text);
+            }
+            out += "\n";
+        }
+        return out;
+    }
+    // Numbers right-aligned, texts left-aligned, two blanks between the columns.
+    std::vector<std::size_t> widths(rows.columns.size(), 0);
+    std::vector<bool> numeric(rows.columns.size(), !rows.rows.empty());
+    for (std::size_t c = 0; c < rows.columns.size(); ++c) {
+        widths[c] = rows.columns[c].size();
+        for (const std::vector<Cell>& row : rows.rows) {
+            if (c < row.size()) {
+                widths[c] = std::max(widths[c], row[c].text.size());
+                numeric[c] = numeric[c] && row[c].number;
+            }
+        }
+    }
+    auto line = [&](auto cellText) {
+        std::string text;
+        for (std::size_t c = 0; c < rows.columns.size(); ++c) {
+            const std::string cell = cellText(c);
+            const bool last = c + 1 == rows.columns.size();
+            text += (c == 0 ? "" : "  ") + (numeric[c] ? PadLeft(cell, widths[c])
+                                            : last     ? cell
+                                                       : PadRight(cell, widths[c]));
+        }
+        return text + "\n";
+    };
+    out += line([&](std::size_t c) { return rows.columns[c]; });
+    for (const std::vector<Cell>& row : rows.rows) {
+        out += line([&](std::size_t c) { return c < row.size() ? row[c].text : std::string(); });
+    }
+    return out;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/CliOptions.h"
+
+// One value of a row: JSON writes a number bare and anything else as a string.
+struct Cell {
+    std::string text;
+    bool number = false;
+};
+
+// A list of records with named columns, as ports, scan and regs print them.
+struct Rows {
+    std::vector<std::string> columns;
+    std::vector<std::vector<Cell>> rows;
+};
+
+// Table: the header and aligned columns; csv: a header and a line per row; json: an array of
+// objects, one per row. Each form ends with a newline.
+std::string FormatRows(const Rows& rows, OutputFormat format);
+
+// A JSON string literal with its quotes; control characters escaped.
+std::string JsonString(std::string_view text);
+// The shortest text that reads back as the same double, '.' as the decimal point.
+std::string JsonNumber(double value);
+// A CSV field, quoted when it holds a comma, a quote or a line break.
+std::string CsvField(std::string_view text);
+// Spaces up to `width` after `text` (or before it, right-aligned).
+std::string PadRight(const std::string& text, std::size_t width);
+std::string PadLeft(const std::string& text, std::size_t width);

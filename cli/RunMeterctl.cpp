@@ -1,0 +1,67 @@
+#include <cstdio>
+
+#include "cli/CliText.h"
+#include "cli/CommandSupport.h"
+#include "cli/Commands.h"
+#include "link/Clock.h"
+#include "link/PosixSerialPort.h"
+
+int RunMeterctl(const std::vector<std::string>& arguments) {
+    const ParseOutcome parsed = ParseCommandLine(arguments);
+    switch (parsed.kind) {
+        case ParseOutcome::Kind::Help:
+            Out(UsageText());
+            return kExitOk;
+        case ParseOutcome::Kind::Version:
+            Out("meterctl " METERCTL_VERSION "\n");
+            return kExitOk;
+        case ParseOutcome::Kind::Error:
+            Note(parsed.error);
+            return kExitUsage;
+        case ParseOutcome::Kind::Run:
+            break;
+    }
+    const CliOptions& o = parsed.options;
+    if (o.command == Command::Ports) {
+        return RunPorts(o);
+    }
+    std::string error;
+    int status = kExitUsage;
+    const std::optional<std::string> device = ResolvePort(o.port, &error, &status);
+    if (!device) {
+        Note(error);
+        return o.command == Command::Diagnose ? kExitFailed : status;
+    }
+    PosixSerialPort port;
+    SteadyClock clock;
+    MeterSession session(port, clock);
+    if (o.command == Command::Diagnose) {
+        return RunDiagnose(o, session, *device);
+    }
+    if (const std::optional<PortError> failure = session.Open(*device, o.baud, o.parity)) {
+        Note(PortErrorText(*failure));
+        return kExitPort;
+    }
+    switch (o.command) {
+        case Command::Read:
+            return RunRead(o, session);
+        case Command::Regs:
+            return RunRegs(o, session);
+        case Command::Watch:
+            return RunWatch(o, session);
+        case Command::Scan:
+            return RunScan(o, session);
+        case Command::Set:
+            return RunSet(o, session);
+        case Command::Accuracy:
+            return RunAccuracy(o, session);
+        case Command::ClearEnergy:
+            return RunClearEnergy(o, session);
+        case Command::FactoryInit:
+            return RunFactoryInit(o, session);
+        case Command::Ports:
+        case Command::Diagnose:
+            break;
+    }
+    return kExitUsage;
+}

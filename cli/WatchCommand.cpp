@@ -1,0 +1,180 @@
+// watch: one record per poll, each written whole with a single write, until Ctrl-C or --count.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+
+#include "cli/CliText.h"
+#include "cli/CommandSupport.h"
+#include "cli/Commands.h"
+#include "cli/MeterReading.h"
+#include "cli/Timestamp.h"
+#include "meter/MeterMap.h"
+
+namespace {
+
+using std::chrono::steady_clock;
+
+volatile std::sig_atomic_t g_stop = 0;
+
+// The first Ctrl-C ends the run after the current poll; a second one ends it at once.
+extern "C" void OnStopSignal(int) {
+    if (g_stop != 0) {
+        _exit(130);
+    }
+    g_stop = 1;
+}
+
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no restart: a signal cuts a sleep short
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// Sleeps until `until` or a stop signal.
+void SleepUntil(steady_clock::time_point until) {
+    while (g_stop == 0) {
+        const auto left = until - steady_clock::now();
+        if (left <= steady_clock::duration::zero()) {
+            return;
+        }
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        timespec pause{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+// The whole record in one write, so a kill leaves whole records only.
+bool WriteRecord(int fd, const std::string& record) {
+    std::size_t done = 0;
+    while (done < record.size()) {
+        const ssize_t n = write(fd, record.data() + done, record.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+struct Poll {
+    std::optional<MeterReading> reading;
+    std::string reason;
+    std::optional<PortError> portError;
+};
+
+// Both blocks, as a window tick reads them.
+Poll PollOnce(const CliOptions& o, MeterSession& session) {
+    Poll poll;
+    const ExchangeOutcome settings = ReadSettings(session, o, o.address, o.Retries());
+    ExchangeOutcome values;
+    if (settings.ok) {
+        values = session.Read(o.address, meter::kMeasureBlock, meter::kMeasureRegisters,
+                              o.Timeout(), o.Retries());
+    }
+    const ExchangeOutcome& failed = settings.ok ? values : settings;
+    if (settings.ok && values.ok) {
+        poll.reading = DecodeReading(settings.Data(), values.Data());
+    } else if (failed.portError) {
+        poll.portError = failed.portError;
+        poll.reason = "port error: " + PortErrorText(*failed.portError) + "; retrying every second";
+    } else {
+        poll.reason =
+            std::string(settings.ok ? "measurements: " : "settings: ") + ReasonText(failed.verdict);
+    }
+    return poll;
+}
+
+// Reopens the same device once a second until it is back or the user stops.
+bool Reopen(MeterSession& session) {
+    const std::string device = session.Device();
+    const int baud = session.Baud();
+    const int parity = session.Parity();
+    session.Close();
+    while (g_stop == 0) {
+        SleepUntil(steady_clock::now() + std::chrono::seconds(1));
+        if (g_stop == 0 && !session.Open(device, baud, parity)) {
+            Note(device + " is back");
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int RunWatch(const CliOptions& o, MeterSession& session) {
+    int fd = STDOUT_FILENO;
+    bool header = o.format == OutputFormat::Csv;
+    if (!o.output.empty()) {
+        fd = open(o.output.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            Note("cannot write " + o.output + ": " + std::strerror(errno));
+            return kExitUsage;
+        }
+        // Records are appended; a file that already has some keeps its header.
+        struct stat st {};
+        header = header && fstat(fd, &st) == 0 && st.st_size == 0;
+    }
+    CatchStopSignals();
+    bool writeFailed = header && !WriteRecord(fd, WatchCsvHeader());
+    long long polls = 0;
+    long long failures = 0;
+    auto next = steady_clock::now();
+    while (!writeFailed && g_stop == 0 && (!o.count || polls < *o.count)) {
+        const auto when = std::chrono::system_clock::now();
+        const Poll poll = PollOnce(o, session);
+        ++polls;
+        failures += poll.reading ? 0 : 1;
+        const std::string record = WatchRecord(
+            o.format, IsoTimestamp(when), poll.reading ? &*poll.reading : nullptr, poll.reason);
+        if (!WriteRecord(fd, record)) {
+            Note(std::string("cannot write the record: ") + std::strerror(errno));
+            writeFailed = true;
+            break;
+        }
+        if (o.count && polls >= *o.count) {
+            break;
+        }
+        if (poll.portError) {
+            Note(poll.reason);
+            if (!Reopen(session)) {
+                break;
+            }
+            next = steady_clock::now();
+            continue;
+        }
+        next += std::chrono::milliseconds(o.intervalMs);
+        const auto now = steady_clock::now();
+        if (next < now) {
+            next = now;  // a slow poll delays the next one; no burst to catch up
+        }
+        SleepUntil(next);
+    }
+    if (fd != STDOUT_FILENO) {
+        close(fd);
+    }
+    const double share =
+        polls > 0 ? 100.0 * static_cast<double>(failures) / static_cast<double>(polls) : 0.0;
+    char summary[128];
+    std::snprintf(summary, sizeof summary, "%lld polls, %lld failed (%.1f%%)", polls, failures,
+                  share);
+    Note(summary);
+    if (writeFailed) {
+        return kExitFailed;
+    }
+    return polls > failures ? kExitOk : kExitFailed;
+}

@@ -1,0 +1,10 @@
+// meterctl: the meter from a shell.
+
+#include <string>
+#include <vector>
+
+#include "cli/Commands.h"
+
+int main(int argc, char** argv) {
+    return RunMeterctl(std::vector<std::string>(argv + 1, argv + argc));
+}

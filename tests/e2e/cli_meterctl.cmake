@@ -1,0 +1,23 @@
+# meterctl against the simulated meter on a pseudo-terminal, run as a shell runs it.
+foreach(name cli_meterctl_test cli_diagnose_test)
+    add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
+    target_link_libraries(${name} PRIVATE mm_sim GTest::gtest GTest::gtest_main)
+    target_compile_definitions(${name} PRIVATE METERCTL_PATH="$<TARGET_FILE:meterctl>")
+    add_dependencies(${name} meterctl)
+endforeach()
+gtest_discover_tests(cli_meterctl_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS e2e TIMEOUT 180)
+# The slow-reply row measures the meter's latency with the real clock: no other load.
+gtest_discover_tests(cli_diagnose_test DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 180)
+
+# What the simulator adds for meterctl: several meters on a line, an echoing adapter.
+mm_add_gtest(cli_sim_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_sim_test.cpp
+    LIBS mm_sim mm_core LABELS e2e)
+
+# read --format json and the main window on the same meter state.
+mm_add_qtest(cli_read_window_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_read_window_test.cpp
+    LIBS mm_app mm_test_support
+    LABELS e2e)
+target_compile_definitions(cli_read_window_test PRIVATE METERCTL_PATH="$<TARGET_FILE:meterctl>")
+add_dependencies(cli_read_window_test meterctl)

@@ -1,0 +1,307 @@
+// What meterctl writes: the reading in its three forms, watch records, record lists, the
+// timestamp and the texts of port errors and failed exchanges.
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/CliText.h"
+#include "cli/MeterReading.h"
+#include "cli/OutputRows.h"
+#include "cli/Timestamp.h"
+
+namespace {
+
+// PT 10, CT 5, address 17, wiring 3, odd parity (code 2), 19200 baud (code 4), class 0.2.
+std::vector<std::uint8_t> Settings() {
+    std::vector<std::uint8_t> data(38, 0);
+    data[1] = 17;
+    data[3] = 3;
+    data[7] = 2;
+    data[9] = 4;
+    data[11] = 2;
+    data[13] = 3;
+    data[15] = 10;
+    data[19] = 5;
+    data[35] = 1;
+    return data;
+}
+
+std::vector<std::uint8_t> Measurements() {
+    std::vector<std::uint16_t> r(41, 0);
+    r[0] = 23016;   // 2301.6 V: "2.30 KV"
+    r[4] = 0xFF06;  // -250: -5000 W stays in watts
+    r[5] = 9500;    // 0.95
+    r[35] = 1250;   // reverse active energy 62500 Wh, shown with its '-'
+    std::vector<std::uint8_t> data;
+    for (const std::uint16_t word : r) {
+        data.push_back(static_cast<std::uint8_t>(word >> 8));
+        data.push_back(static_cast<std::uint8_t>(word & 0xFF));
+    }
+    return data;
+}
+
+MeterReading Known() {
+    return DecodeReading(Settings().data(), Measurements().data());
+}
+
+// Fields of one csv line, quotes taken off.
+std::vector<std::string> CsvFields(const std::string& line) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+            fields.back() += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+QJsonDocument Parsed(const std::string& text) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    return doc;
+}
+
+TEST(CliReading, JsonHoldsTheSettingsAndEachQuantity) {
+    const std::string json = FormatReading(Known(), OutputFormat::Json);
+    for (const char* part : {
+             R"("settings": {"address": 17, "wiring": 3, "wiring_name": "3p3w-balanced", )"
+             R"("pt": 10, "ct": 5, "accuracy": 1, "accuracy_class": "0.2", "baud": 19200, )"
+             R"("parity": "odd", "decimal_exponent": 3, "byte11": 2, "summary": "2,1,1000"})",
+             R"("voltage_a": {"value": 2301.6, "unit": "V", "text": "2.30 KV"})",
+             R"("active_power_a": {"value": -5000, "unit": "W", "text": "-5000.0 W"})",
+             R"("power_factor_a": {"value": 0.95, "unit": "", "text": "0.9500"})",
+             R"("active_energy_reverse": {"value": 62500, "unit": "Wh", "text": "-62.5000 KWh"})",
+         }) {
+        EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
+    }
+    const QJsonObject root = Parsed(json).object();
+    EXPECT_EQ(root.size(), 2);
+    const QJsonObject quantities = root["quantities"].toObject();
+    ASSERT_EQ(quantities.size(), 34);
+    for (const QString& key : quantities.keys()) {
+        const QJsonObject q = quantities[key].toObject();
+        EXPECT_TRUE(q["value"].isDouble() && q["unit"].isString() && q["text"].isString())
+            << key.toStdString();
+    }
+}
+
+TEST(CliReading, UnknownCodesAreNullOrNamedUnknown) {
+    std::vector<std::uint8_t> settings = Settings();
+    settings[3] = 9;  // wiring
+    settings[7] = 7;  // parity code
+    settings[9] = 8;  // baud code
+    const std::string json =
+        FormatReading(DecodeReading(settings.data(), Measurements().data()), OutputFormat::Json);
+    const QJsonObject s = Parsed(json).object()["settings"].toObject();
+    EXPECT_EQ(s["wiring_name"].toString(), "unknown");
+    EXPECT_TRUE(s["baud"].isNull());
+    EXPECT_EQ(s["parity"].toString(), "unknown");
+}
+
+TEST(CliReading, CsvIsAHeaderAndARowOfTheSameWidth) {
+    const std::vector<std::string> lines = Lines(FormatReading(Known(), OutputFormat::Csv));
+    ASSERT_EQ(lines.size(), 2u);
+    const std::vector<std::string> header = CsvFields(lines[0]);
+    const std::vector<std::string> row = CsvFields(lines[1]);
+    ASSERT_EQ(header.size(), 12u + 34u);
+    ASSERT_EQ(row.size(), header.size());
+    const struct {
+        const char* column;
+        const char* value;
+    } cells[] = {
+        {"address", "17"},
+        {"summary", "2,1,1000"},
+        {"voltage_a_V", "2301.6"},
+        {"power_factor_a", "0.95"},
+        {"active_energy_reverse_Wh", "62500"},
+        {"line_voltage_mean_V", "0"},
+    };
+    for (const auto& cell : cells) {
+        const auto at = std::find(header.begin(), header.end(), cell.column);
+        ASSERT_NE(at, header.end()) << cell.column;
+        EXPECT_EQ(row[static_cast<std::size_t>(at - header.begin())], cell.value) << cell.column;
+    }
+}
+
+TEST(CliReading, TableAlignsTheTextsOnTheRight) {
+    const std::vector<std::string> lines = Lines(FormatReading(Known(), OutputFormat::Table));
+    const auto measurements = std::find(lines.begin(), lines.end(), "Measurements");
+    ASSERT_NE(measurements, lines.end());
+    ASSERT_EQ(lines.end() - measurements, 35);
+    for (auto line = measurements + 1; line != lines.end(); ++line) {
+        EXPECT_EQ(line->size(), measurements[1].size()) << *line;
+    }
+    EXPECT_EQ(measurements[1].rfind("  voltage_a ", 0), 0u);
+    EXPECT_EQ(measurements[1].substr(measurements[1].size() - 8), " 2.30 KV");
+    const std::string settings = FormatReading(Known(), OutputFormat::Table);
+    EXPECT_NE(settings.find("  wiring            3 (3p3w-balanced)\n"), std::string::npos);
+    EXPECT_NE(settings.find("  decimal exponent  3 (shown, not applied)\n"), std::string::npos);
+}
+
+TEST(CliWatch, RecordsAreOneLineEachWithTheirReason) {
+    const MeterReading reading = Known();
+    const std::vector<std::string> header = CsvFields(Lines(WatchCsvHeader()).at(0));
+    ASSERT_EQ(header.size(), 3u + 12u + 34u);
+    EXPECT_EQ(header[0], "time");
+
+    const std::string ok = WatchRecord(OutputFormat::Csv, "T1", &reading, "");
+    const std::string failed = WatchRecord(OutputFormat::Csv, "T2", nullptr, "settings: x, y");
+    for (const std::string& record : {ok, failed}) {
+        ASSERT_EQ(record.find('\n'), record.size() - 1) << record;
+        EXPECT_EQ(CsvFields(record.substr(0, record.size() - 1)).size(), header.size());
+    }
+    EXPECT_EQ(CsvFields(ok)[1], "1");
+    const std::vector<std::string> failedFields = CsvFields(failed.substr(0, failed.size() - 1));
+    EXPECT_EQ(failedFields[1], "0");
+    EXPECT_EQ(failedFields[2], "settings: x, y");
+
+    EXPECT_EQ(WatchRecord(OutputFormat::Jsonl, "T3", nullptr, "settings: no reply"),
+              "{\"time\": \"T3\", \"ok\": false, \"reason\": \"settings: no reply\"}\n");
+    const std::string line = WatchRecord(OutputFormat::Jsonl, "T4", &reading, "");
+    ASSERT_EQ(line.find('\n'), line.size() - 1);
+    const QJsonObject record = Parsed(line).object();
+    EXPECT_EQ(record["time"].toString(), "T4");
+    EXPECT_TRUE(record["ok"].toBool());
+    EXPECT_EQ(record["settings"].toObject()["pt"].toInt(), 10);
+    EXPECT_EQ(record["quantities"].toObject()["voltage_a"].toObject()["text"].toString(),
+              "2.30 KV");
+}
+
+TEST(CliRows, EachFormOfAList) {
+    const Rows rows{{"address", "baud", "parity", "answer"},
+                    {{{"3", true}, {"9600", true}, {"none", false}, {"reply", false}},
+                     {{"17", true},
+                      {"19200", true},
+                      {"none", false},
+                      {"exception 4 (server device failure)", false}}}};
+    EXPECT_EQ(FormatRows(rows, OutputFormat::Table),
+              "address   baud  parity  answer\n"
+              "      3   9600  none    reply\n"
+              "     17  19200  none    exception 4 (server device failure)\n");
+    EXPECT_EQ(FormatRows(rows, OutputFormat::Csv),
+              "address,baud,parity,answer\n"
+              "3,9600,none,reply\n"
+              "17,19200,none,exception 4 (server device failure)\n");
+    const std::string json = FormatRows(rows, OutputFormat::Json);
+    const QJsonArray array = Parsed(json).array();
+    ASSERT_EQ(array.size(), 2);
+    EXPECT_EQ(array[1].toObject()["address"].toInt(), 17);
+    EXPECT_EQ(array[1].toObject()["parity"].toString(), "none");
+    EXPECT_EQ(FormatRows({rows.columns, {}}, OutputFormat::Json), "[]\n");
+}
+
+TEST(CliRows, JsonAndCsvEscapes) {
+    const struct {
+        double value;
+        const char* text;
+    } numbers[] = {{0.1, "0.1"}, {2301.6, "2301.6"}, {-5000.0, "-5000"},
+                   {0.0, "0"},   {1e-7, "1e-07"},    {4294967295.0 * 64000.0, "274877906880000"}};
+    for (const auto& n : numbers) {
+        EXPECT_EQ(JsonNumber(n.value), n.text);
+    }
+    EXPECT_EQ(JsonString("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u0001\"");
+    EXPECT_EQ(CsvField("plain"), "plain");
+    EXPECT_EQ(CsvField("a,b"), "\"a,b\"");
+    EXPECT_EQ(CsvField("say \"hi\""), "\"say \"\"hi\"\"\"");
+}
+
+TEST(CliTimestamp, LocalTimeWithMillisecondsAndOffset) {
+    const char* saved = std::getenv("TZ");
+    const std::string restore = saved != nullptr ? saved : "";
+    const struct {
+        const char* tz;
+        long long ms;
+        const char* text;
+    } rows[] = {
+        {"UTC0", 1234, "1970-01-01T00:00:01.234+00:00"},
+        {"XST-5:30", 1700000000123LL, "2023-11-15T03:43:20.123+05:30"},
+        {"YST8", 1700000000123LL, "2023-11-14T14:13:20.123-08:00"},
+        {"UTC0", 1700000000999LL, "2023-11-14T22:13:20.999+00:00"},
+    };
+    for (const auto& row : rows) {
+        setenv("TZ", row.tz, 1);
+        tzset();
+        EXPECT_EQ(
+            IsoTimestamp(std::chrono::system_clock::time_point(std::chrono::milliseconds(row.ms))),
+            row.text)
+            << row.tz;
+    }
+    if (saved != nullptr) {
+        setenv("TZ", restore.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+}
+
+TEST(CliText, PortErrorsSayTheCauseAndTheFix) {
+    const struct {
+        PortError error;
+        const char* part;
+    } rows[] = {
+        {{PortErrorKind::NoDevice, "/dev/ttyUSB9", ENOENT, {}}, ": no such device; is the adapter"},
+        {{PortErrorKind::Permission, "/dev/ttyUSB9", EACCES, {}}, "dialout group"},
+        {{PortErrorKind::Busy, "/dev/ttyUSB9", EBUSY, {}}, "another program holds it"},
+        {{PortErrorKind::Unsupported, "/dev/ttyUSB9", EINVAL, "9600,E,8,1"},
+         "refuses the line settings 9600,E,8,1"},
+        {{PortErrorKind::Gone, "/dev/ttyUSB9", EIO, {}}, "went away"},
+        {{PortErrorKind::NotSerial, "/dev/ttyUSB9", ENOTTY, {}}, "is not a serial device"},
+        {{PortErrorKind::SendTimeout, "/dev/ttyUSB9", ETIMEDOUT, {}}, "could not be sent in time"},
+        {{PortErrorKind::Other, "/dev/ttyUSB9", EIO, {}}, "Input/output error"},
+    };
+    for (const auto& row : rows) {
+        const std::string text = PortErrorText(row.error);
+        EXPECT_NE(text.find("/dev/ttyUSB9"), std::string::npos) << text;
+        EXPECT_NE(text.find(row.part), std::string::npos) << text;
+    }
+}
+
+TEST(CliText, ReasonsOfFailedExchanges) {
+    const struct {
+        ReplyVerdict verdict;
+        const char* text;
+    } rows[] = {
+        {{FailureReason::NoReply}, "no reply"},
+        {{FailureReason::Exception, 2, 0}, "exception 2 (illegal data address)"},
+        {{FailureReason::Exception, 4, 0}, "exception 4 (server device failure)"},
+        {{FailureReason::Exception, 0x7F, 0}, "exception 127 (unknown exception)"},
+        {{FailureReason::OtherAddress, 0, 7}, "a reply from address 7"},
+        {{FailureReason::BadCrc}, "a reply with a bad CRC"},
+        {{FailureReason::TooShort}, "a reply cut short"},
+        {{FailureReason::Echo}, "only our own request came back (the adapter echoes)"},
+        {{FailureReason::Garbage}, "bytes but no valid frame"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(ReasonText(row.verdict), row.text);
+    }
+}
+
+}  // namespace

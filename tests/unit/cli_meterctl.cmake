@@ -1,0 +1,7 @@
+# meterctl's pure parts: the command line, what it writes, and its exchanges on the fake line.
+mm_add_gtest(cli_options_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_options_test.cpp
+    LIBS mm_cli LABELS unit)
+mm_add_gtest(cli_format_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_format_test.cpp
+    LIBS mm_cli Qt6::Core LABELS unit)
+mm_add_gtest(cli_session_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_session_test.cpp
+    LIBS mm_cli mm_test_support LABELS unit)

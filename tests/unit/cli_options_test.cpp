@@ -1,0 +1,209 @@
+// meterctl's command line: what each form sets, and the message of each bad one.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/CliOptions.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct Accepted {
+    Args args;
+    std::function<void(const CliOptions&)> check;
+};
+
+TEST(CliOptions, AcceptedFormsSetTheirFields) {
+    const Accepted rows[] = {
+        {{"read"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.command, Command::Read);
+             EXPECT_EQ(o.port, "");
+             EXPECT_EQ(o.baud, 9600);
+             EXPECT_EQ(o.parity, 0);
+             EXPECT_EQ(o.address, 1);
+             EXPECT_EQ(o.Timeout(), 1000u);
+             EXPECT_EQ(o.Retries(), 1);
+             EXPECT_EQ(o.format, OutputFormat::Table);
+         }},
+        {{"--port=/dev/ttyUSB3", "read", "--baud", "19200", "--parity", "even", "--address", "255",
+          "--timeout", "40", "--retries=0", "--format", "json"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.port, "/dev/ttyUSB3");
+             EXPECT_EQ(o.baud, 19200);
+             EXPECT_EQ(o.parity, 2);
+             EXPECT_EQ(o.address, 255);
+             EXPECT_EQ(o.Timeout(), 40u);
+             EXPECT_EQ(o.Retries(), 0);
+             EXPECT_EQ(o.format, OutputFormat::Json);
+         }},
+        {{"scan", "--baud", "4800", "--parity", "odd"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.Timeout(), 100u);
+             EXPECT_EQ(o.Retries(), 0);
+             EXPECT_EQ(o.from, 1);
+             EXPECT_EQ(o.to, 247);
+             EXPECT_EQ(o.ScanBauds(), (std::vector<int>{4800}));
+             EXPECT_EQ(o.ScanParities(), (std::vector<int>{1}));
+         }},
+        {{"scan", "--bauds", "all", "--parities", "even,none,even", "--from", "3", "--to", "3",
+          "--retries", "2"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.ScanBauds(), (std::vector<int>{1200, 2400, 4800, 9600, 19200}));
+             EXPECT_EQ(o.ScanParities(), (std::vector<int>{2, 0}));
+             EXPECT_EQ(o.from, 3);
+             EXPECT_EQ(o.to, 3);
+             EXPECT_EQ(o.Retries(), 2);
+         }},
+        {{"scan", "--bauds", "19200,1200", "--parities", "all", "--timeout", "40"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.ScanBauds(), (std::vector<int>{19200, 1200}));
+             EXPECT_EQ(o.ScanParities(), (std::vector<int>{0, 1, 2}));
+             EXPECT_EQ(o.Timeout(), 40u);
+         }},
+        {{"watch", "--interval", "0"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.command, Command::Watch);
+             EXPECT_EQ(o.intervalMs, 0u);
+             EXPECT_EQ(o.format, OutputFormat::Csv);
+             EXPECT_FALSE(o.count.has_value());
+         }},
+        {{"watch", "--interval", "250", "--count", "5", "--output", "log.jsonl", "--format",
+          "jsonl"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.intervalMs, 250u);
+             EXPECT_EQ(o.count, 5);
+             EXPECT_EQ(o.output, "log.jsonl");
+             EXPECT_EQ(o.format, OutputFormat::Jsonl);
+         }},
+        {{"set", "pt", "64000"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.target, SetTarget::Pt);
+             EXPECT_EQ(o.value, 64000u);
+         }},
+        {{"set", "ct", "1"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.target, SetTarget::Ct);
+             EXPECT_EQ(o.value, 1u);
+         }},
+        {{"set", "wiring", "1p2w"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.target, SetTarget::Wiring);
+             EXPECT_EQ(o.value, 1u);
+         }},
+        {{"set", "wiring", "3p4w-balanced"}, [](const CliOptions& o) { EXPECT_EQ(o.value, 5u); }},
+        {{"set", "wiring", "3"}, [](const CliOptions& o) { EXPECT_EQ(o.value, 3u); }},
+        {{"set", "address", "0"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.target, SetTarget::Address);
+             EXPECT_EQ(o.value, 0u);
+         }},
+        {{"set", "baud", "1200"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.target, SetTarget::Baud);
+             EXPECT_EQ(o.value, 1200u);
+         }},
+        {{"set", "parity", "odd"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.target, SetTarget::Parity);
+             EXPECT_EQ(o.value, 1u);
+         }},
+        {{"accuracy", "0.2"}, [](const CliOptions& o) { EXPECT_EQ(o.accuracy, 1); }},
+        {{"accuracy", "0.5"}, [](const CliOptions& o) { EXPECT_EQ(o.accuracy, 0); }},
+        {{"clear-energy", "--yes"}, [](const CliOptions& o) { EXPECT_TRUE(o.yes); }},
+        {{"factory-init"}, [](const CliOptions& o) { EXPECT_FALSE(o.yes); }},
+        {{"regs", "0x030a", "1"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.start, 0x030A);
+             EXPECT_EQ(o.registers, 1);
+         }},
+        {{"regs", "65411", "125", "--format", "csv"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.start, 65411);
+             EXPECT_EQ(o.registers, 125);
+             EXPECT_EQ(o.format, OutputFormat::Csv);
+         }},
+        {{"ports", "--format", "json"},
+         [](const CliOptions& o) { EXPECT_EQ(o.command, Command::Ports); }},
+    };
+    for (const Accepted& row : rows) {
+        std::string joined;
+        for (const std::string& a : row.args) {
+            joined += a + " ";
+        }
+        SCOPED_TRACE(joined);
+        const ParseOutcome outcome = ParseCommandLine(row.args);
+        ASSERT_EQ(outcome.kind, ParseOutcome::Kind::Run) << outcome.error;
+        row.check(outcome.options);
+    }
+}
+
+TEST(CliOptions, HelpAndVersionWinOverEverythingElse) {
+    EXPECT_EQ(ParseCommandLine({"read", "--baud", "7", "--help"}).kind, ParseOutcome::Kind::Help);
+    EXPECT_EQ(ParseCommandLine({"-h"}).kind, ParseOutcome::Kind::Help);
+    EXPECT_EQ(ParseCommandLine({"--version", "bogus"}).kind, ParseOutcome::Kind::Version);
+}
+
+TEST(CliOptions, BadFormsNameWhatIsWrong) {
+    const struct {
+        Args args;
+        const char* message;
+    } rows[] = {
+        {{}, "no command"},
+        {{"bogus"}, "unknown command 'bogus'"},
+        {{"read", "--bogus"}, "unknown option --bogus"},
+        {{"read", "--baud", "7"}, "--baud takes 1200, 2400, 4800, 9600 or 19200, not '7'"},
+        {{"read", "--baud", "115200"}, "not '115200'"},
+        {{"read", "--parity", "mark"}, "--parity takes none, odd or even"},
+        {{"read", "--address", "0"}, "broadcast"},
+        {{"read", "--address", "256"}, "--address takes 1..255"},
+        {{"read", "--address", "+3"}, "--address takes 1..255"},
+        {{"read", "--timeout", "0"}, "--timeout takes"},
+        {{"read", "--timeout"}, "--timeout needs a value"},
+        {{"read", "--retries", "-1"}, "--retries takes 0..100"},
+        {{"read", "--yes=1"}, "--yes takes no value"},
+        {{"read", "--yes"}, "--yes is not an option of read"},
+        {{"read", "--interval", "5"}, "--interval is not an option of read"},
+        {{"set", "pt", "5", "--from", "2"}, "--from is not an option of set"},
+        {{"read", "--format", "jsonl"}, "read writes table, json or csv"},
+        {{"set", "pt", "5", "--format", "json"}, "set writes a table only"},
+        {{"watch"}, "watch needs --interval"},
+        {{"watch", "--interval", "0", "--format", "table"}, "watch writes csv or jsonl"},
+        {{"watch", "--interval", "0", "--count", "0"}, "--count takes"},
+        {{"read", "extra"}, "read takes 0 arguments, not 1"},
+        {{"set", "pt"}, "set takes 2 arguments, not 1"},
+        {{"set", "pt", "0"}, "pt takes a ratio of 1..64000, not '0'"},
+        {{"set", "ct", "64001"}, "ct takes a ratio of 1..64000, not '64001'"},
+        {{"set", "wiring", "6"}, "wiring takes 0..5 or one of 3p4w-unbalanced, 1p2w"},
+        {{"set", "wiring", "delta"}, "not 'delta'"},
+        {{"set", "address", "256"}, "address takes 0..255"},
+        {{"set", "baud", "9601"}, "baud takes 1200"},
+        {{"set", "parity", "mark"}, "parity takes none, odd or even"},
+        {{"set", "volume", "3"}, "set takes pt, ct, wiring, address, baud or parity"},
+        {{"accuracy", "0.3"}, "accuracy takes 0.5 or 0.2"},
+        {{"regs", "0", "126"}, "count of 1..125"},
+        {{"regs", "0", "0"}, "count of 1..125"},
+        {{"regs", "0x10000", "1"}, "start register"},
+        {{"regs", "0xfffg", "1"}, "start register"},
+        {{"regs", "65535", "2"}, "end at 65535"},
+        {{"scan", "--from", "10", "--to", "5"}, "--from must not be above --to"},
+        {{"scan", "--bauds", "9600,300"}, "--bauds takes"},
+        {{"scan", "--parities", "odd,"}, "--parities takes"},
+    };
+    for (const auto& row : rows) {
+        std::string joined;
+        for (const std::string& a : row.args) {
+            joined += a + " ";
+        }
+        SCOPED_TRACE(joined);
+        const ParseOutcome outcome = ParseCommandLine(row.args);
+        EXPECT_EQ(outcome.kind, ParseOutcome::Kind::Error);
+        EXPECT_NE(outcome.error.find(row.message), std::string::npos) << outcome.error;
+    }
+}
+
+}  // namespace

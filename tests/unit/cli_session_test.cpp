@@ -1,0 +1,149 @@
+// meterctl's exchanges on the fake line and virtual clock: framed waits, retries, the gap
+// between frames, an echoing adapter and a lost port.
+
+#include <gtest/gtest.h>
+
+#include "cli/MeterSession.h"
+#include "meter/MeterMap.h"
+#include "sim/MeterModel.h"
+#include "tests/support/FakeSerialBackend.h"
+#include "tests/support/FrameBytes.h"
+#include "tests/support/VirtualClock.h"
+
+namespace {
+
+class CliSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        backend.UseMeter(&meter);
+        ASSERT_FALSE(session.Open("/dev/ttyFAKE", 9600, 0).has_value());
+    }
+
+    ExchangeOutcome ReadSettings(int retries, std::uint32_t timeoutMs = 1000) {
+        return session.Read(1, meter::kSystemBlock, meter::kSystemRegisters, timeoutMs, retries);
+    }
+
+    VirtualClock clock;
+    FakeSerialBackend backend{clock};
+    MeterModel meter;
+    MeterSession session{backend, clock};
+};
+
+TEST(CliSessionWait, NeverShorterThanTheReplyOnTheWire) {
+    const struct {
+        std::uint32_t timeout;
+        int replyLength;
+        int baud;
+        std::uint32_t wait;
+    } rows[] = {
+        {100, 7, 9600, 100},                        // 9 ms of reply and 20 ms of silence fit
+        {40, 7, 9600, 40},      {40, 7, 1200, 98},  // 65 ms of reply and 33 ms of silence
+        {100, 87, 1200, 831},                       // the measurement block at 1200 baud
+        {1000, 87, 9600, 1000},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(MeterSession::FramedWaitMs(row.timeout, row.replyLength, row.baud), row.wait)
+            << row.timeout << " ms, " << row.replyLength << " bytes, " << row.baud;
+    }
+}
+
+TEST_F(CliSession, ReadsAreRetriedUnlessRefused) {
+    const auto reply = [&](std::uint16_t registers) {
+        std::uint8_t frame[kTxFrameSize];
+        const int n = BuildReadRequest(frame, 1, meter::kSystemBlock, registers);
+        return meter.Handle(frame, static_cast<std::size_t>(n)).value();
+    };
+    const Bytes exception = {0x01, 0x83, 0x02, 0xC0, 0xF1};
+    const struct {
+        const char* name;
+        std::vector<Bytes> script;  // one entry per request; empty: silence
+        int retries;
+        bool ok;
+        int attempts;
+        FailureReason reason;
+    } rows[] = {
+        {"answered at once", {reply(19)}, 1, true, 1, FailureReason::None},
+        {"silence, then a reply", {{}, reply(19)}, 1, true, 2, FailureReason::None},
+        {"silence twice", {{}, {}, reply(19)}, 1, false, 2, FailureReason::NoReply},
+        {"no retry asked", {{}, reply(19)}, 0, false, 1, FailureReason::NoReply},
+        {"an exception is an answer",
+         {exception, reply(19)},
+         3,
+         false,
+         1,
+         FailureReason::Exception},
+        {"a wrong length, then a reply", {reply(1), reply(19)}, 1, true, 2, FailureReason::None},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        backend.ClearSent();
+        for (const Bytes& bytes : row.script) {
+            backend.ScriptReply(bytes);
+        }
+        const ExchangeOutcome outcome = ReadSettings(row.retries);
+        EXPECT_EQ(outcome.ok, row.ok);
+        EXPECT_EQ(outcome.attempts, row.attempts);
+        EXPECT_EQ(backend.Sent().size(), static_cast<std::size_t>(row.attempts));
+        EXPECT_EQ(outcome.verdict.reason, row.reason);
+        if (row.ok) {
+            EXPECT_EQ(outcome.Data()[1], meter.Identity().address);
+        }
+        // Leave no script behind for the next row.
+        while (backend.Sent().size() < row.script.size()) {
+            ReadSettings(0);
+        }
+    }
+}
+
+TEST_F(CliSession, TheNextRequestWaitsThreeAndAHalfCharacters) {
+    ASSERT_TRUE(ReadSettings(0).ok);
+    const std::uint32_t afterFirst = clock.GetTickCount();
+    const ExchangeOutcome second = ReadSettings(0);
+    ASSERT_TRUE(second.ok);
+    // 3.5 characters of 11 bits at 9600 baud, rounded up.
+    EXPECT_EQ(clock.GetTickCount() - afterFirst - second.elapsedMs, 5u);
+}
+
+TEST_F(CliSession, SilenceEndsAtTheTimeoutAfterTheRequest) {
+    backend.ScriptReply({});
+    const std::uint32_t start = clock.GetTickCount();
+    const ExchangeOutcome outcome = ReadSettings(0, 300);
+    EXPECT_FALSE(outcome.ok);
+    // 8 request bytes take 10 ms at 9600 baud; the timeout runs from their end.
+    EXPECT_EQ(clock.GetTickCount() - start, 310u);
+}
+
+TEST_F(CliSession, AnEchoAheadOfTheReplyIsSkippedAndNoted) {
+    std::uint8_t frame[kTxFrameSize];
+    const int n = BuildReadRequest(frame, 1, meter::kSystemBlock, meter::kSystemRegisters);
+    Bytes echoAndReply(frame, frame + n);
+    const Bytes reply = meter.Handle(frame, static_cast<std::size_t>(n)).value();
+    echoAndReply.insert(echoAndReply.end(), reply.begin(), reply.end());
+    backend.ScriptReply(echoAndReply);
+    const ExchangeOutcome outcome = ReadSettings(0);
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_TRUE(outcome.echoed);
+    EXPECT_EQ(outcome.reply, reply);
+
+    EXPECT_FALSE(ReadSettings(0).echoed);
+}
+
+TEST_F(CliSession, WritesGoOutOnceAndALostPortIsNamed) {
+    backend.ScriptReply({});
+    const ExchangeOutcome unanswered = session.WriteSingle(1, reg::kAddress, 5, 200);
+    EXPECT_FALSE(unanswered.ok);
+    EXPECT_EQ(backend.Sent().size(), 1u);
+
+    const ExchangeOutcome confirmed = session.WriteRatio(1, reg::kPt, 100, 200);
+    EXPECT_TRUE(confirmed.ok);
+    EXPECT_EQ(meter.Pt(), 100);
+
+    backend.Unplug();
+    const ExchangeOutcome lost = ReadSettings(3);
+    EXPECT_EQ(lost.attempts, 1);
+    ASSERT_TRUE(lost.portError.has_value());
+    EXPECT_EQ(lost.portError->kind, PortErrorKind::Gone);
+    EXPECT_EQ(lost.portError->device, "/dev/ttyFAKE");
+}
+
+}  // namespace
