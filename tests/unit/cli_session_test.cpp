@@ -7,6 +7,7 @@
 #include "meter/MeterMap.h"
 #include "sim/MeterModel.h"
 #include "tests/support/FakeSerialBackend.h"
+#include "tests/support/MeterLine.h"
 #include "tests/support/FrameBytes.h"
 #include "tests/support/VirtualClock.h"
 
@@ -15,7 +16,7 @@ namespace {
 class CliSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        backend.UseMeter(&meter);
+        UseMeter(backend, &meter);
         ASSERT_FALSE(session.Open("/dev/ttyFAKE", 9600, 0).has_value());
     }
 
