@@ -5,6 +5,7 @@
 #include "app/CCommSettingsDlg.h"
 #include "config/CMeterSettingsDlg.h"
 #include "config/CSlaveAddressDlg.h"
+#include "core/ExchangeWait.h"
 #include "link/CFormat.h"
 #include "link/Exchange.h"
 #include "meter/MeterCommands.h"
@@ -44,7 +45,7 @@ bool ExchangeConfirmed(CMeterMonitorDlg& w, std::int16_t length, std::uint8_t fu
                        std::int16_t replyLength, PortErrorGate& gate) {
     TransactionOptions options;
     options.flush = FlushAt::BeforeRequest;
-    options.waitMs = kReplyWaitMs;
+    options.waitMs = ExchangeWaitMs(kReplyWaitMs, length, replyLength, w.m_nBaudRate);
     options.function = function;
     options.address = w.m_bySlaveAddr;
     options.replyLength = replyLength;
@@ -202,11 +203,14 @@ void CMeterMonitorDlg::OnClearEnergy() {
         TransactionOptions options;
         options.flush = FlushAt::BeforeRequest;
         options.waitBy = WaitBy::Sleep;
-        options.waitMs = kReplyWaitMs;
         options.collect = false;
         options.search = false;
         for (const SequenceStep& step : EnergyClearSequence()) {
-            Exchange(BuildWriteSingle(m_txFrame, m_bySlaveAddr, step.reg, step.value), options);
+            const std::int16_t length =
+                BuildWriteSingle(m_txFrame, m_bySlaveAddr, step.reg, step.value);
+            // Not collected, but the meter still echoes each write before the next one.
+            options.waitMs = ExchangeWaitMs(kReplyWaitMs, length, kWriteReplyLength, m_nBaudRate);
+            Exchange(length, options);
             gate.Check();
         }
     }
@@ -218,12 +222,12 @@ void CMeterMonitorDlg::OnRefreshUrg() {
     PortErrorGate gate(*this);
     TransactionOptions options;
     options.flush = FlushAt::AfterSend;
-    options.waitMs = kMultiplierWaitMs;
     options.function = kFnReadHolding;
     options.address = m_bySlaveAddr;
     options.replyLength = ReadReplyLength(1);
-    const bool found =
-        Exchange(BuildReadRequest(m_txFrame, m_bySlaveAddr, reg::kMultiplier, 1), options).Found();
+    const std::int16_t length = BuildReadRequest(m_txFrame, m_bySlaveAddr, reg::kMultiplier, 1);
+    options.waitMs = ExchangeWaitMs(kMultiplierWaitMs, length, options.replyLength, m_nBaudRate);
+    const bool found = Exchange(length, options).Found();
     gate.Check();
     if (!found) {
         AfxMessageBox(this, Text(texts::kReadFailed));
@@ -246,11 +250,12 @@ void CMeterMonitorDlg::OnFactoryInit() {
     for (const SequenceStep& step : FactoryInitSequence()) {
         TransactionOptions options;
         options.flush = FlushAt::BeforeRequest;
-        options.waitMs = kReplyWaitMs;
         options.collect = step.collect;
         options.search = false;
-        const TransactionResult result =
-            Exchange(BuildWriteSingle(m_txFrame, m_bySlaveAddr, step.reg, step.value), options);
+        const std::int16_t length =
+            BuildWriteSingle(m_txFrame, m_bySlaveAddr, step.reg, step.value);
+        options.waitMs = ExchangeWaitMs(kReplyWaitMs, length, kWriteReplyLength, m_nBaudRate);
+        const TransactionResult result = Exchange(length, options);
         if (step.collect) {
             lastCount = result.count;
         }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/ExchangeWait.h"
 #include "link/CFormat.h"
 #include "link/Exchange.h"
 #include "link/SettingsText.h"
@@ -261,10 +262,10 @@ TransactionResult CMeterMonitorDlg::ReadBlock(std::uint16_t first, std::uint16_t
     const std::int16_t length = BuildReadRequest(m_txFrame, m_bySlaveAddr, first, registers);
     TransactionOptions options;
     options.flush = FlushAt::None;
-    options.waitMs = kReplyWaitMs;
     options.function = kFnReadHolding;
     options.address = m_bySlaveAddr;
     options.replyLength = ReadReplyLength(registers);
+    options.waitMs = ExchangeWaitMs(kReplyWaitMs, length, options.replyLength, m_nBaudRate);
     return Exchange(length, options);
 }
 
@@ -328,10 +329,10 @@ void CMeterMonitorDlg::ProbeAddress(int address) {
     const std::int16_t length = BuildReadRequest(m_txFrame, probed, kSystemBlock, kProbeRegisters);
     TransactionOptions options;
     options.flush = FlushAt::BeforeRequest;
-    options.waitMs = kReplyWaitMs;
     options.function = kFnReadHolding;
     options.address = probed;
     options.replyLength = ReadReplyLength(kProbeRegisters);
+    options.waitMs = ExchangeWaitMs(kReplyWaitMs, length, options.replyLength, m_nBaudRate);
     const TransactionResult result = Exchange(length, options);
     m_bySlaveAddr = probed;
     SetDlgItemText(IDC_SLAVE_ADDR, Decimal(address));

@@ -7,7 +7,10 @@
 
 #include "app/CCommSettingsDlg.h"
 #include "app/CMeterMonitorApp.h"
+#include "core/ExchangeObserver.h"
+#include "core/ExchangeWait.h"
 #include "link/Clock.h"
+#include "link/Exchange.h"
 #include "link/ModbusFrames.h"
 #include "link/PosixSerialPort.h"
 #include "monitor/CMeterMonitorDlg.h"
@@ -26,6 +29,11 @@ double Value(const QString& text, const QString& unit) {
     }
     return m.captured(1).toDouble() * (m.captured(2).isEmpty() ? 1.0 : 1000.0);
 }
+
+struct Recorder : ExchangeObserver {
+    std::vector<ExchangeRecord> records;
+    void OnExchange(const ExchangeRecord& record) override { records.push_back(record); }
+};
 
 struct PtyBench {
     MeterSimulator sim;
@@ -56,7 +64,7 @@ class MonitorE2eTest : public QObject {
     Q_OBJECT
 private slots:
     void ticksShowTheSimulatorsValues();
-    void lateMeasurementReplyAt2400IsSkippedLater();
+    void pollsAt2400AndSkipsALateReplyLater();
     void scanFindsTheSimulatorAtThree();
     void demoStartsPresetAndPolls();
 };
@@ -90,40 +98,51 @@ void MonitorE2eTest::ticksShowTheSimulatorsValues() {
     }
 }
 
-void MonitorE2eTest::lateMeasurementReplyAt2400IsSkippedLater() {
+void MonitorE2eTest::pollsAt2400AndSkipsALateReplyLater() {
     PtyBench bench({1, 2400, 0});
     QVERIFY(bench.Open(2400, 1));
     CMeterMonitorDlg& w = bench.window;
     QCOMPARE(w.m_nPollInterval, 1500);
-    // 87 characters of 11 bits take about 399 ms at 2400 baud: past the 300 ms wait.
-    w.OnTimer(1);
-    QCOMPARE(w.m_nReplyCount, -1);
-    const QString summary = w.GetDlgItemText(IDC_SYS_SUMMARY);
-    QVERIFY(!summary.isEmpty());
-    // The pause that the 1500 ms period leaves after a 600 ms tick: the rest of the late
-    // reply arrives meanwhile and waits in the port.
-    const int gap = w.m_nPollInterval - 600;
-    QTest::qWait(gap);
-    // The next exchange finds it ahead of its own reply and skips it.
+    // 8 + 87 characters of 11 bits take 436 ms at 2400 baud; the measurement read waits for
+    // them, then the 1500 ms period leaves a pause before the next tick.
+    const int pause = w.m_nPollInterval - 786;
+    for (int tick = 0; tick < 2; ++tick) {
+        w.OnTimer(1);
+        QTest::qWait(pause);
+    }
+    QCOMPARE(w.m_nReplyCount, 1);
+    QCOMPARE(w.GetDlgItemText(IDC_FAILED), QStringLiteral("0"));
+    const double volts = Value(w.GetDlgItemText(IDC_VOLT_A), QStringLiteral("V"));
+    QVERIFY2(volts > 200.0 && volts < 260.0, qPrintable(w.GetDlgItemText(IDC_VOLT_A)));
+    QVERIFY(!w.GetDlgItemText(IDC_SYS_SUMMARY).isEmpty());
+
+    // A reply the meter holds back misses even the longer wait ...
+    bench.sim.SetLateDelayMs(600);
+    bench.sim.SetFault(SimFault::Late, 1);
     TransactionOptions read;
     read.flush = FlushAt::None;
     read.function = 0x03;
     read.address = 1;
-    read.replyLength = 43;
-    const TransactionResult result = w.Exchange(BuildReadRequest(w.m_txFrame, 1, 0x0300, 19), read);
-    const std::int16_t count = result.count;
-    const std::int16_t at = result.found;
-    QVERIFY2(at > 0, qPrintable(QStringLiteral("count %1, at %2").arg(count).arg(at)));
-    QCOMPARE(int(count), at + 43);
-    for (int tick = 0; tick < 2; ++tick) {
-        QTest::qWait(gap);
-        w.OnTimer(1);
-    }
-    QCOMPARE(w.m_nReplyCount, -1);
-    QCOMPARE(w.GetDlgItemText(IDC_FAILED), QStringLiteral("3"));
-    QCOMPARE(w.GetDlgItemText(IDC_FAILED_PCT), QStringLiteral("100.0000"));
-    QCOMPARE(w.GetDlgItemText(IDC_VOLT_A), QString());
-    QCOMPARE(w.GetDlgItemText(IDC_SYS_SUMMARY), summary);
+    read.replyLength = 87;
+    read.waitMs = ExchangeWaitMs(kReplyWaitMs, 8, 87, 2400);
+    const TransactionResult late = w.Exchange(BuildReadRequest(w.m_txFrame, 1, 0x0000, 41), read);
+    QVERIFY(!late.Found());
+    QVERIFY(late.count < 87);
+    // ... and the rest of it waits in the port until the next tick, whose first exchange
+    // finds its own reply behind it.
+    QTest::qWait(800);
+    Recorder recorder;
+    w.Link().SetObserver(&recorder);
+    w.OnTimer(1);
+    w.Link().SetObserver(nullptr);
+    QCOMPARE(int(recorder.records.size()), 2);
+    const ExchangeRecord& system = recorder.records.front();
+    QVERIFY2(system.found > 0,
+             qPrintable(
+                 QStringLiteral("count %1, at %2").arg(system.received.size()).arg(system.found)));
+    QCOMPARE(int(system.received.size()), system.found + 43);
+    QCOMPARE(w.m_nReplyCount, 2);
+    QCOMPARE(w.GetDlgItemText(IDC_FAILED), QStringLiteral("0"));
 }
 
 void MonitorE2eTest::scanFindsTheSimulatorAtThree() {

@@ -35,6 +35,12 @@ std::vector<std::uint8_t> KnownMeasurements() {
     return MeasurementData(r);
 }
 
+// Each exchange's record, as a traffic view would see it.
+struct Recorder : ExchangeObserver {
+    std::vector<ExchangeRecord> records;
+    void OnExchange(const ExchangeRecord& record) override { records.push_back(record); }
+};
+
 enum class Start { Stopped, Polling, Unannounced, Halted, Scanning };
 enum class Event { RunStop, Scan };
 
@@ -48,6 +54,8 @@ class PollingTest : public QObject {
 private slots:
     void oneTickSendsTwoFramesAndFillsTheWindow();
     void statistics();
+    void everyRateAnswersWithinItsWaits_data();
+    void everyRateAnswersWithinItsWaits();
     void runStopStates_data();
     void runStopStates();
     void systemParams_data();
@@ -138,6 +146,46 @@ void PollingTest::statistics() {
     bench.window.OnTimer(1);
     QCOMPARE(bench.Text(IDC_TICKS), QStringLiteral("2147483648"));
     QCOMPARE(bench.Text(IDC_FAILED), QStringLiteral("1"));
+}
+
+void PollingTest::everyRateAnswersWithinItsWaits_data() {
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("systemWait");
+    QTest::addColumn<int>("measureWait");
+    QTest::newRow("1200") << 1200 << 518 << 921;
+    QTest::newRow("2400") << 2400 << 300 << 486;
+    QTest::newRow("4800") << 4800 << 300 << 300;
+    QTest::newRow("9600") << 9600 << 300 << 300;
+    QTest::newRow("19200") << 19200 << 300 << 300;
+}
+
+// The simulated meter paces its replies at the line's rate: the slow rates need the
+// longer waits, and get them, while the fast rates keep the given 300 ms.
+void PollingTest::everyRateAnswersWithinItsWaits() {
+    QFETCH(int, baud);
+    QFETCH(int, systemWait);
+    QFETCH(int, measureWait);
+    MonitorBench bench(baud);
+    CMeterMonitorDlg& w = bench.window;
+    bench.Open(1);
+    Recorder recorder;
+    w.Link().SetObserver(&recorder);
+    for (int tick = 0; tick < 3; ++tick) {
+        w.OnTimer(1);
+    }
+    w.Link().SetObserver(nullptr);
+    QCOMPARE(w.m_nReplyCount, 2);
+    QCOMPARE(bench.Text(IDC_FAILED), QStringLiteral("0"));
+    QVERIFY(bench.Text(IDC_VOLT_A).endsWith(QStringLiteral(" V")));
+    QCOMPARE(int(recorder.records.size()), 6);
+    for (std::size_t i = 0; i < recorder.records.size(); ++i) {
+        const ExchangeRecord& record = recorder.records[i];
+        const bool system = i % 2 == 0;
+        QCOMPARE(int(record.endMs - record.startMs), system ? systemWait : measureWait);
+        // Nothing late is left for the next exchange: each reply starts its collection.
+        QCOMPARE(int(record.found), 0);
+        QCOMPARE(int(record.received.size()), system ? 43 : 87);
+    }
 }
 
 void PollingTest::runStopStates_data() {

@@ -1,0 +1,23 @@
+#include "core/ExchangeWait.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::uint64_t kBitsPerChar = 11;
+constexpr std::uint64_t kTurnaroundMs = 50;
+
+}  // namespace
+
+std::uint32_t ExchangeWaitMs(std::uint32_t requiredMs, int requestChars, int replyChars, int baud) {
+    const long long chars = static_cast<long long>(std::max(requestChars, 0)) +
+                            static_cast<long long>(std::max(replyChars, 0));
+    if (baud <= 0 || chars == 0) {
+        return requiredMs;
+    }
+    // Whole milliseconds, rounded up: the line must be done before the collection.
+    const std::uint64_t bitMs = kBitsPerChar * static_cast<std::uint64_t>(chars) * 1000;
+    const std::uint64_t rate = static_cast<std::uint64_t>(baud);
+    const std::uint64_t lineMs = (bitMs + rate - 1) / rate + kTurnaroundMs;
+    return static_cast<std::uint32_t>(std::max<std::uint64_t>(requiredMs, lineMs));
+}
