@@ -183,21 +183,30 @@ void StartupTest::portField() {
 }
 
 void StartupTest::closing_data() {
-    QTest::addColumn<int>("key");  // 0: click 退出
+    QTest::addColumn<int>("key");    // 0: click 退出
+    QTest::addColumn<int>("focus");  // the control holding the focus, 0: as the dialog opens
     QTest::addColumn<int>("result");
-    QTest::newRow("exit button") << 0 << IDCANCEL;
-    QTest::newRow("escape") << int(Qt::Key_Escape) << IDCANCEL;
-    QTest::newRow("enter (OK is the default)") << int(Qt::Key_Return) << IDOK;
+    QTest::newRow("exit button") << 0 << 0 << IDCANCEL;
+    QTest::newRow("escape") << int(Qt::Key_Escape) << 0 << IDCANCEL;
+    QTest::newRow("enter (OK is the default)") << int(Qt::Key_Return) << 0 << IDOK;
+    QTest::newRow("enter in the port field") << int(Qt::Key_Return) << IDC_COMM_PORT << IDOK;
+    QTest::newRow("enter on a radio") << int(Qt::Key_Enter) << IDC_BAUD_1200 << IDOK;
+    QTest::newRow("enter on 退出") << int(Qt::Key_Return) << IDCANCEL << IDCANCEL;
+    QTest::newRow("keypad enter on 退出") << int(Qt::Key_Enter) << IDCANCEL << IDCANCEL;
 }
 
 void StartupTest::closing() {
     QFETCH(int, key);
+    QFETCH(int, focus);
     QFETCH(int, result);
     CCommSettingsDlg dlg;
     dlg.m_nCommPort = 1;
     ModalScript script;
-    script.Then([key](QWidget* w) {
+    script.Then([key, focus](QWidget* w) {
         auto* d = qobject_cast<CCommSettingsDlg*>(w);
+        if (focus != 0) {
+            d->GetDlgItem(focus)->setFocus();
+        }
         if (key == 0) {
             QTest::mouseClick(d->GetDlgItem(IDCANCEL), Qt::LeftButton);
         } else {
