@@ -166,6 +166,39 @@ std::string FormatFamily(Family family, double value) {
     return {};
 }
 
+// The largest and the most negative register value of an encoding.
+double LargestRegister(Encoding encoding) {
+    switch (encoding) {
+        case Encoding::U16:
+            return 65535.0;
+        case Encoding::S16:
+            return 32767.0;
+        case Encoding::U32LowWordFirst:
+            return 4294967295.0;
+    }
+    return 0.0;
+}
+
+double SmallestRegister(Encoding encoding) {
+    return encoding == Encoding::S16 ? -32768.0 : 0.0;
+}
+
+// Adds, for one control, the widest text of each unit range its values reach: the
+// extremes themselves and the top of every lower range (exactly 1000 or 1000000 stays in
+// the range below, and has the most digits there).
+void AddWidestTexts(std::vector<ControlText>& out, int control, Family family, double lowest,
+                    double highest) {
+    out.push_back({control, FormatFamily(family, highest)});
+    if (lowest < 0.0) {
+        out.push_back({control, FormatFamily(family, lowest)});
+    }
+    for (const double top : {1000.0, 1000000.0}) {
+        if (top < highest) {
+            out.push_back({control, FormatFamily(family, top)});
+        }
+    }
+}
+
 const char* BaseUnit(Family family) {
     switch (family) {
         case Family::Voltage:
@@ -274,5 +307,23 @@ std::vector<ControlText> DecodeMeasurementTexts(const std::uint8_t* data, unsign
     for (Measurement& m : DecodeMeasurementBlock(data, pt, ct, k)) {
         out.push_back({m.id, std::move(m.text)});
     }
+    return out;
+}
+
+std::vector<ControlText> WidestMeasurementTexts() {
+    // The ratios are 16-bit fields of the settings block; k is 4 or 1.
+    constexpr double kLargestRatio = 65535.0;
+    constexpr double kLargestK = 4.0;
+    std::vector<ControlText> out;
+    for (const Row& row : kRows) {
+        const auto scaled = [&](double r) {
+            return ScaledValue(row.family, r, kLargestRatio, kLargestRatio, kLargestK);
+        };
+        AddWidestTexts(out, row.control, row.family, scaled(SmallestRegister(row.encoding)),
+                       scaled(LargestRegister(row.encoding)));
+    }
+    // The mean of three line voltages reaches no further than one of them.
+    const double mean = kLargestRatio * (3.0 * 65535.0) / 100.0 / 3.0;
+    AddWidestTexts(out, IDC_LINEV_SUM, Family::Voltage, 0.0, mean);
     return out;
 }

@@ -39,3 +39,10 @@ std::vector<Measurement> DecodeMeasurementBlock(const std::uint8_t* data, unsign
 // mean line voltage (1025).
 std::vector<ControlText> DecodeMeasurementTexts(const std::uint8_t* data, unsigned pt, unsigned ct,
                                                 int k);
+
+// The longest texts each of the 34 controls can be given, over every PT and CT the settings
+// block can carry (up to 65535), both power multipliers and every register value: for each
+// control, the top of each unit range and the most negative value. Which of a control's
+// texts is widest on screen depends on the font. Several entries per control, in the order
+// of DecodeMeasurementTexts.
+std::vector<ControlText> WidestMeasurementTexts();

@@ -18,6 +18,7 @@
 #include "meter/MeterMap.h"
 #include "meter/PollingRules.h"
 #include "meter/SystemParams.h"
+#include "monitor/MeasurementBoxes.h"
 #include "monitor/PortErrorText.h"
 #include "res/Texts.h"
 #include "ui/ProgramUi.h"
@@ -88,6 +89,7 @@ CMeterMonitorDlg::CMeterMonitorDlg(SerialBackend& backend, Clock& clock, QWidget
       m_clock(clock),
       m_link(m_comm, clock, m_txFrame, m_rxBuf) {
     m_ui->setupUi(this);
+    PrepareMeasurementBoxes(*this);
     // Fixed size (the layout sets it), minimise box but no maximise box, own taskbar entry.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -351,6 +353,7 @@ void CMeterMonitorDlg::DecodeMeasurements(std::int16_t p) {
     for (const ControlText& entry :
          DecodeMeasurementTexts(m_rxBuf + p, m_nPT, m_nCT, m_nPowerScale)) {
         SetDlgItemText(entry.id, Text(entry.text));
+        GetDlgItem(entry.id)->setToolTip(Text(entry.text));
     }
     DecodeAlarmStatus();
     m_strTrace += Text(HexTrace(m_rxBuf, kRxTraceBytes));

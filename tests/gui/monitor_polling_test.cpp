@@ -5,6 +5,7 @@
 #include <QTest>
 #include <climits>
 
+#include "meter/MeasurementDecoder.h"
 #include "res/Texts.h"
 #include "tests/gui/monitor_bench.h"
 
@@ -102,6 +103,11 @@ void PollingTest::oneTickSendsTwoFramesAndFillsTheWindow() {
     for (int id :
          {IDC_VOLT_SUM, IDC_CURR_A, IDC_Q_SUM, IDC_S_C, IDC_PF_SUM, IDC_EQ_FWD, IDC_EQ_REV}) {
         QVERIFY2(!bench.Text(id).isEmpty(), qPrintable(QString::number(id)));
+    }
+    // Each box also carries its whole text as its tooltip.
+    const std::vector<std::uint8_t> data = KnownMeasurements();
+    for (const ControlText& t : DecodeMeasurementTexts(data.data(), 100, 1, 4)) {
+        QCOMPARE(bench.window.GetDlgItem(t.id)->toolTip(), QString::fromStdString(t.text));
     }
     QCOMPARE(bench.window.m_nReplyCount, 0);
     QCOMPARE(bench.window.m_nPT, 100U);

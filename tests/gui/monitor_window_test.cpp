@@ -3,10 +3,15 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QSet>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 
 #include "app/CMeterMonitorApp.h"
 #include "link/CFormat.h"
+#include "meter/MeasurementDecoder.h"
 #include "monitor/PortErrorText.h"
 #include "res/Texts.h"
 #include "tests/gui/monitor_bench.h"
@@ -22,6 +27,32 @@ QString Gone(const char* port) {
     return QString::fromStdString(PortErrorText({PortErrorKind::Gone, port, 0, {}}));
 }
 
+// The width inside a line edit's frame and text margins that its text may take, less the
+// two pixels QLineEdit keeps clear at either side.
+QRect TextRect(const QLineEdit& edit) {
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.rect = edit.contentsRect();
+    option.lineWidth = edit.hasFrame()
+                           ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit)
+                           : 0;
+    option.state |= QStyle::State_Sunken;
+    if (edit.isReadOnly()) {
+        option.state |= QStyle::State_ReadOnly;
+    }
+    const QRect contents =
+        edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit);
+    return contents.marginsRemoved(edit.textMargins()).adjusted(2, 0, -2, 0);
+}
+
+int TextRoom(const QLineEdit& edit) {
+    return TextRect(edit).width();
+}
+
+int TextLeft(const QLineEdit& edit) {
+    return TextRect(edit).left() + 1;
+}
+
 }  // namespace
 
 class WindowTest : public QObject {
@@ -31,6 +62,8 @@ private slots:
     void opening();
     void template102();
     void tabOrderAndFocus();
+    void measurementBoxesHoldTheirWidestTexts();
+    void measurementBoxesLookReadOnly();
     void openFailureGivesOneMessage_data();
     void openFailureGivesOneMessage();
     void portLostWhilePolling();
@@ -197,6 +230,58 @@ void WindowTest::tabOrderAndFocus() {
         w.GetDlgItem(IDC_CLEAR_ENERGY),
     };
     QCOMPARE(order, expected);
+}
+
+// Every text the formats can produce shows whole in its box, in the font in use: the text
+// fits the room the edit's style leaves inside its frame, and the edit does not scroll it.
+void WindowTest::measurementBoxesHoldTheirWidestTexts() {
+    MonitorBench bench;
+    CMeterMonitorDlg& w = bench.window;
+    bench.Open();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QSet<int> boxes;
+    for (const ControlText& widest : WidestMeasurementTexts()) {
+        auto* edit = qobject_cast<QLineEdit*>(w.GetDlgItem(widest.id));
+        QVERIFY(edit != nullptr && edit->isVisible());
+        boxes.insert(widest.id);
+        const QString text = QString::fromStdString(widest.text);
+        const int needed = edit->fontMetrics().horizontalAdvance(text) + 1;  // and the cursor
+        QVERIFY2(needed <= TextRoom(*edit), qPrintable(QStringLiteral("%1: \"%2\" needs %3, has %4")
+                                                           .arg(widest.id)
+                                                           .arg(text)
+                                                           .arg(needed)
+                                                           .arg(TextRoom(*edit))));
+        edit->setText(text);
+        (void)edit->grab();
+        QCOMPARE(edit->cursorPositionAt(QPoint(TextLeft(*edit), edit->height() / 2)), 0);
+    }
+    QCOMPARE(boxes.size(), 34);
+    QVERIFY(w.width() <= w.screen()->availableGeometry().width());
+}
+
+// The read-only boxes show the window's colour inside a sunken edge; the address box,
+// the one edit the user types into, keeps its white field.
+void WindowTest::measurementBoxesLookReadOnly() {
+    MonitorBench bench;
+    CMeterMonitorDlg& w = bench.window;
+    bench.Open();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QColor window = w.palette().color(QPalette::Window);
+    for (const ControlText& widest : WidestMeasurementTexts()) {
+        QWidget* box = w.GetDlgItem(widest.id);
+        const QImage shot = box->grab().toImage();
+        const int middle = shot.height() / 2;
+        QCOMPARE(shot.pixelColor(shot.width() / 2, middle), window);
+        QVERIFY2(shot.pixelColor(0, middle).lightness() <
+                     shot.pixelColor(shot.width() - 1, middle).lightness(),
+                 qPrintable(QString::number(widest.id)));
+        QVERIFY(shot.pixelColor(shot.width() / 2, 0).lightness() <
+                shot.pixelColor(shot.width() / 2, shot.height() - 1).lightness());
+    }
+    const QImage address = w.GetDlgItem(IDC_SLAVE_ADDR)->grab().toImage();
+    QCOMPARE(address.pixelColor(address.width() - 6, address.height() / 2), QColor(Qt::white));
 }
 
 void WindowTest::openFailureGivesOneMessage_data() {

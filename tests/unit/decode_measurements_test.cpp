@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -256,3 +258,93 @@ TEST(DecodeMeasurementTexts, ReadsRelativeToTheReplyFoundInTheBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// What follows the number: the unit, "" for a power factor.
+std::string UnitOf(const std::string& text) {
+    const std::size_t space = text.find(' ');
+    return space == std::string::npos ? std::string() : text.substr(space + 1);
+}
+
+Block Filled(std::uint16_t value) {
+    Block block{};
+    for (int reg = 0; reg < kDataBytes / 2; ++reg) {
+        SetRegister(block, reg, value);
+    }
+    return block;
+}
+
+// The largest value of every encoding in each register: 0x7FFF in the signed ones, 0xFFFF
+// in the others (both halves of an energy). The most negative: 0x8000 in the signed ones.
+Block Extreme(bool largest) {
+    Block block = Filled(largest ? 0xFFFF : 0x0000);
+    for (int reg : {4, 5, 6, 12, 13, 14, 20, 21, 22, 28, 29, 30}) {
+        SetRegister(block, reg, largest ? 0x7FFF : 0x8000);
+    }
+    return block;
+}
+
+}  // namespace
+
+TEST(WidestMeasurementTexts, BoundEveryDecodedTextOfTheirControlAndUnit) {
+    std::map<std::pair<int, std::string>, std::size_t> widest;
+    for (const ControlText& t : WidestMeasurementTexts()) {
+        std::size_t& length = widest[{t.id, UnitOf(t.text)}];
+        length = std::max(length, t.text.size());
+    }
+    std::mt19937 random(1234);
+    std::uniform_int_distribution<int> anyByte(0, 255);
+    std::uniform_int_distribution<unsigned> anyRatio(0, 65535);
+    std::vector<Block> blocks = {Filled(0x0000), Filled(0xFFFF), Filled(0x8000), Filled(0x7FFF),
+                                 Filled(0x03E8), Filled(0x2710), Extreme(true),  Extreme(false)};
+    for (int i = 0; i < 100; ++i) {
+        Block block{};
+        for (std::uint8_t& b : block) {
+            b = static_cast<std::uint8_t>(anyByte(random));
+        }
+        blocks.push_back(block);
+    }
+    std::vector<unsigned> ratios = {0, 1, 5, 10, 100, 1000, 9999, 64000, 65535};
+    for (int i = 0; i < 8; ++i) {
+        ratios.push_back(anyRatio(random));
+    }
+    int checked = 0;
+    for (const Block& block : blocks) {
+        for (unsigned pt : ratios) {
+            for (unsigned ct : {1u, 100u, 65535u, anyRatio(random)}) {
+                for (int k : {1, 4}) {
+                    for (const ControlText& t : DecodeMeasurementTexts(block.data(), pt, ct, k)) {
+                        const auto it = widest.find({t.id, UnitOf(t.text)});
+                        ASSERT_NE(it, widest.end()) << t.id << " " << t.text;
+                        ASSERT_LE(t.text.size(), it->second) << t.id << " " << t.text;
+                        ++checked;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 100000);
+}
+
+// The longest text of each control is one the meter can actually cause.
+TEST(WidestMeasurementTexts, TheLongestAreReached) {
+    std::map<int, std::string> longest;
+    for (const ControlText& t : WidestMeasurementTexts()) {
+        if (t.text.size() > longest[t.id].size()) {
+            longest[t.id] = t.text;
+        }
+    }
+    EXPECT_EQ(longest.size(), 34u);
+    std::map<int, std::vector<std::string>> reached;
+    for (bool largest : {true, false}) {
+        const Block block = Extreme(largest);
+        for (const ControlText& t : DecodeMeasurementTexts(block.data(), 65535, 65535, 4)) {
+            reached[t.id].push_back(t.text);
+        }
+    }
+    for (const auto& [id, text] : longest) {
+        const std::vector<std::string>& texts = reached[id];
+        EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << id << " " << text;
+    }
+}
