@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 
 #include "res/Texts.h"
 
@@ -111,15 +112,37 @@ int CDialogBase::TimerInterval(int id) const {
 
 void CDialogBase::OnTimer(unsigned /*id*/) {}
 
+namespace {
+
+// A box is centred over its parent; a window that is not shown yet (the main window while it
+// opens the port) has no place of its own, and the box would land in the screen's corner. Such
+// a box stands alone, centred on the screen once its text has given it its size.
+class ProgramBox : public QMessageBox {
+public:
+    ProgramBox(Icon icon, const QString& text, StandardButtons buttons, QWidget* parent)
+        : QMessageBox(icon, QString::fromUtf8(texts::kProgramName), text, buttons,
+                      parent != nullptr && parent->window()->isVisible() ? parent : nullptr) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        if (parentWidget() == nullptr) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen()->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+};
+
+}  // namespace
+
 void AfxMessageBox(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(texts::kProgramName), text,
-                    QMessageBox::Ok, parent);
+    ProgramBox box(QMessageBox::NoIcon, text, QMessageBox::Ok, parent);
     box.exec();
 }
 
 bool AfxConfirm(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Question, QString::fromUtf8(texts::kProgramName), text,
-                    QMessageBox::Yes | QMessageBox::No, parent);
+    ProgramBox box(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPalette>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 
 #include "app/CCommSettingsDlg.h"
@@ -63,6 +65,7 @@ private slots:
     void closing_data();
     void closing();
     void cancelOpensNoPort();
+    void portErrorAtStartUpIsCentredOnTheScreen();
     void okRunsMainWindow_data();
     void okRunsMainWindow();
     void commandLine_data();
@@ -236,6 +239,40 @@ void StartupTest::cancelOpensNoPort() {
     QCOMPARE(app.InitInstance(), false);
     QVERIFY(!mainWindowShown);
     QCOMPARE(backend.OpenCount(), 0);
+}
+
+// The main window opens the port before it is shown: its error box has no window to sit on.
+void StartupTest::portErrorAtStartUpIsCentredOnTheScreen() {
+    VirtualClock clock;
+    FakeSerialBackend backend(clock);
+    backend.FailNextOpen(PortErrorKind::Busy);
+    CMeterMonitorApp app({}, backend, clock);
+    QPoint boxCentre;
+    QPoint screenCentre;
+    QString boxText;
+    ModalScript script;
+    script.Then([](QWidget* w) {
+        QTest::mouseClick(qobject_cast<CDialogBase*>(w)->GetDlgItem(IDOK), Qt::LeftButton);
+    });
+    script.Then([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        QVERIFY(box != nullptr);
+        boxText = box->text();
+        boxCentre = box->frameGeometry().center();
+        screenCentre = box->screen()->availableGeometry().center();
+        box->accept();
+    });
+    script.Then([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    script.Start();
+    app.InitInstance();
+    QVERIFY(script.Done());
+    QVERIFY2(boxText.contains(QStringLiteral("/dev/")), qPrintable(boxText));
+    QVERIFY2((boxCentre - screenCentre).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("box at %1,%2, screen centre %3,%4")
+                            .arg(boxCentre.x())
+                            .arg(boxCentre.y())
+                            .arg(screenCentre.x())
+                            .arg(screenCentre.y())));
 }
 
 void StartupTest::okRunsMainWindow_data() {

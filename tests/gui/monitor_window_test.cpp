@@ -419,6 +419,9 @@ void WindowTest::helpOnF1() {
         QString::fromStdString(CFormat(texts::kHelp, ProgramVersion().toUtf8().constData()));
     QCOMPARE(bench.script.Texts(), QStringList{help});
     QVERIFY(help.contains(QStringLiteral("2.0")));
+    // The two ways out that no button shows.
+    QVERIFY(help.contains(QStringLiteral("子机地址框中按回车键")));
+    QVERIFY(help.contains(QStringLiteral("Esc")));
     QVERIFY(w.isVisible());
 }
 
