@@ -74,16 +74,22 @@ void CheckRadioButton(CDialogBase& dlg, int first, int last, int checked) {
 
 }  // namespace
 
-bool CCommSettingsDlg::OnInitDialog() {
+void CCommSettingsDlg::FillPortList(const std::vector<DetectedPort>& ports) {
     QComboBox* port = m_ui->IDC_COMM_PORT;
+    const QString typed = port->currentText();
     port->clear();
-    for (const DetectedPort& detected : DetectSerialPorts()) {
+    for (const DetectedPort& detected : ports) {
         const QString device = QString::fromStdString(detected.device);
         port->addItem(device);
         port->setItemData(port->count() - 1, QString::fromStdString(PortDescription(detected)),
                           Qt::ToolTipRole);
     }
+    port->setEditText(typed);
     port->view()->setMinimumWidth(port->view()->sizeHintForColumn(0) + 24);
+}
+
+bool CCommSettingsDlg::OnInitDialog() {
+    FillPortList(DetectSerialPorts());
     DoDataExchange(false);
 
     for (const BaudRadio& radio : kBaudRadios) {

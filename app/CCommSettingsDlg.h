@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 #include "core/PortChoice.h"
+#include "link/PortNames.h"
 #include "ui/DialogBase.h"
 
 namespace Ui {
@@ -18,6 +20,9 @@ public:
     ~CCommSettingsDlg() override;
 
     bool OnInitDialog() override;
+    // The drop-down of the port field: these ports, each as wide as it needs (OnInitDialog
+    // offers the ports present now).
+    void FillPortList(const std::vector<DetectedPort>& ports);
     // Port field -> m_nCommPort / m_strCommPath. Prompts and focuses the field on bad text.
     bool DoDataExchange(bool save);
 

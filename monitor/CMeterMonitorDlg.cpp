@@ -90,6 +90,7 @@ CMeterMonitorDlg::CMeterMonitorDlg(SerialBackend& backend, Clock& clock, QWidget
       m_link(m_comm, clock, m_txFrame, m_rxBuf) {
     m_ui->setupUi(this);
     PrepareMeasurementBoxes(*this);
+    ElideLongLines(m_ui->IDC_PORT_SUMMARY);
     // Fixed size (the layout sets it), minimise box but no maximise box, own taskbar entry.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -432,6 +433,8 @@ bool CMeterMonitorDlg::ReopenPort() {
 void CMeterMonitorDlg::ShowPortSummary(bool compact) {
     SetDlgItemText(IDC_PORT_SUMMARY, Text(PortSummaryText(PortLabel().toStdString(), m_nBaudRate,
                                                           m_nParity, compact)));
+    // A long device path shows elided in the box.
+    GetDlgItem(IDC_PORT_SUMMARY)->setToolTip(PortLabel());
 }
 
 bool CMeterMonitorDlg::ReportPortError() {

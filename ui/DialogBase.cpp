@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,11 +20,48 @@ namespace {
 // so it reads back exactly; they display it with plain line breaks.
 constexpr const char* kRawTextProperty = "mmRawText";
 
+constexpr const char* kElideProperty = "mmElideLines";
+
 QString ForDisplay(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.remove(QLatin1Char('\r'));
     return text;
 }
+
+void ShowText(QPlainTextEdit* edit) {
+    const QVariant raw = edit->property(kRawTextProperty);
+    QString shown = ForDisplay(raw.isValid() ? raw.toString() : QString());
+    if (edit->property(kElideProperty).toBool()) {
+        // The width a line of the document may take inside the viewport's margins.
+        const int room = edit->viewport()->width() -
+                         2 * static_cast<int>(edit->document()->documentMargin()) - 1;
+        const QFontMetrics metrics = edit->fontMetrics();
+        QStringList lines = shown.split(QLatin1Char('\n'));
+        for (QString& line : lines) {
+            line = metrics.elidedText(line, Qt::ElideMiddle, room);
+        }
+        shown = lines.join(QLatin1Char('\n'));
+    }
+    if (shown != edit->toPlainText()) {
+        edit->setPlainText(shown);
+    }
+}
+
+// Elides again when the edit's viewport gets its size (it has none before it is laid out).
+class ElideOnResize : public QObject {
+public:
+    explicit ElideOnResize(QPlainTextEdit* edit) : QObject(edit), m_edit(edit) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            ShowText(m_edit);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPlainTextEdit* m_edit;
+};
 
 }  // namespace
 
@@ -56,7 +95,7 @@ void CDialogBase::SetDlgItemText(int id, const QString& text) {
         edit->setText(text);
     } else if (auto* multi = qobject_cast<QPlainTextEdit*>(widget)) {
         multi->setProperty(kRawTextProperty, text);
-        multi->setPlainText(ForDisplay(text));
+        ShowText(multi);
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(text);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -111,6 +150,12 @@ int CDialogBase::TimerInterval(int id) const {
 }
 
 void CDialogBase::OnTimer(unsigned /*id*/) {}
+
+void ElideLongLines(QPlainTextEdit* edit) {
+    edit->setProperty(kElideProperty, true);
+    edit->viewport()->installEventFilter(new ElideOnResize(edit));
+    ShowText(edit);
+}
 
 namespace {
 

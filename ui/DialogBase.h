@@ -37,6 +37,11 @@ private:
     QTimer m_timer2;
 };
 
+class QPlainTextEdit;
+// Lines too wide for the multi-line edit are shown elided in the middle, the ends kept
+// ("串行口: /dev/ser…-port0"), also after a resize; its text, as read back, stays whole.
+void ElideLongLines(QPlainTextEdit* edit);
+
 // The application's standard message box: one OK button, captioned with the program name.
 void AfxMessageBox(QWidget* parent, const QString& text);
 // A yes/no question; the default button is 否. Returns true for 是.

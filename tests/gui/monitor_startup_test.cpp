@@ -1,5 +1,6 @@
 // Start-up: dialog 130, InitInstance and the command line.
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -65,6 +66,7 @@ private slots:
     void closing_data();
     void closing();
     void cancelOpensNoPort();
+    void portDropDownFitsItsLongestEntry();
     void portErrorAtStartUpIsCentredOnTheScreen();
     void okRunsMainWindow_data();
     void okRunsMainWindow();
@@ -239,6 +241,35 @@ void StartupTest::cancelOpensNoPort() {
     QCOMPARE(app.InitInstance(), false);
     QVERIFY(!mainWindowShown);
     QCOMPARE(backend.OpenCount(), 0);
+}
+
+void StartupTest::portDropDownFitsItsLongestEntry() {
+    CCommSettingsDlg dlg;
+    dlg.m_strCommPath = QStringLiteral("/dev/ttyUSB0");
+    dlg.OnInitDialog();
+    const QString longest = QStringLiteral(
+        "/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller_"
+        "D_AB0CDEFG1234-if00-port0");
+    dlg.FillPortList({{longest.toStdString(), "ttyUSB1", "Prolific", 0, true},
+                      {"/dev/ttyS0", "ttyS0", "", 1, false}});
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto* combo = qobject_cast<QComboBox*>(dlg.GetDlgItem(IDC_COMM_PORT));
+    QCOMPARE(combo->currentText(), QStringLiteral("/dev/ttyUSB0"));
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    QTRY_VERIFY(view->isVisible());
+    const QRect item = view->visualRect(combo->model()->index(0, 0));
+    const int text = view->fontMetrics().horizontalAdvance(longest);
+    QVERIFY2(text < item.width() && item.width() <= view->viewport()->width(),
+             qPrintable(QStringLiteral("text %1, item %2, viewport %3")
+                            .arg(text)
+                            .arg(item.width())
+                            .arg(view->viewport()->width())));
+    QVERIFY(view->sizeHintForColumn(0) <= view->viewport()->width());
+    QVERIFY(view->window()->frameGeometry().right() <=
+            combo->screen()->availableGeometry().right());
+    combo->hidePopup();
 }
 
 // The main window opens the port before it is shown: its error box has no window to sit on.

@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include "app/CMeterMonitorApp.h"
 #include "link/CFormat.h"
@@ -64,6 +67,8 @@ private slots:
     void tabOrderAndFocus();
     void measurementBoxesHoldTheirWidestTexts();
     void measurementBoxesLookReadOnly();
+    void portSummaryElidesALongPath_data();
+    void portSummaryElidesALongPath();
     void openFailureGivesOneMessage_data();
     void openFailureGivesOneMessage();
     void portLostWhilePolling();
@@ -282,6 +287,48 @@ void WindowTest::measurementBoxesLookReadOnly() {
     }
     const QImage address = w.GetDlgItem(IDC_SLAVE_ADDR)->grab().toImage();
     QCOMPARE(address.pixelColor(address.width() - 6, address.height() / 2), QColor(Qt::white));
+}
+
+void WindowTest::portSummaryElidesALongPath_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("elided");
+    QTest::newRow("short") << "/dev/ttyUSB0" << false;
+    QTest::newRow("by-id") << "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"
+                           << true;
+}
+
+void WindowTest::portSummaryElidesALongPath() {
+    QFETCH(QString, path);
+    QFETCH(bool, elided);
+    MonitorBench bench(9600, 2);
+    CMeterMonitorDlg& w = bench.window;
+    w.m_strCommPath = path;
+    bench.Open();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* box = qobject_cast<QPlainTextEdit*>(w.GetDlgItem(IDC_PORT_SUMMARY));
+    const QString whole =
+        QStringLiteral("串行口: %1 \r\n\r\n波特率: 9600 \r\n\r\n校验位:偶校验").arg(path);
+    QCOMPARE(bench.Text(IDC_PORT_SUMMARY), whole);
+    QCOMPARE(box->toolTip(), path);
+    const QStringList lines = box->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 5);
+    const QString portLine = QStringLiteral("串行口: %1 ").arg(path);
+    if (elided) {
+        QVERIFY2(lines[0].contains(QChar(0x2026)), qPrintable(lines[0]));
+        QVERIFY2(lines[0].startsWith(QStringLiteral("串行口: /dev/")), qPrintable(lines[0]));
+        QVERIFY2(lines[0].endsWith(QStringLiteral("port0 ")), qPrintable(lines[0]));
+    } else {
+        QCOMPARE(lines[0], portLine);
+    }
+    QCOMPARE(lines.mid(1), (QStringList{"", "波特率: 9600 ", "", "校验位:偶校验"}));
+    // Nothing wraps, and the parity line is in sight.
+    for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next()) {
+        QCOMPARE(block.layout()->lineCount(), 1);
+    }
+    QTextCursor end(box->document());
+    end.movePosition(QTextCursor::End);
+    QVERIFY(box->cursorRect(end).bottom() <= box->viewport()->height());
 }
 
 void WindowTest::openFailureGivesOneMessage_data() {
