@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/ExchangeWait.h"
 #include "core/MeterLink.h"
 #include "link/Clock.h"
 #include "link/Exchange.h"
@@ -126,6 +127,11 @@ TEST_F(SimLine, RepliesArePacedAtTheMetersBaudRate) {
             whole.insert(whole.end(), rest.begin(), rest.end());
             EXPECT_EQ(Find(whole, 3, 1, length), 0);
         }
+        // The program's wait for this exchange at this rate lets the whole reply in.
+        const Bytes stretched = Exchange(
+            request,
+            ExchangeWaitMs(kReplyWaitMs, static_cast<int>(request.size()), length, c.baud));
+        EXPECT_EQ(Find(stretched, 3, 1, length), 0);
         m_comm.SetPortOpen(false);
     }
 }
