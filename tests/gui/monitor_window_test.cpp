@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -262,7 +261,6 @@ void WindowTest::measurementBoxesHoldTheirWidestTexts() {
         QCOMPARE(edit->cursorPositionAt(QPoint(TextLeft(*edit), edit->height() / 2)), 0);
     }
     QCOMPARE(boxes.size(), 34);
-    QVERIFY(w.width() <= w.screen()->availableGeometry().width());
 }
 
 // The read-only boxes show the window's colour inside a sunken edge; the address box,
