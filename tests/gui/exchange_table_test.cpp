@@ -101,6 +101,7 @@ struct Row {
     std::vector<const char*> replies;  // one per request before the meter's turn; "" = silence
     std::vector<Modal> modal;          // in the order the windows open
     Expect expected;
+    int baud = 9600;  // of the host and the meter
 };
 
 constexpr QMessageBox::StandardButton kOk = QMessageBox::Ok;
@@ -180,6 +181,15 @@ const std::vector<Row>& Rows() {
          Expect(true).Send(kReadSystem).Wait(300).Collect(kStale + 43)
                      .Send(kReadMeasure).Wait(300).Collect(87)
                      .End(true, false)},
+        // The slow rates wait for the wire time of request and reply, and 50 ms more.
+        {"polling tick, 1200 baud", Handler::PollTick, 1, {}, {},
+         Expect(true).Send(kReadSystem).Wait(518).Collect(kStale + 43)
+                     .Send(kReadMeasure).Wait(921).Collect(87)
+                     .End(true, false), 1200},
+        {"polling tick, 2400 baud", Handler::PollTick, 1, {}, {},
+         Expect(true).Send(kReadSystem).Wait(300).Collect(kStale + 43)
+                     .Send(kReadMeasure).Wait(486).Collect(87)
+                     .End(true, false), 2400},
         {"polling tick, nobody answers", Handler::PollTick, 0, {}, {},
          Expect(true).Send(kReadSystem).Wait(300).Collect(kStale)
                      .Send(kReadMeasure).Wait(300).Collect(0)
@@ -188,6 +198,8 @@ const std::vector<Row>& Rows() {
          Expect().Exchange(kProbe1, kStale, 0).End(false, true)},
         {"probe, answered: the scan ends", Handler::Probe, 1, {}, {},
          Expect().Exchange(kProbe1, kStale, 7).End(false, false)},
+        {"probe, answered at 1200 baud: the given wait", Handler::Probe, 1, {}, {},
+         Expect().Exchange(kProbe1, kStale, 7).End(false, false), 1200},
         {"communication settings, baud rate", Handler::CommSettings, 1, {}, {kBaud19200, kOk},
          Expect().Dialog().Exchange(kBaud, kStale, 8).Box("改变波特率成功")
                  .Close().Open("19200,N,8,2").Flush(0).End(true, false)},
@@ -207,6 +219,10 @@ const std::vector<Row>& Rows() {
         {"meter settings, all confirmed", Handler::MeterSettings, 1, {}, {kRatios, kOk},
          Expect().Dialog().Exchange(kPt, kStale, 8).Exchange(kCt, 0, 8).Exchange(kWiring, 0, 8)
                  .Box("设置仪表参数成功").Flush(0).End(true, false)},
+        {"meter settings at 1200 baud: the given waits", Handler::MeterSettings, 1, {},
+         {kRatios, kOk},
+         Expect().Dialog().Exchange(kPt, kStale, 8).Exchange(kCt, 0, 8).Exchange(kWiring, 0, 8)
+                 .Box("设置仪表参数成功").Flush(0).End(true, false), 1200},
         {"meter settings, PT unanswered", Handler::MeterSettings, 0, {}, {kRatios, kOk},
          Expect().Dialog().Exchange(kPt, kStale, 0)
                  .Box("设置PT不成功").Flush(0).End(true, false)},
@@ -235,6 +251,9 @@ const std::vector<Row>& Rows() {
         {"multiplier refresh, confirmed", Handler::RefreshUrg, 1, {}, {kOk},
          Expect().Send(kMultiplier).Flush(kStale).Wait(200).Collect(7).Flush(0)
                  .Polling(true).Box("更新成功").Polling(false).Flush(0).End(true, false)},
+        {"multiplier refresh at 1200 baud: the given wait", Handler::RefreshUrg, 1, {}, {kOk},
+         Expect().Send(kMultiplier).Flush(kStale).Wait(200).Collect(7).Flush(0)
+                 .Polling(true).Box("更新成功").Polling(false).Flush(0).End(true, false), 1200},
         {"multiplier refresh, unanswered", Handler::RefreshUrg, 0, {}, {kOk},
          Expect().Send(kMultiplier).Flush(kStale).Wait(200).Collect(0)
                  .Box("读取不成功").Flush(0).End(true, false)},
@@ -259,12 +278,12 @@ struct LoggedBench {
     CMeterMonitorDlg window{backend, loggingClock};
     ModalScript script;
 
-    explicit LoggedBench(int meterAddress)
-        : meter(MeterIdentity{static_cast<std::uint8_t>(meterAddress == 0 ? 1 : meterAddress), 9600,
+    LoggedBench(int meterAddress, int baud)
+        : meter(MeterIdentity{static_cast<std::uint8_t>(meterAddress == 0 ? 1 : meterAddress), baud,
                               0}) {
         UseMeter(backend, meterAddress == 0 ? nullptr : &meter);
         backend.LogTo(&log);
-        window.m_nBaudRate = 9600;
+        window.m_nBaudRate = baud;
         window.m_nParity = 0;
         window.m_nCommPort = 1;
         window.OnInitDialog();
@@ -377,7 +396,7 @@ private slots:
     void exchanges() {
         QFETCH(int, row);
         const Row& r = Rows().at(static_cast<std::size_t>(row));
-        LoggedBench bench(r.meter);
+        LoggedBench bench(r.meter, r.baud);
         for (const char* reply : r.replies) {
             bench.backend.ScriptReply(ParseHex(reply));
         }

@@ -156,21 +156,15 @@ void PollingTest::statistics() {
 
 void PollingTest::everyRateAnswersWithinItsWaits_data() {
     QTest::addColumn<int>("baud");
-    QTest::addColumn<int>("systemWait");
-    QTest::addColumn<int>("measureWait");
-    QTest::newRow("1200") << 1200 << 518 << 921;
-    QTest::newRow("2400") << 2400 << 300 << 486;
-    QTest::newRow("4800") << 4800 << 300 << 300;
-    QTest::newRow("9600") << 9600 << 300 << 300;
-    QTest::newRow("19200") << 19200 << 300 << 300;
+    for (int baud : {1200, 2400, 4800, 9600, 19200}) {
+        QTest::newRow(qPrintable(QString::number(baud))) << baud;
+    }
 }
 
-// The simulated meter paces its replies at the line's rate: the slow rates need the
-// longer waits, and get them, while the fast rates keep the given 300 ms.
+// The simulated meter paces its replies at the line's rate; at every rate the program offers,
+// each reply is complete within its exchange's wait (the waits are pinned in the exchange table).
 void PollingTest::everyRateAnswersWithinItsWaits() {
     QFETCH(int, baud);
-    QFETCH(int, systemWait);
-    QFETCH(int, measureWait);
     MonitorBench bench(baud);
     CMeterMonitorDlg& w = bench.window;
     bench.Open(1);
@@ -186,11 +180,9 @@ void PollingTest::everyRateAnswersWithinItsWaits() {
     QCOMPARE(int(recorder.records.size()), 6);
     for (std::size_t i = 0; i < recorder.records.size(); ++i) {
         const ExchangeRecord& record = recorder.records[i];
-        const bool system = i % 2 == 0;
-        QCOMPARE(int(record.endMs - record.startMs), system ? systemWait : measureWait);
         // Nothing late is left for the next exchange: each reply starts its collection.
         QCOMPARE(int(record.found), 0);
-        QCOMPARE(int(record.received.size()), system ? 43 : 87);
+        QCOMPARE(int(record.received.size()), i % 2 == 0 ? 43 : 87);
     }
 }
 
