@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of turning one measurement reply into the 34 texts and of the alarm decoding, both
 // paid on every polling tick.
 

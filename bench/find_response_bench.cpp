@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FindResponse over a full receive buffer: the worst a tick can meet is 1200 bytes in which
 // every position starts like a reply (address and function match), so each one costs a CRC.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The configuration and maintenance commands of the main window. Each one stops polling
 // (timer 1) while it talks to the meter and starts it again on every way out; the address
 // scan (timer 2) is never touched.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "meter/MeterCommands.h"
 
 std::optional<std::uint16_t> MeterBaudCode(int baud) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // metersim: a simulated meter on a pseudo-terminal, for the program and for other Modbus masters.
 
 #include <signal.h>

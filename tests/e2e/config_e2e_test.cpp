@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The configuration commands end to end: the main window on a real serial port (the
 // simulator's pseudo-terminal) with the real clock, the meter carrying out each write.
 

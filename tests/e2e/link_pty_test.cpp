@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The termios backend and the communications control on a real pseudo-terminal, whose
 // master side the test holds in place of the meter.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole link (communications control, termios backend, exchange steps) against the
 // simulated meter on a pseudo-terminal, with the real clock.
 

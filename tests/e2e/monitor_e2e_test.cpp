@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monitoring program against the simulated meter on a pseudo-terminal, real clock.
 
 #include <QPushButton>

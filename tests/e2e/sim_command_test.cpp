@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The metersim command as another program would run it.
 
 #include <signal.h>

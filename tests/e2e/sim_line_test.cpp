@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated meter on its pseudo-terminal, driven through the program's own port and
 // exchange steps with the real clock.
 

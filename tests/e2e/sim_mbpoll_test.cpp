@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated meter against a Modbus master we did not write: mbpoll.
 
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The communication settings command: meter writes, what the host adopts, the reopening
 // and the resumption of polling.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The requests of every configuration command, byte for byte, against the worked frames
 // (frames without a worked example are closed with the test's own CRC).
 

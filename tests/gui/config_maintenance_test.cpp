@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Accuracy toggle, energy clear, factory initialisation, multiplier refresh and the inert
 // read of system parameters.
 

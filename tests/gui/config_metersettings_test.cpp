@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialog 131 and the meter settings command: PT, CT and wiring mode, written in order and
 // stopped at the first write the meter does not confirm.
 

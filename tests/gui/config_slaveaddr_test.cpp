@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialog 146 and the slave address command: written to the old address, confirmed from it.
 
 #include <QTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Polling ticks, Run/Stop, the address scan and the alarm status on the fake line.
 
 #include <QPalette>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: dialog 130, InitInstance and the command line.
 
 #include <QAbstractItemView>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window in a real X server, polling the simulated meter on a pty with the real
 // clock, driven by real input (xdotool): clicks and keys that arrive while back-to-back
 // ticks run must be handled after at most the tick in progress.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Modbus RTU frames: CRC, request builders, reply search, trace text.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The communications control over a backend, and the exchange steps, on the fake serial
 // backend with a virtual clock.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line settings text, port numbers and names, port detection and port error texts.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Chinese message of each port error kind names the port, the cause and what to do.
 
 #include <gtest/gtest.h>
