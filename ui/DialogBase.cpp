@@ -2,6 +2,7 @@
 #include "ui/DialogBase.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
@@ -22,6 +24,21 @@ namespace {
 constexpr const char* kRawTextProperty = "mmRawText";
 
 constexpr const char* kElideProperty = "mmElideLines";
+
+// Rounds of event processing that deliver the input queued during a tick: the window
+// system's events are read in one round and delivered in the next.
+constexpr int kInputRounds = 4;
+
+// Everything the event loop holds except timers: input, repaints, posted calls. A tick that
+// fell due during a long tick would otherwise run before the input that queued up behind it,
+// and a click would wait for two ticks.
+void DeliverQueuedInput() {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    for (int round = 0; dispatcher != nullptr && round < kInputRounds &&
+                        dispatcher->processEvents(QEventLoop::X11ExcludeTimers);
+         ++round) {
+    }
+}
 
 QString ForDisplay(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -70,8 +87,19 @@ CDialogBase::CDialogBase(std::span<const ControlName> controls, QWidget* parent)
     : QDialog(parent), m_controls(controls) {
     m_timer1.setTimerType(Qt::PreciseTimer);
     m_timer2.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer1, &QTimer::timeout, this, [this] { OnTimer(1); });
-    connect(&m_timer2, &QTimer::timeout, this, [this] { OnTimer(2); });
+    connect(&m_timer1, &QTimer::timeout, this, [this] { TimerDue(1); });
+    connect(&m_timer2, &QTimer::timeout, this, [this] { TimerDue(2); });
+}
+
+void CDialogBase::TimerDue(unsigned id) {
+    const unsigned starts = m_timerStarts[id - 1];
+    const QPointer<CDialogBase> alive(this);
+    DeliverQueuedInput();
+    // A click that stopped or restarted the timer has taken the tick's place.
+    if (alive.isNull() || m_timerStarts[id - 1] != starts || !IsTimerActive(static_cast<int>(id))) {
+        return;
+    }
+    OnTimer(id);
 }
 
 int CDialogBase::DoModal() {
@@ -135,11 +163,18 @@ QString CDialogBase::GetDlgItemText(int id) const {
 void CDialogBase::SetTimer(int id, int ms) {
     QTimer& timer = id == 1 ? m_timer1 : m_timer2;
     timer.start(ms);
+    ++m_timerStarts[id == 1 ? 0 : 1];
+    OnTimersChanged();
 }
 
 void CDialogBase::KillTimer(int id) {
     QTimer& timer = id == 1 ? m_timer1 : m_timer2;
+    const bool wasActive = timer.isActive();
     timer.stop();
+    ++m_timerStarts[id == 1 ? 0 : 1];
+    if (wasActive) {
+        OnTimersChanged();
+    }
 }
 
 bool CDialogBase::IsTimerActive(int id) const {

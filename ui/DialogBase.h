@@ -32,10 +32,20 @@ public:
     // Called once by DoModal before the dialog is shown (tests may call it directly).
     virtual bool OnInitDialog() { return true; }
 
+protected:
+    // After a timer was started or stopped.
+    virtual void OnTimersChanged() {}
+
 private:
+    // A timer fell due: input queued meanwhile goes first, then the tick, if the input left
+    // the timer as it was.
+    void TimerDue(unsigned id);
+
     std::span<const ControlName> m_controls;
     QTimer m_timer1;
     QTimer m_timer2;
+    // Raised by every start and stop of the timer.
+    unsigned m_timerStarts[2] = {};
 };
 
 class QPlainTextEdit;

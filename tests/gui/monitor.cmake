@@ -15,7 +15,7 @@ endforeach()
 # land on a developer's desktop.
 add_executable(monitor_xcb_test ${CMAKE_CURRENT_LIST_DIR}/monitor_xcb_test.cpp)
 set_target_properties(monitor_xcb_test PROPERTIES AUTOMOC ON)
-target_link_libraries(monitor_xcb_test PRIVATE mm_app Qt6::Test)
+target_link_libraries(monitor_xcb_test PRIVATE mm_app mm_test_support Qt6::Test)
 find_program(MM_XVFB_RUN xvfb-run)
 if(MM_XVFB_RUN)
     add_test(NAME monitor_xcb_test COMMAND ${MM_XVFB_RUN} -a -s "-screen 0 1280x1024x24"

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window in a real X server, polling the simulated meter on a pty with the real
 // clock, driven by real input (xdotool): clicks and keys that arrive while back-to-back
-// ticks run must be handled after at most the tick in progress.
+// ticks run must be handled after at most the tick in progress. One case orders a click
+// against a tick that fell due, on the fake line.
 
 #include <QDir>
 #include <QGuiApplication>
@@ -21,6 +22,7 @@
 #include "monitor/CMeterMonitorDlg.h"
 #include "res/resource.h"
 #include "sim/MeterSimulator.h"
+#include "tests/support/MeterLine.h"
 #include "tests/support/ModalHelpers.h"
 #include "ui/ProgramUi.h"
 
@@ -89,6 +91,22 @@ QStringList ClickAt(QWidget* widget) {
             "click",     "1"};
 }
 
+// Clicks where the pointer rests while tick `clickIn` runs, then lets the period pass before
+// the tick's own work: the click is queued and the next tick is due when the tick ends.
+class ClickInTickWindow : public CMeterMonitorDlg {
+public:
+    using CMeterMonitorDlg::CMeterMonitorDlg;
+    void OnTimer(unsigned id) override {
+        if (id == 1 && m_nTickCount + 1 == clickIn) {
+            clickStatus = std::system("xdotool click 1");
+            std::this_thread::sleep_for(std::chrono::milliseconds(2 * m_nPollInterval));
+        }
+        CMeterMonitorDlg::OnTimer(id);
+    }
+    long long clickIn = 3;
+    int clickStatus = -1;
+};
+
 int TicksStartedBetween(const ProbedWindow& w, Steady::time_point from, Steady::time_point to) {
     int n = 0;
     for (const Steady::time_point start : w.tickStarts) {
@@ -107,6 +125,7 @@ private slots:
     void clickOnRunStopBetweenTicks();
     void clickOnExitBetweenTicks();
     void enterInAddressBoxWhilePolling();
+    void queuedClickGoesBeforeTheDueTick();
     void screenshotOfPollingWindow();
 
 private:
@@ -220,6 +239,32 @@ void XcbTest::enterInAddressBoxWhilePolling() {
     QCOMPARE(w.result(), int(QDialog::Accepted));
     QCOMPARE(int(w.m_bySlaveAddr), 5);
     QVERIFY(!m_port->IsOpen());
+}
+
+void XcbTest::queuedClickGoesBeforeTheDueTick() {
+    VirtualClock clock;
+    FakeSerialBackend backend(clock);
+    MeterModel meter(MeterIdentity{1, 9600, 0});
+    UseMeter(backend, &meter);
+    ClickInTickWindow w(backend, clock);
+    w.m_bySlaveAddr = 1;
+    w.OnInitDialog();
+    w.move(0, 0);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QWidget* button = w.GetDlgItem(IDC_RUN);
+    const QPoint p = button->mapToGlobal(button->rect().center());
+    QCOMPARE(std::system(qPrintable(
+                 QStringLiteral("xdotool mousemove --sync %1 %2").arg(p.x()).arg(p.y()))),
+             0);
+    w.OnRunStop();
+    QVERIFY(QTest::qWaitFor([&] { return w.m_bRunning == 0; }, 10000));
+    QCOMPARE(w.clickStatus, 0);
+    // The click stopped polling before the tick that fell due during its tick could run.
+    QCOMPARE(w.m_nTickCount, w.clickIn);
+    QVERIFY(!w.IsTimerActive(1));
+    QTest::qWait(2 * w.m_nPollInterval);
+    QCOMPARE(w.m_nTickCount, w.clickIn);
 }
 
 void XcbTest::screenshotOfPollingWindow() {
