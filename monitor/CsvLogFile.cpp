@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "monitor/CsvLogFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+const std::string kLineBreak = "\n";
+
+}  // namespace
+
+CsvLogFile::~CsvLogFile() {
+    Close();
+}
+
+int CsvLogFile::Open(const std::string& path, const std::string& header) {
+    Close();
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return errno;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return EISDIR;
+    }
+    m_fd = fd;
+    m_path = path;
+    // A new file gets the header; one whose last row was cut off (the disk ran full) gets
+    // that row ended, so the next row starts a line of its own.
+    char last = '\n';
+    const bool cutOff =
+        info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n';
+    const std::string& start = info.st_size == 0 ? header : kLineBreak;
+    if (info.st_size == 0 || cutOff) {
+        if (const int error = WriteSynced(start); error != 0) {
+            Close();
+            return error;
+        }
+    }
+    return 0;
+}
+
+int CsvLogFile::Append(const std::string& row) {
+    return m_fd < 0 ? EBADF : WriteSynced(row);
+}
+
+void CsvLogFile::Close() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+int CsvLogFile::WriteSynced(const std::string& text) {
+    // The row goes in one write: a process killed meanwhile leaves it whole or absent. Only a
+    // full disk writes less, and the loop then runs into the error.
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(m_fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (n == 0) {
+            return EIO;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return ::fdatasync(m_fd) == 0 ? 0 : errno;
+}

@@ -1,0 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <string>
+
+// The cause of a file error (an errno value) in plain words.
+std::string FileErrorText(int error);

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "monitor/VerdictText.h"
+
+#include "link/CFormat.h"
+#include "res/Texts.h"
+
+const char* ExceptionName(std::uint8_t code) {
+    switch (code) {
+        case 1:
+            return texts::kException1;
+        case 2:
+            return texts::kException2;
+        case 3:
+            return texts::kException3;
+        case 4:
+            return texts::kException4;
+        case 5:
+            return texts::kException5;
+        case 6:
+            return texts::kException6;
+        case 8:
+            return texts::kException8;
+        case 10:
+            return texts::kException10;
+        case 11:
+            return texts::kException11;
+        default:
+            return texts::kExceptionUnknown;
+    }
+}
+
+std::string FailureShortText(const ReplyVerdict& verdict) {
+    switch (verdict.reason) {
+        case FailureReason::None:
+            return {};
+        case FailureReason::PortError:
+            return texts::kReasonPortError;
+        case FailureReason::Exception:
+            return CFormat(texts::kReasonException, verdict.exceptionCode,
+                           ExceptionName(verdict.exceptionCode));
+        case FailureReason::OtherAddress:
+            return CFormat(texts::kReasonOtherAddress, verdict.otherAddress);
+        case FailureReason::BadCrc:
+            return texts::kReasonBadCrc;
+        case FailureReason::TooShort:
+            return texts::kReasonTooShort;
+        case FailureReason::Echo:
+            return texts::kReasonEcho;
+        case FailureReason::Garbage:
+            return texts::kReasonGarbage;
+        case FailureReason::NoReply:
+            return texts::kReasonNoReply;
+    }
+    return {};
+}
+
+namespace {
+
+const char* Advice(FailureReason reason) {
+    switch (reason) {
+        case FailureReason::None:
+            return "";
+        case FailureReason::PortError:
+            return texts::kAdvicePortError;
+        case FailureReason::Exception:
+            return texts::kAdviceException;
+        case FailureReason::OtherAddress:
+            return texts::kAdviceOtherAddress;
+        case FailureReason::BadCrc:
+            return texts::kAdviceBadCrc;
+        case FailureReason::TooShort:
+        case FailureReason::Garbage:
+            return texts::kAdviceFraming;
+        case FailureReason::Echo:
+            return texts::kAdviceEcho;
+        case FailureReason::NoReply:
+            return texts::kAdviceNoReply;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string FailureText(const ReplyVerdict& verdict) {
+    if (verdict.reason == FailureReason::None) {
+        return {};
+    }
+    return CFormat(texts::kReasonWithAdvice, FailureShortText(verdict).c_str(),
+                   Advice(verdict.reason));
+}
+
+std::string ExchangeVerdictText(const ExchangeRecord& record) {
+    if (!record.searched) {
+        return record.verdict.reason == FailureReason::PortError ? texts::kReasonPortError
+                                                                 : texts::kVerdictNotExamined;
+    }
+    if (record.found >= 0) {
+        return CFormat(texts::kVerdictFound, static_cast<int>(record.found));
+    }
+    return FailureShortText(record.verdict);
+}

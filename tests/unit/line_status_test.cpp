@@ -1,0 +1,170 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The status strip's logic and texts: lamp, staleness, reasons, time texts.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/ExchangeObserver.h"
+#include "monitor/LinkStatus.h"
+#include "monitor/TimeText.h"
+#include "monitor/VerdictText.h"
+
+namespace {
+
+struct TimeCase {
+    long long ms;
+    int offset;
+    const char* iso;
+    const char* timeOfDay;
+};
+
+TEST(TimeText, IsoAndTimeOfDay) {
+    const TimeCase cases[] = {
+        {0, 0, "1970-01-01T00:00:00.000+00:00", "00:00:00.000"},
+        {1718114585123, 8 * 3600, "2024-06-11T22:03:05.123+08:00", "22:03:05.123"},
+        // The local day may differ from the UTC day, both ways.
+        {1718114585123, -5 * 3600 - 30 * 60, "2024-06-11T08:33:05.123-05:30", "08:33:05.123"},
+        {1709251199999, 3600, "2024-03-01T00:59:59.999+01:00", "00:59:59.999"},
+        {1709164800000, 0, "2024-02-29T00:00:00.000+00:00", "00:00:00.000"},
+        {-1, 0, "1969-12-31T23:59:59.999+00:00", "23:59:59.999"},
+        {4102444800000, 0, "2100-01-01T00:00:00.000+00:00", "00:00:00.000"},
+    };
+    for (const TimeCase& c : cases) {
+        EXPECT_EQ(IsoTimestamp(c.ms, c.offset), c.iso) << c.ms;
+        EXPECT_EQ(TimeOfDay(c.ms, c.offset), c.timeOfDay) << c.ms;
+    }
+}
+
+struct VerdictCase {
+    ReplyVerdict verdict;
+    const char* shortText;
+    const char* advice;  // a part of the full text
+};
+
+TEST(VerdictText, EveryReasonInPlainWords) {
+    const VerdictCase cases[] = {
+        {{FailureReason::NoReply}, "无应答", "请检查接线、子机地址和仪表电源"},
+        {{FailureReason::Garbage}, "收到数据，但没有有效的帧", "请检查波特率和校验位"},
+        {{FailureReason::TooShort}, "应答不完整", "请检查波特率和校验位"},
+        {{FailureReason::BadCrc}, "应答的 CRC 校验错误", "请检查接线"},
+        {{FailureReason::OtherAddress, 0, 7}, "收到地址 7 的应答", "请检查子机地址"},
+        {{FailureReason::Exception, 2, 0}, "仪表返回异常 2（非法数据地址）", "拒绝"},
+        {{FailureReason::Exception, 4, 0}, "仪表返回异常 4（从站设备故障）", "拒绝"},
+        {{FailureReason::Exception, 0x55, 0}, "仪表返回异常 85（未知异常）", "拒绝"},
+        {{FailureReason::Echo}, "只收到本机发出的请求（回波）", "收发切换"},
+        {{FailureReason::PortError}, "串行口出错", "通讯设置"},
+    };
+    for (const VerdictCase& c : cases) {
+        EXPECT_EQ(FailureShortText(c.verdict), c.shortText);
+        const std::string full = FailureText(c.verdict);
+        EXPECT_EQ(full.rfind(std::string(c.shortText) + "：", 0), 0u) << full;
+        EXPECT_NE(full.find(c.advice), std::string::npos) << full;
+    }
+    EXPECT_EQ(FailureText({FailureReason::None}), "");
+}
+
+TEST(VerdictText, ExchangeVerdict) {
+    ExchangeRecord found;
+    found.searched = true;
+    found.found = 12;
+    found.verdict = {FailureReason::None};
+    ExchangeRecord crc = found;
+    crc.found = -1;
+    crc.verdict = {FailureReason::BadCrc};
+    ExchangeRecord unsearched;
+    unsearched.searched = false;
+    unsearched.verdict = {FailureReason::None};
+    ExchangeRecord closed = unsearched;
+    closed.verdict = {FailureReason::PortError};
+    EXPECT_EQ(ExchangeVerdictText(found), "在偏移 12 处找到应答");
+    EXPECT_EQ(ExchangeVerdictText(crc), "应答的 CRC 校验错误");
+    EXPECT_EQ(ExchangeVerdictText(unsearched), "未检查");
+    EXPECT_EQ(ExchangeVerdictText(closed), "串行口出错");
+}
+
+enum class Step { Good, Bad, Stop, Run, Close, Open };
+
+struct StatusCase {
+    const char* name;
+    std::vector<Step> steps;
+    Lamp lamp;
+    bool stale;
+    const char* reason;
+};
+
+TEST(LinkStatus, LampStalenessAndReason) {
+    using S = Step;
+    const StatusCase cases[] = {
+        {"stopped at start", {}, Lamp::Off, true, "轮询未运行"},
+        {"running, no tick yet", {S::Run}, Lamp::Off, true, "等待应答"},
+        {"healthy", {S::Run, S::Good}, Lamp::Good, false, "通讯正常"},
+        {"one failure", {S::Run, S::Good, S::Bad}, Lamp::Bad, false, "无应答：请检查"},
+        {"two failures", {S::Run, S::Good, S::Bad, S::Bad}, Lamp::Bad, true, "无应答"},
+        {"fresh again", {S::Run, S::Bad, S::Bad, S::Good}, Lamp::Good, false, "通讯正常"},
+        {"failures apart", {S::Run, S::Bad, S::Good, S::Bad}, Lamp::Bad, false, "无应答"},
+        {"stopped while healthy", {S::Run, S::Good, S::Stop}, Lamp::Off, true, "轮询未运行"},
+        {"stopped after a failure",
+         {S::Run, S::Bad, S::Stop},
+         Lamp::Off,
+         true,
+         "轮询未运行；上次失败：无应答"},
+        {"port closed", {S::Run, S::Good, S::Close}, Lamp::Off, true, "串行口未打开"},
+        // Running again: the lamp waits for a tick, the boxes for a decoded reply.
+        {"restarted", {S::Run, S::Good, S::Stop, S::Run}, Lamp::Off, true, "等待应答"},
+        {"restarted, then a failure",
+         {S::Run, S::Good, S::Stop, S::Run, S::Bad},
+         Lamp::Bad,
+         true,
+         "无应答"},
+        {"reopened", {S::Run, S::Good, S::Close, S::Open, S::Good}, Lamp::Good, false, "通讯正常"},
+    };
+    for (const StatusCase& c : cases) {
+        LinkStatus status;
+        bool running = false;
+        bool open = true;
+        status.SetLine(running, open);
+        std::int64_t now = 1000;
+        for (Step step : c.steps) {
+            switch (step) {
+                case Step::Good:
+                case Step::Bad:
+                    status.PollTick(step == Step::Good, {FailureReason::NoReply}, now += 600);
+                    break;
+                case Step::Stop:
+                case Step::Run:
+                    running = step == Step::Run;
+                    break;
+                case Step::Close:
+                case Step::Open:
+                    open = step == Step::Open;
+                    break;
+            }
+            status.SetLine(running, open);
+        }
+        EXPECT_EQ(status.CurrentLamp(), c.lamp) << c.name;
+        EXPECT_EQ(status.Stale(), c.stale) << c.name;
+        const StripTexts texts = status.Texts("7", "2", "28.5714", 0);
+        EXPECT_EQ(texts.reason.rfind(c.reason, 0), 0u) << c.name << ": " << texts.reason;
+    }
+}
+
+TEST(LinkStatus, CountersAndLastReplyTime) {
+    LinkStatus status;
+    status.SetLine(true, true);
+    StripTexts texts = status.Texts("0", "0", "0", 0);
+    EXPECT_EQ(texts.lastReply, "最后应答：无");
+    status.PollTick(true, {FailureReason::None}, 1718114585123);
+    status.PollTick(false, {FailureReason::Echo}, 1718114586000);
+    texts = status.Texts("3", "1", "33.3333", 8 * 3600);
+    EXPECT_EQ(texts.ticks, "轮询次数：3");
+    EXPECT_EQ(texts.failed, "失败：1");
+    EXPECT_EQ(texts.share, "失败率：33.3333%");
+    // The time of the last decoded reply, not of the last tick.
+    EXPECT_EQ(texts.lastReply, "最后应答：22:03:05.123");
+    EXPECT_EQ(status.LastDecodedMs(), 1718114585123);
+    EXPECT_EQ(texts.reason.rfind("只收到本机发出的请求（回波）", 0), 0u);
+}
+
+}  // namespace
