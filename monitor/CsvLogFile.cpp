@@ -63,20 +63,24 @@ void CsvLogFile::Close() {
 
 int CsvLogFile::WriteSynced(const std::string& text) {
     // The row goes in one write: a process killed meanwhile leaves it whole or absent. Only a
-    // full disk writes less, and the loop then runs into the error.
+    // full disk writes less; what got through is taken back, so no half row stays behind.
+    struct stat before {};
+    const bool sized = ::fstat(m_fd, &before) == 0;
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(m_fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
         }
-        if (n == 0) {
-            return EIO;
+        if (n < 0 && errno == EINTR) {
+            continue;
         }
-        done += static_cast<std::size_t>(n);
+        const int error = n < 0 ? errno : EIO;
+        if (done > 0 && sized) {
+            (void)::ftruncate(m_fd, before.st_size);
+        }
+        return error;
     }
     return ::fdatasync(m_fd) == 0 ? 0 : errno;
 }

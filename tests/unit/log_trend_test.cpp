@@ -203,12 +203,13 @@ TEST_F(CsvLogFileTest, WriteErrorAfterTheHeader) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{13, 13};
+        const rlimit limit{20, 20};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         CsvLogFile log;
         const int opened = log.Open(file, "header\n");
         const int first = log.Append("row 1\n");
-        const int second = log.Append("row 2\n");
+        // Half of it would fit: none of it stays.
+        const int second = log.Append("row 2 is longer\n");
         ::_exit(opened == 0 && first == 0 && second == EFBIG ? 0 : 1);
     }
     int status = 0;
