@@ -20,6 +20,7 @@
 #include "meter/PollingRules.h"
 #include "meter/SystemParams.h"
 #include "monitor/MeasurementBoxes.h"
+#include "monitor/MonitorViews.h"
 #include "monitor/PortErrorText.h"
 #include "res/Texts.h"
 #include "ui/ProgramUi.h"
@@ -109,6 +110,7 @@ CMeterMonitorDlg::CMeterMonitorDlg(SerialBackend& backend, Clock& clock, QWidget
         }
     }
     ConnectButtons();
+    m_views = std::make_unique<MonitorViews>(*this, m_ui->layoutWindow);
     m_ui->IDCANCEL->setFocus();
 }
 
@@ -177,17 +179,20 @@ bool CMeterMonitorDlg::OnInitDialog() {
     m_comm.SetCommPortPath(port.path);
     if (!m_comm.SetSettings(port.Settings()) || !m_comm.SetPortOpen(true)) {
         ReportPortError();
+        m_views->Refresh();
         return true;
     }
     m_comm.SetInputLen(0);
     m_comm.SetInBufferCount(0);
     if (ReportPortError()) {
+        m_views->Refresh();
         return true;
     }
     ShowPortSummary();
     SetDlgItemText(IDC_TICKS, QStringLiteral("0"));
     SetDlgItemText(IDC_FAILED, QStringLiteral("0"));
     SetDlgItemText(IDC_FAILED_PCT, QStringLiteral("0"));
+    m_views->Refresh();
     return true;
 }
 
@@ -203,6 +208,12 @@ bool CMeterMonitorDlg::DestroyWindow() {
     KillTimer(2);
     m_bDestroyed = true;
     return true;
+}
+
+void CMeterMonitorDlg::OnTimersChanged() {
+    if (m_views && !m_bDestroyed) {
+        m_views->Refresh();
+    }
 }
 
 void CMeterMonitorDlg::accept() {
@@ -249,6 +260,7 @@ void CMeterMonitorDlg::OnTimer(unsigned id) {
         PollSystemParams();
         PollMeasurements();
         ShowStatistics();
+        m_views->PollTicked();
     } else if (id == 2) {
         // Scan ticks are not failed polls.
         ++m_nReplyCount;
@@ -297,6 +309,7 @@ void CMeterMonitorDlg::PollSystemParams() {
 void CMeterMonitorDlg::PollMeasurements() {
     const TransactionResult result = ReadBlock(kMeasureBlock, kMeasureRegisters);
     m_lastPollVerdict = result.verdict;
+    m_nMeasureAt = result.Found() ? static_cast<std::int16_t>(result.found + 3) : std::int16_t{-1};
     if (result.Found()) {
         DecodeMeasurements(static_cast<std::int16_t>(result.found + 3));
     }
@@ -428,7 +441,9 @@ bool CMeterMonitorDlg::ReopenPort() {
     const PortChoice port = CurrentPort();
     m_comm.SetCommPort(port.number);
     m_comm.SetCommPortPath(port.path);
-    return m_comm.SetSettings(port.Settings()) && m_comm.SetPortOpen(true);
+    const bool opened = m_comm.SetSettings(port.Settings()) && m_comm.SetPortOpen(true);
+    m_views->Refresh();
+    return opened;
 }
 
 void CMeterMonitorDlg::ShowPortSummary(bool compact) {

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "core/MeterLink.h"
@@ -13,6 +14,7 @@
 #include "link/SerialBackend.h"
 #include "ui/DialogBase.h"
 
+class MonitorViews;
 class QPushButton;
 namespace Ui {
 class CMeterMonitorDlg;
@@ -73,6 +75,12 @@ public:
     MeterLink& Link() { return m_link; }
     // Why the last exchange of the last timer-1 tick found nothing, None after a decoded reply.
     const ReplyVerdict& LastPollVerdict() const { return m_lastPollVerdict; }
+    // The 82 data bytes the last timer-1 tick decoded, nullptr when it decoded nothing.
+    const std::uint8_t* LastMeasurementData() const {
+        return m_nMeasureAt >= 0 ? m_rxBuf + m_nMeasureAt : nullptr;
+    }
+    // Menu bar, status strip, traffic view, log and trend around the template.
+    MonitorViews& Views() { return *m_views; }
 
     // Edit 1057 in the start-up form (compact = the scan's form without blanks).
     void ShowPortSummary(bool compact = false);
@@ -109,6 +117,7 @@ public:
     std::int16_t m_nLastCollect = 0;  // count of the last collection
 
 protected:
+    void OnTimersChanged() override;
     void accept() override;  // Enter in the address box
     void reject() override;  // Exit, Escape, close box
     void keyPressEvent(QKeyEvent* event) override;
@@ -125,6 +134,9 @@ private:
     Clock& m_clock;
     MeterLink m_link;
     ReplyVerdict m_lastPollVerdict;
+    std::int16_t m_nMeasureAt = -1;
     bool m_bInTick = false;
     bool m_bDestroyed = false;
+    // Last, so it goes first: its views watch m_link.
+    std::unique_ptr<MonitorViews> m_views;
 };

@@ -5,3 +5,9 @@ mm_add_qtest(monitor_e2e_test
     LABELS e2e)
 # Reply timing is measured against the real clock: keep other load away.
 set_tests_properties(monitor_e2e_test PROPERTIES RUN_SERIAL TRUE)
+
+# The log file of a polling program killed at a random moment.
+mm_add_qtest(monitor_log_e2e_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/monitor_log_e2e_test.cpp
+    LIBS mm_app
+    LABELS e2e)

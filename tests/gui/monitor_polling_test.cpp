@@ -554,6 +554,7 @@ void PollingTest::alarmColourNeedsEditableEdit() {
     MonitorBench bench;
     CMeterMonitorDlg& w = bench.window;
     bench.Open(1);
+    const QColor measurementColour = TextColour(w, IDC_VOLT_A);
     std::fill(std::begin(w.m_bVoltAlarm), std::end(w.m_bVoltAlarm), std::uint8_t{1});
     w.GetDlgItem(IDC_VOLT_STATUS_1)->setEnabled(false);
     qobject_cast<QLineEdit*>(w.GetDlgItem(IDC_VOLT_STATUS_2))->setReadOnly(true);
@@ -563,7 +564,7 @@ void PollingTest::alarmColourNeedsEditableEdit() {
     QCOMPARE(TextColour(w, IDC_VOLT_STATUS_3), kRed);
     QCOMPARE(TextColour(w, IDC_SYS_SUMMARY), kRed);
     // A measurement box is never coloured.
-    QCOMPARE(TextColour(w, IDC_VOLT_A), w.palette().color(QPalette::Text));
+    QCOMPARE(TextColour(w, IDC_VOLT_A), measurementColour);
     std::fill(std::begin(w.m_bVoltAlarm), std::end(w.m_bVoltAlarm), std::uint8_t{0});
     w.OnCtlColor();
     QCOMPARE(TextColour(w, IDC_VOLT_STATUS_3), kBlack);

@@ -20,6 +20,11 @@
 #include "link/Clock.h"
 #include "link/PosixSerialPort.h"
 #include "monitor/CMeterMonitorDlg.h"
+#include "monitor/LinkStatusStrip.h"
+#include "monitor/MonitorViews.h"
+#include "monitor/TrafficModel.h"
+#include "monitor/TrafficView.h"
+#include "monitor/TrendWindow.h"
 #include "res/resource.h"
 #include "sim/MeterSimulator.h"
 #include "tests/support/MeterLine.h"
@@ -272,13 +277,46 @@ void XcbTest::screenshotOfPollingWindow() {
     ProbedWindow& w = *m_window;
     QVERIFY(w.GetDlgItemText(IDC_VOLT_A).endsWith(QStringLiteral(" V")));
     QVERIFY(w.GetDlgItemText(IDC_FREQ).endsWith(QStringLiteral(" Hz")));
-    const QPixmap shot = w.grab();
-    QCOMPARE(shot.size(), w.size());
+    QCOMPARE(w.Views().Status().CurrentLamp(), Lamp::Good);
+    w.Views().OpenTraffic();
+    w.Views().OpenTrend();
+    TrafficView* traffic = w.Views().Traffic();
+    TrendWindow* trend = w.Views().Trend();
+    traffic->move(0, w.frameGeometry().bottom() + 20);
+    trend->move(w.frameGeometry().right() + 20, 0);
+    QVERIFY(QTest::qWaitForWindowExposed(traffic));
+    QVERIFY(QTest::qWaitForWindowExposed(trend));
+    long long ticks = w.m_nTickCount;
+    QVERIFY(QTest::qWaitFor([&] { return w.m_nTickCount >= ticks + 4; }, 10000));
+    QVERIFY(trend->History().Points("voltage_a").size() >= 3);
+    const QPixmap healthy = w.grab();
+    QCOMPARE(healthy.size(), w.size());
+    // The meter falls silent: two ticks later the strip says so and the values are greyed.
+    m_sim->SetFault(SimFault::Silence);
+    ticks = w.m_nTickCount;
+    QVERIFY(QTest::qWaitFor([&] { return w.m_nTickCount >= ticks + 3; }, 10000));
+    QCOMPARE(w.Views().Status().CurrentLamp(), Lamp::Bad);
+    QVERIFY(w.Views().Status().Stale());
+    QVERIFY(traffic->Model().History().Exchanges() >= 12);
+    QTest::qWait(50);  // the list catches up with the newest line
+    const struct {
+        QPixmap pixmap;
+        const char* file;
+    } shots[] = {
+        {healthy, "screenshot.png"},
+        {w.grab(), "screenshot-stale.png"},
+        {w.Views().Strip()->grab(), "status-strip.png"},
+        {traffic->grab(), "traffic-view.png"},
+        {trend->grab(), "trend.png"},
+    };
     const QByteArray dir = qgetenv("METERMONITOR_ARTIFACTS");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(QString::fromLocal8Bit(dir));
-        const QString file = QDir(QString::fromLocal8Bit(dir)).filePath("screenshot.png");
-        QVERIFY2(shot.save(file), qPrintable(file));
+    for (const auto& shot : shots) {
+        QVERIFY(!shot.pixmap.isNull());
+        if (!dir.isEmpty()) {
+            QDir().mkpath(QString::fromLocal8Bit(dir));
+            const QString file = QDir(QString::fromLocal8Bit(dir)).filePath(shot.file);
+            QVERIFY2(shot.pixmap.save(file), qPrintable(file));
+        }
     }
 }
 

@@ -1,0 +1,229 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "monitor/MonitorViews.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPalette>
+
+#include "link/CFormat.h"
+#include "meter/MeasurementDecoder.h"
+#include "monitor/CMeterMonitorDlg.h"
+#include "monitor/CsvRows.h"
+#include "monitor/FileErrorText.h"
+#include "monitor/LinkStatusStrip.h"
+#include "monitor/Quantities.h"
+#include "monitor/TimeText.h"
+#include "monitor/TrafficView.h"
+#include "monitor/TrendWindow.h"
+#include "monitor/VerdictText.h"
+#include "res/Texts.h"
+#include "ui/DialogBase.h"
+#include "ui/SettingsStore.h"
+
+namespace {
+
+QString Utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+std::string Std(const QString& text) {
+    return text.toStdString();
+}
+
+const QColor kStaleText(150, 150, 150);
+const QColor kFreshText(0, 0, 0);
+
+}  // namespace
+
+MonitorViews::MonitorViews(CMeterMonitorDlg& window, QBoxLayout* windowLayout)
+    : m_window(window),
+      m_settings(std::make_unique<SettingsStore>()),
+      m_menuBar(new QMenuBar(&window)),
+      m_strip(new LinkStatusStrip(&window)) {
+    m_menuBar->setObjectName(QStringLiteral("menuBar"));
+    windowLayout->setMenuBar(m_menuBar);
+    windowLayout->addWidget(m_strip);
+    BuildMenu();
+    m_refreshLater.setSingleShot(true);
+    m_refreshLater.setInterval(0);
+    connect(&m_refreshLater, &QTimer::timeout, this, &MonitorViews::Refresh);
+    Refresh();
+}
+
+MonitorViews::~MonitorViews() {
+    // The views watch the window's link: they go before it does.
+    delete m_traffic;
+    delete m_trend;
+}
+
+TrafficView* MonitorViews::Traffic() const {
+    return m_traffic;
+}
+
+TrendWindow* MonitorViews::Trend() const {
+    return m_trend;
+}
+
+void MonitorViews::BuildMenu() {
+    QMenu* view = m_menuBar->addMenu(Utf8(texts::kMenuView));
+    QAction* traffic = view->addAction(Utf8(texts::kMenuTraffic));
+    traffic->setObjectName(QStringLiteral("actionTraffic"));
+    connect(traffic, &QAction::triggered, this, &MonitorViews::OpenTraffic);
+    QAction* trend = view->addAction(Utf8(texts::kMenuTrend));
+    trend->setObjectName(QStringLiteral("actionTrend"));
+    connect(trend, &QAction::triggered, this, &MonitorViews::OpenTrend);
+
+    QMenu* log = m_menuBar->addMenu(Utf8(texts::kMenuLog));
+    m_logStart = log->addAction(Utf8(texts::kMenuLogStart));
+    m_logStart->setObjectName(QStringLiteral("actionLogStart"));
+    connect(m_logStart, &QAction::triggered, this, &MonitorViews::PickLogFile);
+    m_logStop = log->addAction(Utf8(texts::kMenuLogStop));
+    m_logStop->setObjectName(QStringLiteral("actionLogStop"));
+    connect(m_logStop, &QAction::triggered, this, &MonitorViews::StopLog);
+    ShowLogState();
+}
+
+void MonitorViews::OpenTraffic() {
+    if (!m_traffic) {
+        m_traffic = new TrafficView(m_window.Link(), *m_settings, &m_window);
+    }
+    m_traffic->show();
+    m_traffic->raise();
+    m_traffic->activateWindow();
+}
+
+void MonitorViews::OpenTrend() {
+    if (!m_trend) {
+        m_trend = new TrendWindow(*m_settings, &m_window);
+    }
+    m_trend->show();
+    m_trend->raise();
+    m_trend->activateWindow();
+}
+
+void MonitorViews::PollTicked() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const std::int64_t nowMs = now.toMSecsSinceEpoch();
+    const std::uint8_t* data = m_window.LastMeasurementData();
+    m_status.PollTick(data != nullptr, m_window.LastPollVerdict(), nowMs);
+    // The numbers are decoded again only for those who want them.
+    if (m_log.IsOpen() || m_trend) {
+        std::vector<Measurement> values;
+        if (data != nullptr) {
+            values = DecodeMeasurementBlock(data, m_window.m_nPT, m_window.m_nCT,
+                                            m_window.m_nPowerScale);
+        }
+        if (m_log.IsOpen()) {
+            LogTick(IsoTimestamp(nowMs, now.offsetFromUtc()), values);
+        }
+        if (m_trend && data != nullptr) {
+            m_trend->AddTick(nowMs, values);
+        }
+    }
+    Refresh();
+    m_refreshLater.start();
+}
+
+void MonitorViews::LogTick(const std::string& timestamp, const std::vector<Measurement>& values) {
+    CsvTick tick;
+    tick.timestamp = timestamp;
+    tick.address = m_window.m_bySlaveAddr;
+    tick.pt = m_window.m_nPT;
+    tick.ct = m_window.m_nCT;
+    if (!values.empty()) {
+        tick.values = values;
+    } else {
+        tick.reason = FailureShortText(m_window.LastPollVerdict());
+    }
+    const int error = m_log.Append(CsvRow(tick));
+    if (error == 0) {
+        return;
+    }
+    // Once: logging ends here, polling goes on. The message waits until the tick is over.
+    const QString text = QString::fromStdString(
+        CFormat(texts::kLogWriteFailed, m_log.Path().c_str(), FileErrorText(error).c_str()));
+    m_log.Close();
+    ShowLogState();
+    QTimer::singleShot(0, this, [this, text] { AfxMessageBox(&m_window, text); });
+}
+
+void MonitorViews::Refresh() {
+    m_status.SetLine(m_window.IsTimerActive(1), m_window.m_comm.GetPortOpen());
+    const QDateTime now = QDateTime::currentDateTime();
+    m_strip->Show(
+        m_status.CurrentLamp(),
+        m_status.Texts(Std(m_window.GetDlgItemText(IDC_TICKS)),
+                       Std(m_window.GetDlgItemText(IDC_FAILED)),
+                       Std(m_window.GetDlgItemText(IDC_FAILED_PCT)), now.offsetFromUtc()));
+    ShowGreyed(m_status.Stale());
+}
+
+void MonitorViews::ShowGreyed(bool greyed) {
+    if (m_greyed == greyed) {
+        return;
+    }
+    m_greyed = greyed;
+    // Only the colour changes: the texts stay as they are.
+    for (const Quantity& q : MeasuredQuantities()) {
+        if (QWidget* box = m_window.GetDlgItem(q.id)) {
+            QPalette palette = box->palette();
+            palette.setColor(QPalette::Text, greyed ? kStaleText : kFreshText);
+            box->setPalette(palette);
+        }
+    }
+}
+
+bool MonitorViews::StartLog(const QString& path) {
+    StopLog();
+    const int error = m_log.Open(path.toStdString(), CsvHeader());
+    if (error != 0) {
+        AfxMessageBox(&m_window, QString::fromStdString(CFormat(texts::kLogOpenFailed,
+                                                                path.toUtf8().constData(),
+                                                                FileErrorText(error).c_str())));
+        ShowLogState();
+        return false;
+    }
+    m_settings->SetLogFolder(QFileInfo(path).absolutePath());
+    ShowLogState();
+    return true;
+}
+
+void MonitorViews::StopLog() {
+    m_log.Close();
+    ShowLogState();
+}
+
+QString MonitorViews::LogPath() const {
+    return m_log.IsOpen() ? QString::fromStdString(m_log.Path()) : QString();
+}
+
+void MonitorViews::PickLogFile() {
+    const QString suggested =
+        QDir(m_settings->LogFolder())
+            .filePath(QStringLiteral("metermonitor-%1.csv")
+                          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd"))));
+    // An existing file is appended to, so the question whether to replace it makes no sense.
+    const QString path = QFileDialog::getSaveFileName(&m_window, Utf8(texts::kLogPickTitle),
+                                                      suggested, Utf8(texts::kLogFilter), nullptr,
+                                                      QFileDialog::DontConfirmOverwrite);
+    if (!path.isEmpty()) {
+        StartLog(path);
+    }
+}
+
+void MonitorViews::ShowLogState() {
+    const bool logging = m_log.IsOpen();
+    if (m_logStop != nullptr) {
+        m_logStop->setEnabled(logging);
+    }
+    m_strip->ShowLogFile(
+        logging ? QString::fromStdString(CFormat(texts::kStripLogging, m_log.Path().c_str()))
+                : QString());
+}

@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "monitor/TrafficView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/MeterLink.h"
+#include "link/CFormat.h"
+#include "monitor/TrafficModel.h"
+#include "res/Texts.h"
+#include "ui/DialogBase.h"
+#include "ui/SettingsStore.h"
+
+namespace {
+
+QString Utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+QPushButton* AddButton(QHBoxLayout* row, QWidget* parent, const char* text, const char* name) {
+    auto* button = new QPushButton(Utf8(text), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    row->addWidget(button);
+    return button;
+}
+
+}  // namespace
+
+TrafficView::TrafficView(MeterLink& link, SettingsStore& settings, QWidget* parent)
+    : QDialog(parent, Qt::Window),
+      m_link(link),
+      m_settings(settings),
+      m_model(new TrafficModel(this)),
+      m_list(new QListView(this)),
+      m_count(new QLabel(this)) {
+    setObjectName(QStringLiteral("trafficView"));
+    setWindowTitle(Utf8(texts::kTrafficTitle));
+    setModal(false);
+    m_list->setObjectName(QStringLiteral("trafficList"));
+    m_list->setModel(m_model);
+    m_list->setUniformItemSizes(true);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_count->setObjectName(QStringLiteral("trafficCount"));
+
+    auto* buttons = new QHBoxLayout;
+    m_pause = AddButton(buttons, this, texts::kPause, "trafficPause");
+    QPushButton* clear = AddButton(buttons, this, texts::kClear, "trafficClear");
+    QPushButton* copy = AddButton(buttons, this, texts::kCopy, "trafficCopy");
+    QPushButton* save = AddButton(buttons, this, texts::kSave, "trafficSave");
+    buttons->addWidget(m_count, 1);
+    QPushButton* close = AddButton(buttons, this, texts::kClose, "trafficClose");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_list, 1);
+    layout->addLayout(buttons);
+
+    connect(m_pause, &QPushButton::clicked, this, [this] { SetPaused(!m_paused); });
+    connect(clear, &QPushButton::clicked, this, &TrafficView::Clear);
+    connect(copy, &QPushButton::clicked, this, &TrafficView::Copy);
+    connect(save, &QPushButton::clicked, this, &TrafficView::OnSave);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    m_followLater.setSingleShot(true);
+    m_followLater.setInterval(0);
+    connect(&m_followLater, &QTimer::timeout, m_list, &QListView::scrollToBottom);
+    resize(820, 460);
+    ShowCount();
+}
+
+TrafficView::~TrafficView() {
+    if (m_link.Observer() == this) {
+        m_link.SetObserver(nullptr);
+    }
+}
+
+void TrafficView::OnExchange(const ExchangeRecord& record) {
+    // Runs inside the exchange's tick: store it; the list follows once the tick is over.
+    QScrollBar* bar = m_list->verticalScrollBar();
+    if (bar->value() == bar->maximum()) {
+        m_followLater.start();
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    m_model->Append(record, now.toMSecsSinceEpoch(), now.offsetFromUtc());
+    ShowCount();
+}
+
+void TrafficView::Watch(bool shown) {
+    if (shown && !m_paused) {
+        m_link.SetObserver(this);
+    } else if (m_link.Observer() == this) {
+        m_link.SetObserver(nullptr);
+    }
+}
+
+void TrafficView::SetPaused(bool paused) {
+    m_paused = paused;
+    m_pause->setText(Utf8(paused ? texts::kResume : texts::kPause));
+    Watch(isVisible());
+    ShowCount();
+}
+
+void TrafficView::Clear() {
+    m_model->Clear();
+    ShowCount();
+}
+
+void TrafficView::Copy() {
+    QModelIndexList rows = m_list->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QString text;
+    if (rows.isEmpty()) {
+        text = QString::fromStdString(m_model->History().Text());
+    } else {
+        for (const QModelIndex& row : rows) {
+            text += row.data().toString() + QLatin1Char('\n');
+        }
+    }
+    QApplication::clipboard()->setText(text);
+}
+
+bool TrafficView::SaveTo(const QString& path) {
+    QFile file(path);
+    const QByteArray bytes = QByteArray::fromStdString(m_model->History().Text());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size() || !file.flush()) {
+        AfxMessageBox(this,
+                      QString::fromStdString(CFormat(texts::kSaveFailed, path.toUtf8().constData(),
+                                                     file.errorString().toUtf8().constData())));
+        return false;
+    }
+    return true;
+}
+
+void TrafficView::OnSave() {
+    const QString suggested =
+        QDir(m_settings.SaveFolder())
+            .filePath(
+                QStringLiteral("metermonitor-traffic-%1.txt")
+                    .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    const QString path = QFileDialog::getSaveFileName(this, Utf8(texts::kTrafficSaveTitle),
+                                                      suggested, Utf8(texts::kTrafficSaveFilter));
+    if (path.isEmpty()) {
+        return;
+    }
+    m_settings.SetSaveFolder(QFileInfo(path).absolutePath());
+    SaveTo(path);
+}
+
+void TrafficView::ShowCount() {
+    QString text = QString::fromStdString(
+        CFormat(texts::kTrafficCount, static_cast<int>(m_model->History().Exchanges())));
+    if (m_paused) {
+        text += Utf8(texts::kTrafficPausedNote);
+    }
+    m_count->setText(text);
+}
+
+void TrafficView::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    Watch(true);
+}
+
+void TrafficView::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    Watch(false);
+}

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QDialog>
+#include <QTimer>
+
+#include "core/ExchangeObserver.h"
+
+class MeterLink;
+class QLabel;
+class QListView;
+class QPushButton;
+class SettingsStore;
+class TrafficModel;
+
+// "通讯监视": every exchange of the window's link, newest last, as lines of text. It watches
+// the link only while it is open and not paused, so a closed view costs the polling nothing.
+class TrafficView : public QDialog, public ExchangeObserver {
+    Q_OBJECT
+public:
+    TrafficView(MeterLink& link, SettingsStore& settings, QWidget* parent);
+    ~TrafficView() override;
+
+    void OnExchange(const ExchangeRecord& record) override;
+
+    void SetPaused(bool paused);
+    bool Paused() const { return m_paused; }
+    void Clear();
+    // The selected lines, or all when none is selected, to the clipboard.
+    void Copy();
+    // Writes every line to the file; false (after a message) when that failed.
+    bool SaveTo(const QString& path);
+    const TrafficModel& Model() const { return *m_model; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void Watch(bool shown);
+    void ShowCount();
+    void OnSave();
+
+    MeterLink& m_link;
+    SettingsStore& m_settings;
+    TrafficModel* m_model;
+    QListView* m_list;
+    QLabel* m_count;
+    QPushButton* m_pause;
+    QTimer m_followLater;  // keeps the newest line in sight
+    bool m_paused = false;
+};

@@ -1,0 +1,290 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "monitor/TrendWindow.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineSeries>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+#include <limits>
+
+#include "link/CFormat.h"
+#include "monitor/Quantities.h"
+#include "res/Texts.h"
+#include "ui/DialogBase.h"
+#include "ui/SettingsStore.h"
+
+namespace {
+
+constexpr int kKeyRole = Qt::UserRole;
+
+QString Utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+QString UnitOf(const QString& key) {
+    for (const Quantity& q : MeasuredQuantities()) {
+        if (QString::fromStdString(q.key) == key) {
+            return QString::fromStdString(q.unit);
+        }
+    }
+    return {};
+}
+
+QPushButton* NewButton(QWidget* parent, const char* text, const char* name) {
+    auto* button = new QPushButton(Utf8(text), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+TrendWindow::TrendWindow(SettingsStore& settings, QWidget* parent)
+    : QDialog(parent, Qt::Window),
+      m_settings(settings),
+      m_pick(new QListWidget(this)),
+      m_chart(new QChart),
+      m_view(new QChartView(m_chart, this)),
+      m_timeAxis(new QDateTimeAxis(m_chart)),
+      m_stats(new QTableWidget(0, 5, this)) {
+    setObjectName(QStringLiteral("trendWindow"));
+    setWindowTitle(Utf8(texts::kTrendTitle));
+    setModal(false);
+
+    m_pick->setObjectName(QStringLiteral("trendPick"));
+    for (const Quantity& q : MeasuredQuantities()) {
+        if (!Trendable(q)) {
+            continue;
+        }
+        auto* item = new QListWidgetItem(QString::fromStdString(QuantityLabel(q.key)), m_pick);
+        item->setData(kKeyRole, QString::fromStdString(q.key));
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    m_pick->setMaximumWidth(170);
+
+    m_view->setObjectName(QStringLiteral("trendChart"));
+    m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->setMinimumSize(560, 320);
+    m_chart->legend()->setAlignment(Qt::AlignBottom);
+    m_timeAxis->setFormat(QStringLiteral("HH:mm:ss"));
+    m_timeAxis->setTitleText(Utf8(texts::kTrendTime));
+    m_timeAxis->setTickCount(6);
+    m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
+
+    m_stats->setObjectName(QStringLiteral("trendStats"));
+    m_stats->setHorizontalHeaderLabels({Utf8(texts::kTrendColumnName), Utf8(texts::kTrendColumnMin),
+                                        Utf8(texts::kTrendColumnMax), Utf8(texts::kTrendColumnMean),
+                                        Utf8(texts::kTrendColumnUnit)});
+    m_stats->verticalHeader()->hide();
+    m_stats->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_stats->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_stats->setMaximumHeight(150);
+
+    m_pause = NewButton(this, texts::kPause, "trendPause");
+    QPushButton* save = NewButton(this, texts::kTrendSavePng, "trendSave");
+    QPushButton* close = NewButton(this, texts::kClose, "trendClose");
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(new QLabel(Utf8(texts::kTrendSpan), this), 1);
+    buttons->addWidget(m_pause);
+    buttons->addWidget(save);
+    buttons->addWidget(close);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(new QLabel(Utf8(texts::kTrendPick), this));
+    left->addWidget(m_pick, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(m_view, 1);
+    right->addWidget(m_stats);
+    auto* top = new QHBoxLayout;
+    top->addLayout(left);
+    top->addLayout(right, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addLayout(buttons);
+
+    connect(m_pick, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        SetShown(item->data(kKeyRole).toString(), item->checkState() == Qt::Checked);
+    });
+    connect(m_pause, &QPushButton::clicked, this, [this] { SetPaused(!m_paused); });
+    connect(save, &QPushButton::clicked, this, &TrendWindow::OnSave);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+
+    for (const char* key : {"voltage_a", "voltage_b", "voltage_c"}) {
+        SetShown(QString::fromLatin1(key), true);
+    }
+    resize(900, 600);
+}
+
+void TrendWindow::AddTick(std::int64_t atMs, const std::vector<Measurement>& values) {
+    m_history.Add(atMs, values);
+    if (isVisible() && !m_paused) {
+        Redraw();
+    }
+}
+
+QValueAxis* TrendWindow::AxisFor(const QString& unit) {
+    if (QValueAxis* axis = m_axes.value(unit)) {
+        return axis;
+    }
+    auto* axis = new QValueAxis(m_chart);
+    axis->setTitleText(unit.isEmpty() ? Utf8(texts::kTrendFactor) : unit);
+    const bool leftTaken = std::any_of(m_axes.cbegin(), m_axes.cend(), [](const QValueAxis* a) {
+        return a->alignment() == Qt::AlignLeft;
+    });
+    m_chart->addAxis(axis, leftTaken ? Qt::AlignRight : Qt::AlignLeft);
+    m_axes.insert(unit, axis);
+    return axis;
+}
+
+void TrendWindow::SetShown(const QString& key, bool shown) {
+    for (int i = 0; i < m_pick->count(); ++i) {
+        QListWidgetItem* item = m_pick->item(i);
+        if (item->data(kKeyRole).toString() == key) {
+            const QSignalBlocker block(m_pick);
+            item->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    if (shown == m_series.contains(key)) {
+        return;
+    }
+    if (shown) {
+        auto* series = new QLineSeries(m_chart);
+        series->setName(QString::fromStdString(QuantityLabel(key.toStdString())));
+        m_chart->addSeries(series);
+        series->attachAxis(m_timeAxis);
+        series->attachAxis(AxisFor(UnitOf(key)));
+        m_series.insert(key, series);
+    } else {
+        QLineSeries* series = m_series.take(key);
+        m_chart->removeSeries(series);
+        delete series;
+        // An axis no series uses any more goes with the last one.
+        const QString unit = UnitOf(key);
+        const bool used = std::any_of(m_series.keyBegin(), m_series.keyEnd(),
+                                      [&](const QString& other) { return UnitOf(other) == unit; });
+        if (!used) {
+            if (QValueAxis* axis = m_axes.take(unit)) {
+                m_chart->removeAxis(axis);
+                delete axis;
+            }
+        }
+    }
+    Redraw();
+}
+
+QStringList TrendWindow::Shown() const {
+    QStringList keys;
+    for (const Quantity& q : MeasuredQuantities()) {
+        const QString key = QString::fromStdString(q.key);
+        if (m_series.contains(key)) {
+            keys << key;
+        }
+    }
+    return keys;
+}
+
+void TrendWindow::SetPaused(bool paused) {
+    m_paused = paused;
+    m_pause->setText(Utf8(paused ? texts::kResume : texts::kPause));
+    if (!paused) {
+        Redraw();
+    }
+}
+
+void TrendWindow::Redraw() {
+    const std::int64_t newest = m_history.NewestMs().value_or(QDateTime::currentMSecsSinceEpoch());
+    m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(newest - m_history.SpanMs()),
+                         QDateTime::fromMSecsSinceEpoch(newest));
+    struct Range {
+        double low = std::numeric_limits<double>::max();
+        double high = std::numeric_limits<double>::lowest();
+    };
+    QHash<QString, Range> ranges;
+    for (auto it = m_series.cbegin(); it != m_series.cend(); ++it) {
+        QList<QPointF> points;
+        Range& range = ranges[UnitOf(it.key())];
+        for (const TrendHistory::Point& p : m_history.Points(it.key().toStdString())) {
+            points.append(QPointF(static_cast<double>(p.atMs), p.value));
+            range.low = std::min(range.low, p.value);
+            range.high = std::max(range.high, p.value);
+        }
+        it.value()->replace(points);
+    }
+    for (auto it = m_axes.cbegin(); it != m_axes.cend(); ++it) {
+        const Range range = ranges.value(it.key());
+        if (range.low > range.high) {
+            it.value()->setRange(0, 1);
+            continue;
+        }
+        // A flat line still gets some room above and below.
+        double pad = (range.high - range.low) * 0.05;
+        if (pad <= 0) {
+            pad = std::max(std::abs(range.high) * 0.01, 0.01);
+        }
+        it.value()->setRange(range.low - pad, range.high + pad);
+    }
+    ShowStats();
+}
+
+void TrendWindow::ShowStats() {
+    const QStringList keys = Shown();
+    m_stats->setRowCount(static_cast<int>(keys.size()));
+    for (int row = 0; row < keys.size(); ++row) {
+        const std::string key = keys[row].toStdString();
+        const std::string unit = UnitOf(keys[row]).toStdString();
+        const std::optional<TrendHistory::Stats> stats = m_history.StatsOf(key);
+        const auto text = [&](double value) {
+            return stats ? QString::fromStdString(ValueText(unit, value)) : QStringLiteral("—");
+        };
+        const QStringList cells = {QString::fromStdString(QuantityLabel(key)),
+                                   text(stats ? stats->min : 0), text(stats ? stats->max : 0),
+                                   text(stats ? stats->mean : 0), QString::fromStdString(unit)};
+        for (int column = 0; column < cells.size(); ++column) {
+            m_stats->setItem(row, column, new QTableWidgetItem(cells[column]));
+        }
+    }
+}
+
+bool TrendWindow::SaveTo(const QString& path) {
+    if (!m_view->grab().save(path, "PNG")) {
+        AfxMessageBox(this, QString::fromStdString(
+                                CFormat(texts::kSavePictureFailed, path.toUtf8().constData())));
+        return false;
+    }
+    return true;
+}
+
+void TrendWindow::OnSave() {
+    const QString suggested =
+        QDir(m_settings.SaveFolder())
+            .filePath(
+                QStringLiteral("metermonitor-trend-%1.png")
+                    .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    const QString path = QFileDialog::getSaveFileName(this, Utf8(texts::kTrendSaveTitle), suggested,
+                                                      Utf8(texts::kTrendSaveFilter));
+    if (path.isEmpty()) {
+        return;
+    }
+    m_settings.SetSaveFolder(QFileInfo(path).absolutePath());
+    SaveTo(path);
+}
+
+void TrendWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    Redraw();
+}

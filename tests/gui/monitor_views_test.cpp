@@ -1,0 +1,571 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the window tells about its line, on the fake line and the virtual clock: the menu bar,
+// the status strip and the greying of stale boxes, the traffic view, the log file, the trend.
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLayout>
+#include <QLineSeries>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "meter/MeasurementDecoder.h"
+#include "monitor/LinkStatusStrip.h"
+#include "monitor/MonitorViews.h"
+#include "monitor/TrafficModel.h"
+#include "monitor/TrafficView.h"
+#include "monitor/TrendWindow.h"
+#include "res/Texts.h"
+#include "tests/gui/monitor_bench.h"
+#include "ui/SettingsStore.h"
+
+namespace {
+
+QString Utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// What the line does to the measurement request of each tick.
+enum class Line {
+    Healthy,
+    Silent,
+    WrongAddress,
+    WrongBaud,  // the meter answers at another rate: bytes, but no frame
+    Exception,
+    Echo,
+    OtherAddress,
+    BadCrc,
+    NoiseFirst,
+    Unplugged,
+};
+
+const std::uint8_t kMeasureRequest[] = {0x01, 0x03, 0x00, 0x00, 0x00, 0x29, 0x84, 0x14};
+
+std::vector<std::uint8_t> Measurements() {
+    std::vector<std::uint16_t> r(41, 0);
+    r[0] = 23015;   // phase A 230.15 V
+    r[2] = 12345;   // phase A 1.2345 A
+    r[5] = 9876;    // phase A power factor 0.9876
+    r[27] = 46820;  // 50.0098... Hz
+    r[34] = 7;      // forward active energy
+    return MeasurementData(r);
+}
+
+std::vector<std::uint8_t> ExceptionReply(std::uint8_t code) {
+    std::vector<std::uint8_t> frame = {0x01, 0x83, code, 0, 0};
+    AppendCrc(frame.data(), 3);
+    return frame;
+}
+
+// Scripts one tick: the system block answered, then the measurement request as the line has it.
+void ScriptTick(MonitorBench& bench, Line line) {
+    FakeSerialBackend& backend = bench.backend;
+    const auto good = ReadReply(1, Measurements());
+    switch (line) {
+        case Line::Healthy:
+        case Line::WrongAddress:
+        case Line::Unplugged:
+            return;  // the meter model answers (or not)
+        case Line::Silent:
+            UseMeter(backend, nullptr);
+            return;
+        default:
+            break;
+    }
+    backend.ScriptReply(ReadReply(1, SystemData({})));
+    switch (line) {
+        case Line::WrongBaud:
+            backend.ScriptReply({0xE0, 0x1C, 0xFC, 0x00, 0x80, 0xF8, 0x3E, 0x00, 0xFE, 0x06});
+            break;
+        case Line::Exception:
+            backend.ScriptReply(ExceptionReply(2));
+            break;
+        case Line::Echo:
+            backend.ScriptReply({std::begin(kMeasureRequest), std::end(kMeasureRequest)});
+            break;
+        case Line::OtherAddress:
+            backend.ScriptReply(ReadReply(7, Measurements()));
+            break;
+        case Line::BadCrc: {
+            auto bad = good;
+            bad.at(bad.size() - 1) ^= 0xFF;
+            backend.ScriptReply(bad);
+            break;
+        }
+        case Line::NoiseFirst: {
+            std::vector<std::uint8_t> noisy = {0x55, 0xAA, 0x00};
+            noisy.insert(noisy.end(), good.begin(), good.end());
+            backend.ScriptReply(noisy);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// Polling as Run leaves it, with a period the test never reaches: the ticks are the test's.
+void StartPolling(MonitorBench& bench, int address = 1) {
+    bench.Open(address);
+    bench.window.OnRunStop();
+    bench.window.SetTimer(1, 3'600'000);
+}
+
+void Tick(MonitorBench& bench, Line line) {
+    ScriptTick(bench, line);
+    bench.window.OnTimer(1);
+    // What the tick's ending changed (a closed port) shows once the loop runs.
+    QCoreApplication::processEvents();
+}
+
+QString StripText(CMeterMonitorDlg& w, const char* name) {
+    return w.Views().Strip()->findChild<QLabel*>(QString::fromLatin1(name))->text();
+}
+
+bool Greyed(CMeterMonitorDlg& w, int id) {
+    return w.GetDlgItem(id)->palette().color(QPalette::Text) != QColor(0, 0, 0);
+}
+
+QString LastLine(const TrafficView& view) {
+    const TrafficHistory& history = view.Model().History();
+    return history.Lines() == 0 ? QString()
+                                : QString::fromStdString(history.Line(history.Lines() - 1));
+}
+
+// The log file's lines split into fields (the texts hold no quotes or commas).
+QList<QStringList> CsvLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QList<QStringList> lines;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.isEmpty()) {
+            lines << QString::fromUtf8(line).split(QLatin1Char(','));
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Line)
+Q_DECLARE_METATYPE(Lamp)
+
+class ViewsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void menuBarOnTheLayout();
+    void stripPerLine_data();
+    void stripPerLine();
+    void greyingFollowsTheTicks();
+    void trafficVerdictPerFault_data();
+    void trafficVerdictPerFault();
+    void trafficShowsWhatAFlushDiscarded();
+    void trafficWatchesOnlyWhileOpen();
+    void trafficKeepsItsBound();
+    void logRowsParseBack();
+    void logWriteErrorStopsLoggingNotPolling();
+    void trendFedFromDecodedValues();
+};
+
+void ViewsTest::initTestCase() {
+    // The settings store writes into a test folder, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void ViewsTest::menuBarOnTheLayout() {
+    MonitorBench bench;
+    CMeterMonitorDlg& w = bench.window;
+    QCOMPARE(w.layout()->menuBar(), w.Views().MenuBar());
+    QStringList menus;
+    for (QAction* action : w.Views().MenuBar()->actions()) {
+        menus << action->text();
+    }
+    QCOMPARE(menus, (QStringList{Utf8(texts::kMenuView), Utf8(texts::kMenuLog)}));
+    auto* traffic = w.findChild<QAction*>(QStringLiteral("actionTraffic"));
+    auto* trend = w.findChild<QAction*>(QStringLiteral("actionTrend"));
+    auto* stop = w.findChild<QAction*>(QStringLiteral("actionLogStop"));
+    QVERIFY(traffic && trend && stop);
+    QVERIFY(!stop->isEnabled());
+    w.show();
+    traffic->trigger();
+    trend->trigger();
+    // Windows of their own beside the modal main window, which stays as it is.
+    for (QDialog* view :
+         {static_cast<QDialog*>(w.Views().Traffic()), static_cast<QDialog*>(w.Views().Trend())}) {
+        QVERIFY(view->isVisible());
+        QVERIFY(!view->isModal());
+        QVERIFY(view->isWindow());
+        QCOMPARE(view->parentWidget(), &w);
+    }
+    QCOMPARE(w.Views().Traffic()->windowTitle(), Utf8(texts::kTrafficTitle));
+    QCOMPARE(w.windowTitle(), Utf8(texts::kMainCaption));
+    QCOMPARE(w.minimumSize(), w.maximumSize());
+}
+
+void ViewsTest::stripPerLine_data() {
+    QTest::addColumn<Line>("line");
+    QTest::addColumn<Lamp>("lamp");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("healthy") << Line::Healthy << Lamp::Good << "通讯正常";
+    QTest::newRow("silent") << Line::Silent << Lamp::Bad
+                            << "无应答：请检查接线、子机地址和仪表电源";
+    QTest::newRow("wrong address") << Line::WrongAddress << Lamp::Bad << "无应答：";
+    QTest::newRow("wrong baud") << Line::WrongBaud << Lamp::Bad
+                                << "收到数据，但没有有效的帧：请检查波特率和校验位";
+    QTest::newRow("exception") << Line::Exception << Lamp::Bad
+                               << "仪表返回异常 2（非法数据地址）：";
+    QTest::newRow("echo") << Line::Echo << Lamp::Bad << "只收到本机发出的请求（回波）：";
+    QTest::newRow("other address")
+        << Line::OtherAddress << Lamp::Bad << "收到地址 7 的应答：请检查子机地址";
+    QTest::newRow("bad crc") << Line::BadCrc << Lamp::Bad << "应答的 CRC 校验错误：";
+    QTest::newRow("unplugged") << Line::Unplugged << Lamp::Off
+                               << "串行口未打开；上次失败：串行口出错：";
+}
+
+void ViewsTest::stripPerLine() {
+    QFETCH(Line, line);
+    QFETCH(Lamp, lamp);
+    QFETCH(QString, reason);
+    MonitorBench bench;
+    CMeterMonitorDlg& w = bench.window;
+    StartPolling(bench);
+    if (line == Line::WrongAddress) {
+        // Typed while polling: taken with the next decoded reply, and then nobody answers.
+        bench.SetAddressBox(QStringLiteral("5"));
+    }
+    Tick(bench, Line::Healthy);
+    const QString before = bench.Text(IDC_VOLT_A);
+    if (line == Line::Unplugged) {
+        bench.backend.Unplug();
+        bench.script.AnswerBox();
+        bench.script.Start();
+    }
+    Tick(bench, line);
+    Tick(bench, line);
+    QCOMPARE(w.Views().Strip()->CurrentLamp(), lamp);
+    QVERIFY2(StripText(w, "statusReason").startsWith(reason),
+             qPrintable(StripText(w, "statusReason")));
+    // The counters are the hidden labels' texts; the time is the first tick's reply.
+    const bool healthy = line == Line::Healthy;
+    QCOMPARE(StripText(w, "statusTicks"), QStringLiteral("轮询次数：3"));
+    QCOMPARE(StripText(w, "statusFailed"),
+             healthy ? QStringLiteral("失败：0") : QStringLiteral("失败：2"));
+    QCOMPARE(StripText(w, "statusShare"),
+             QStringLiteral("失败率：%1%").arg(bench.Text(IDC_FAILED_PCT)));
+    QVERIFY(QRegularExpression(QStringLiteral("^最后应答：\\d\\d:\\d\\d:\\d\\d\\.\\d{3}$"))
+                .match(StripText(w, "statusLastReply"))
+                .hasMatch());
+    // Two ticks without a decoded reply: the values are shown greyed, texts untouched.
+    QCOMPARE(Greyed(w, IDC_VOLT_A), !healthy);
+    QCOMPARE(Greyed(w, IDC_EQ_REV), !healthy);
+    if (!healthy) {
+        QCOMPARE(bench.Text(IDC_VOLT_A), before);
+    }
+    QCOMPARE(bench.script.Texts().size(), line == Line::Unplugged ? 1 : 0);
+}
+
+void ViewsTest::greyingFollowsTheTicks() {
+    MonitorBench bench;
+    CMeterMonitorDlg& w = bench.window;
+    bench.Open(1);
+    // Not polling: nothing on screen is fresh.
+    QVERIFY(Greyed(w, IDC_VOLT_A));
+    StartPolling(bench);
+    QVERIFY(Greyed(w, IDC_VOLT_A));
+    const struct {
+        Line line;
+        bool greyed;
+        Lamp lamp;
+    } steps[] = {
+        {Line::Healthy, false, Lamp::Good}, {Line::Silent, false, Lamp::Bad},
+        {Line::Silent, true, Lamp::Bad},    {Line::Silent, true, Lamp::Bad},
+        {Line::Healthy, false, Lamp::Good}, {Line::BadCrc, false, Lamp::Bad},
+        {Line::Healthy, false, Lamp::Good},
+    };
+    for (const auto& step : steps) {
+        if (step.line == Line::Healthy) {
+            UseMeter(bench.backend, &bench.meter);
+        }
+        Tick(bench, step.line);
+        QCOMPARE(Greyed(w, IDC_VOLT_A), step.greyed);
+        QCOMPARE(Greyed(w, IDC_FREQ), step.greyed);
+        QCOMPARE(w.Views().Strip()->CurrentLamp(), step.lamp);
+    }
+    // Stopped: greyed and the lamp out at once, and so they stay until a decoded reply.
+    w.OnRunStop();
+    QVERIFY(Greyed(w, IDC_VOLT_A));
+    QCOMPARE(w.Views().Strip()->CurrentLamp(), Lamp::Off);
+    QCOMPARE(StripText(w, "statusReason"), Utf8(texts::kStripStopped));
+    StartPolling(bench);
+    QVERIFY(Greyed(w, IDC_VOLT_A));
+    QCOMPARE(w.Views().Strip()->CurrentLamp(), Lamp::Off);
+    Tick(bench, Line::Healthy);
+    QVERIFY(!Greyed(w, IDC_VOLT_A));
+    // A port that closes greys them as well.
+    w.m_comm.SetPortOpen(false);
+    w.Views().Refresh();
+    QVERIFY(Greyed(w, IDC_VOLT_A));
+    QCOMPARE(StripText(w, "statusReason"), Utf8(texts::kStripPortClosed));
+}
+
+void ViewsTest::trafficVerdictPerFault_data() {
+    QTest::addColumn<Line>("line");
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("healthy") << Line::Healthy << "在偏移 0 处找到应答";
+    QTest::newRow("noise first") << Line::NoiseFirst << "在偏移 3 处找到应答";
+    QTest::newRow("silent") << Line::Silent << "无应答";
+    QTest::newRow("wrong baud") << Line::WrongBaud << "收到数据，但没有有效的帧";
+    QTest::newRow("bad crc") << Line::BadCrc << "应答的 CRC 校验错误";
+    QTest::newRow("other address") << Line::OtherAddress << "收到地址 7 的应答";
+    QTest::newRow("exception") << Line::Exception << "仪表返回异常 2（非法数据地址）";
+    QTest::newRow("echo") << Line::Echo << "只收到本机发出的请求（回波）";
+}
+
+void ViewsTest::trafficVerdictPerFault() {
+    QFETCH(Line, line);
+    QFETCH(QString, verdict);
+    MonitorBench bench;
+    CMeterMonitorDlg& w = bench.window;
+    StartPolling(bench);
+    w.Views().OpenTraffic();
+    Tick(bench, line);
+    const TrafficView& view = *w.Views().Traffic();
+    QCOMPARE(view.Model().History().Exchanges(), std::size_t{2});
+    QVERIFY2(LastLine(view).endsWith(QStringLiteral("结果  ") + verdict),
+             qPrintable(LastLine(view)));
+    // The measurement request is the send line of the second exchange.
+    const int lines = view.Model().rowCount();
+    QVERIFY(lines >= 5);
+    const QString send = view.Model().index(lines - 3).data().toString();
+    QVERIFY2(send.endsWith(QStringLiteral("发送  8 字节  01 03 00 00 00 29 84 14")),
+             qPrintable(send));
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3}  "))
+                .match(send)
+                .hasMatch());
+}
+
+void ViewsTest::trafficShowsWhatAFlushDiscarded() {
+    MonitorBench bench(9600, 0, 1, 3);
+    CMeterMonitorDlg& w = bench.window;
+    bench.Open(1);
+    w.Views().OpenTraffic();
+    // A late reply still waiting when the scan's probe empties the buffer.
+    bench.backend.Inject({0x01, 0x03, 0x02});
+    w.OnScanAddress();
+    w.OnTimer(2);
+    const TrafficModel& model = w.Views().Traffic()->Model();
+    QCOMPARE(model.rowCount(), 4);
+    QVERIFY2(model.index(0).data().toString().endsWith(QStringLiteral("丢弃  3 字节  01 03 02")),
+             qPrintable(model.index(0).data().toString()));
+    QVERIFY(model.index(1).data().toString().contains(QStringLiteral("发送  8 字节  01 03 03 00")));
+    QVERIFY(model.index(3).data().toString().endsWith(QStringLiteral("无应答")));
+}
+
+void ViewsTest::trafficWatchesOnlyWhileOpen() {
+    MonitorBench bench;
+    CMeterMonitorDlg& w = bench.window;
+    StartPolling(bench);
+    QCOMPARE(w.Link().Observer(), nullptr);
+    w.Views().OpenTraffic();
+    TrafficView* view = w.Views().Traffic();
+    QCOMPARE(w.Link().Observer(), view);
+    Tick(bench, Line::Healthy);
+    view->SetPaused(true);
+    QCOMPARE(w.Link().Observer(), nullptr);
+    Tick(bench, Line::Healthy);
+    view->SetPaused(false);
+    Tick(bench, Line::Healthy);
+    QCOMPARE(view->Model().History().Exchanges(), std::size_t{4});
+    view->close();
+    QCOMPARE(w.Link().Observer(), nullptr);
+    Tick(bench, Line::Healthy);
+    w.Views().OpenTraffic();
+    QCOMPARE(w.Views().Traffic(), view);
+    QCOMPARE(w.Link().Observer(), view);
+    QCOMPARE(view->Model().History().Exchanges(), std::size_t{4});
+
+    // Copy and save hand out the same lines.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("traffic.txt"));
+    QVERIFY(view->SaveTo(file));
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(saved.readAll());
+    QCOMPARE(text.count(QLatin1Char('\n')), view->Model().rowCount());
+    view->Copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    view->Clear();
+    QCOMPARE(view->Model().rowCount(), 0);
+    bench.script.AnswerBox();
+    bench.script.Start();
+    QVERIFY(!view->SaveTo(dir.filePath(QStringLiteral("no/such/folder.txt"))));
+    QCOMPARE(bench.script.Texts().size(), 1);
+}
+
+void ViewsTest::trafficKeepsItsBound() {
+    MonitorBench bench;
+    CMeterMonitorDlg& w = bench.window;
+    StartPolling(bench);
+    w.Views().OpenTraffic();
+    const TrafficView& view = *w.Views().Traffic();
+    const std::size_t ticks = TrafficHistory::kMaxExchanges / 2 + 100;
+    for (std::size_t i = 0; i < ticks; ++i) {
+        w.OnTimer(1);
+    }
+    const TrafficHistory& history = view.Model().History();
+    QCOMPARE(history.Exchanges(), TrafficHistory::kMaxExchanges);
+    QVERIFY(history.Bytes() < TrafficHistory::kMaxBytes);
+    QCOMPARE(std::size_t(view.Model().rowCount()), history.Lines());
+    QVERIFY(LastLine(view).endsWith(QStringLiteral("在偏移 0 处找到应答")));
+}
+
+void ViewsTest::logRowsParseBack() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.csv"));
+    MonitorBench bench;
+    CMeterMonitorDlg& w = bench.window;
+    StartPolling(bench);
+    QVERIFY(w.Views().StartLog(path));
+    QVERIFY(w.findChild<QAction*>(QStringLiteral("actionLogStop"))->isEnabled());
+    QVERIFY(StripText(w, "statusLog").contains(path));
+    UseMeter(bench.backend, nullptr);
+    bench.backend.ScriptReply(ReadReply(1, SystemData({.pt = 10, .ct = 5})));
+    bench.backend.ScriptReply(ReadReply(1, Measurements()));
+    w.OnTimer(1);
+    Tick(bench, Line::Silent);
+    w.Views().StopLog();
+    Tick(bench, Line::Silent);
+    // The folder is remembered for the next time.
+    QCOMPARE(w.Views().Settings().LogFolder(), dir.path());
+    QCOMPARE(SettingsStore().LogFolder(), dir.path());
+
+    const QList<QStringList> lines = CsvLines(path);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0].size(), 39);
+    QCOMPARE(lines[0][4], QStringLiteral("voltage_a [V]"));
+    const QRegularExpression iso(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d$"));
+    const auto data = Measurements();
+    const std::vector<Measurement> decoded = DecodeMeasurementBlock(data.data(), 10, 5, 4);
+    for (int row : {1, 2}) {
+        QCOMPARE(lines[row].size(), 39);
+        QVERIFY2(iso.match(lines[row][0]).hasMatch(), qPrintable(lines[row][0]));
+        QCOMPARE(lines[row][1], QStringLiteral("1"));
+        QCOMPARE(lines[row][2], QStringLiteral("10"));
+        QCOMPARE(lines[row][3], QStringLiteral("5"));
+    }
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+        bool ok = false;
+        const double value = lines[1][4 + static_cast<int>(i)].toDouble(&ok);
+        QVERIFY(ok);
+        QVERIFY(qAbs(value - decoded[i].value) <= 1e-9 * qAbs(decoded[i].value));
+    }
+    QCOMPARE(lines[1][4], QStringLiteral("2301.5"));
+    QCOMPARE(lines[1].last(), QString());
+    for (int i = 4; i < 38; ++i) {
+        QVERIFY(lines[2][i].isEmpty());
+    }
+    QCOMPARE(lines[2].last(), Utf8(texts::kReasonNoReply));
+
+    // Again into the same file: rows are appended, the header is not repeated.
+    QVERIFY(w.Views().StartLog(path));
+    Tick(bench, Line::Silent);
+    w.Views().StopLog();
+    QCOMPARE(CsvLines(path).size(), 4);
+}
+
+void ViewsTest::logWriteErrorStopsLoggingNotPolling() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.csv"));
+    MonitorBench bench;
+    CMeterMonitorDlg& w = bench.window;
+    StartPolling(bench);
+    QVERIFY(w.Views().StartLog(path));
+    Tick(bench, Line::Healthy);
+    // A file size limit stands in for a full stick: the next row does not fit.
+    const qint64 size = QFileInfo(path).size();
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{static_cast<rlim_t>(size + 10), old.rlim_max};
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    bench.script.AnswerBox();
+    bench.script.Start();
+    Tick(bench, Line::Healthy);
+    QVERIFY(QTest::qWaitFor([&] { return bench.script.Done(); }, 5000));
+    Tick(bench, Line::Healthy);
+    Tick(bench, Line::Healthy);
+    setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldHandler);
+    QCOMPARE(bench.script.Texts().size(), 1);
+    QVERIFY2(bench.script.Texts()[0].contains(Utf8(texts::kFileTooLarge)),
+             qPrintable(bench.script.Texts()[0]));
+    QVERIFY(bench.script.Texts()[0].contains(path));
+    QVERIFY(!w.Views().Logging());
+    QVERIFY(!w.findChild<QAction*>(QStringLiteral("actionLogStop"))->isEnabled());
+    QCOMPARE(StripText(w, "statusLog"), QString());
+    // Polling went on; the file holds the rows written before the error, each whole.
+    QCOMPARE(bench.Text(IDC_TICKS), QStringLiteral("4"));
+    QCOMPARE(w.Views().Strip()->CurrentLamp(), Lamp::Good);
+    QCOMPARE(QFileInfo(path).size(), size);
+    QCOMPARE(CsvLines(path).size(), 2);
+}
+
+void ViewsTest::trendFedFromDecodedValues() {
+    MonitorBench bench;
+    CMeterMonitorDlg& w = bench.window;
+    StartPolling(bench);
+    w.Views().OpenTrend();
+    TrendWindow& trend = *w.Views().Trend();
+    trend.SetShown(QStringLiteral("frequency"), true);
+    trend.SetShown(QStringLiteral("voltage_b"), false);
+    QCOMPARE(trend.Shown(), (QStringList{"voltage_a", "voltage_c", "frequency"}));
+    UseMeter(bench.backend, nullptr);
+    for (int tick = 0; tick < 3; ++tick) {
+        bench.backend.ScriptReply(ReadReply(1, SystemData({})));
+        bench.backend.ScriptReply(ReadReply(1, Measurements()));
+        w.OnTimer(1);
+        Tick(bench, Line::Silent);  // a failed tick adds no point
+    }
+    const auto data = Measurements();
+    const std::vector<Measurement> decoded = DecodeMeasurementBlock(data.data(), 1, 1, 4);
+    for (const Measurement& m : decoded) {
+        const std::deque<TrendHistory::Point>& points = trend.History().Points(m.key);
+        const bool energy = QString::fromLatin1(m.unit).endsWith(QLatin1Char('h'));
+        QCOMPARE(points.size(), energy ? std::size_t{0} : std::size_t{3});
+        for (const TrendHistory::Point& p : points) {
+            QCOMPARE(p.value, m.value);
+        }
+    }
+    QCOMPARE(trend.History().Points("voltage_a").front().value, 230.15);
+    const QLineSeries* series = trend.Series(QStringLiteral("voltage_a"));
+    QVERIFY(series != nullptr);
+    QCOMPARE(series->count(), 3);
+    QCOMPARE(series->at(2).y(), 230.15);
+    QVERIFY(trend.Series(QStringLiteral("voltage_b")) == nullptr);
+    // Paused: the history goes on, the picture stays.
+    trend.SetPaused(true);
+    bench.backend.ScriptReply(ReadReply(1, SystemData({})));
+    bench.backend.ScriptReply(ReadReply(1, Measurements()));
+    w.OnTimer(1);
+    QCOMPARE(trend.History().Points("voltage_a").size(), std::size_t{4});
+    QCOMPARE(series->count(), 3);
+    trend.SetPaused(false);
+    QCOMPARE(series->count(), 4);
+    QTemporaryDir dir;
+    QVERIFY(trend.SaveTo(dir.filePath(QStringLiteral("trend.png"))));
+    QVERIFY(QImage(dir.filePath(QStringLiteral("trend.png"))).width() > 0);
+}
+
+QTEST_MAIN(ViewsTest)
+#include "monitor_views_test.moc"
