@@ -268,6 +268,7 @@ void CMeterMonitorDlg::OnTimer(unsigned id) {
         m_nScanAddr = step.probe;
         ProbeAddress(step.probe);
         m_nScanAddr = step.next;
+        m_views->Refresh();
     }
     ReportPortError();
     m_bInTick = false;

@@ -249,7 +249,8 @@ void TrendWindow::ShowStats() {
         const std::string unit = UnitOf(keys[row]).toStdString();
         const std::optional<TrendHistory::Stats> stats = m_history.StatsOf(key);
         const auto text = [&](double value) {
-            return stats ? QString::fromStdString(ValueText(unit, value)) : QStringLiteral("—");
+            return stats ? QString::fromStdString(ValueText(unit, value))
+                         : Utf8(texts::kTrendNoValue);
         };
         const QStringList cells = {QString::fromStdString(QuantityLabel(key)),
                                    text(stats ? stats->min : 0), text(stats ? stats->max : 0),

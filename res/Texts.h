@@ -228,6 +228,7 @@ inline constexpr const char* kTrendColumnMean = "平均";
 inline constexpr const char* kTrendColumnUnit = "单位";
 inline constexpr const char* kTrendTime = "时间";
 inline constexpr const char* kTrendFactor = "功率因数";
+inline constexpr const char* kTrendNoValue = "—";
 
 // The 34 measured quantities by the key of their decoding.
 struct QuantityName {
