@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // meterctl against metersim at 9600 baud, next to the wire limit: read (and two mbpoll reads
 // of the same blocks), the poll rate of watch --interval 0, and a scan of 1..247 with no meter.
 // Prints ratios; asserts nothing. `meterctl_bench --no-scan` leaves out the scans (40 s).

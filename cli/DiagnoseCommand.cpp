@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // diagnose: one settings read with a long wait, then a sweep of the line settings, to say in
 // one line why the meter does not answer and what to do.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // clear-energy and factory-init: fixed write sequences that cannot be undone, asked first.
 
 #include <cstdio>

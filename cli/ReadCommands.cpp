@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // read, regs and ports: what the meter and the machine hold, without changing anything.
 
 #include <cstdio>

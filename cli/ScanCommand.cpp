@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // scan: the one-register probe of the settings block at every address, baud and parity asked.
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // set and accuracy: one write with the window's frame, then the settings block read back.
 
 #include <functional>

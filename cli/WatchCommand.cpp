@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // watch: one record per poll, each written whole with a single write, until Ctrl-C or --count.
 
 #include <fcntl.h>

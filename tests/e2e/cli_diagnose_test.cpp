@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // meterctl diagnose against the simulated meter: one finding per fault, with its fix.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // meterctl against the simulated meter on a pseudo-terminal: each command's main path and
 // its errors, writes that move the meter, the scan of a line with two meters, and watch.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // meterctl read --format json against the simulated meter, compared with what the main
 // window shows for the same meter state: the same texts, and values in their base units.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the simulated meter adds for meterctl: several meters on one line and an adapter that
 // echoes. Through the program's own port and framed exchange, with the real clock.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every exchange the window has with the meter, call by call on a logging fake line: the
 // reads of the input (flush or collect), the requests, the waits and their times, what the
 // port is told, and when polling is stopped and started again around each command.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The frame-bytes helpers in the Qt tests' text form: "01 03 00 ..." as QString.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What meterctl writes: the reading in its three forms, watch records, record lists, the
 // timestamp and the texts of port errors and failed exchanges.
 

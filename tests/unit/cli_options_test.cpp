@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // meterctl's command line: what each form sets, and the message of each bad one.
 
 #include <gtest/gtest.h>

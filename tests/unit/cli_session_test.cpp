@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // meterctl's exchanges on the fake line and virtual clock: framed waits, retries, the gap
 // between frames, an echoing adapter and a lost port.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one transaction call on the fake line: the fixed waits of the window, the framed mode
 // of the command line, and what the observer is told.
 

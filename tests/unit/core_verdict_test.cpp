@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Why an exchange found no reply: one reason per collection, by precedence.
 
 #include <gtest/gtest.h>

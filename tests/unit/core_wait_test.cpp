@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixed waits stretched for the wire time of the slow rates.
 
 #include <gtest/gtest.h>

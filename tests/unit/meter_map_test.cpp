@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The meter's register map written out a second time, from the register and field tables of
 // the meter's documentation, and held against the decoder, the system-parameter parser, the
 // shared constants and the simulator one by one. The simulator and the decoder share the
