@@ -19,6 +19,8 @@ constexpr std::uint8_t kIllegalAddress = 0x02;
 constexpr std::uint8_t kIllegalValue = 0x03;
 
 constexpr double kTwoTo32 = 4294967296.0;
+// A longer step is a clock gone wrong, not time that passed.
+constexpr double kLongestStepSeconds = 86400.0;
 
 // Start-up energy totals, Wh: forward and reverse active, forward and reverse reactive.
 constexpr double kInitialEnergy[4] = {152340.0, 1250.0, 48210.0, 320.0};
@@ -261,7 +263,8 @@ void MeterModel::CommitPending() {
 }
 
 void MeterModel::Advance(double seconds) {
-    if (m_frozen || !(seconds > 0.0)) {
+    // Written so that NaN fails both comparisons and is ignored with +inf.
+    if (m_frozen || !(seconds > 0.0 && seconds <= kLongestStepSeconds)) {
         return;
     }
     const ThreePhaseState before = ThreePhaseAt(m_seconds);

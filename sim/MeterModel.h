@@ -41,7 +41,9 @@ public:
     static int ParityOfCode(int code);
     static int CodeOfParity(int parity);
 
-    // Live values move on by this many seconds (energies grow, values wander a little).
+    // Live values move on by this many seconds (energies grow, values wander a little, the
+    // totals wrap at 2^32 Wh). Steps that are not finite, not positive or longer than a day
+    // are ignored.
     void Advance(double seconds);
     // Frozen: Advance moves nothing, so a test can compare two polls value for value.
     void SetFrozen(bool frozen) { m_frozen = frozen; }

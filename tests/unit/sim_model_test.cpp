@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "link/ModbusFrames.h"
@@ -148,6 +149,49 @@ TEST(SimModel, EnergiesGrowWithTimeAndFreezeHoldsThem) {
     const auto frozen = Ask(meter, ReadRequest(1, 0x0000, 41));
     meter.Advance(600.0);
     EXPECT_EQ(Ask(meter, ReadRequest(1, 0x0000, 41)), frozen);
+}
+
+// Steps a broken clock could hand over leave the model where it was; a normal step after
+// them still moves it, and every energy stays a plain 32-bit count.
+TEST(SimModel, StepsThatAreNotTimeAreIgnored) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double kMax = std::numeric_limits<double>::max();
+    const struct {
+        const char* name;
+        std::vector<double> steps;
+    } rows[] = {
+        {"+inf", {kInf}},    {"NaN", {std::nan("")}},
+        {"DBL_MAX", {kMax}}, {"two DBL_MAX in a row", {kMax, kMax}},
+        {"-inf", {-kInf}},   {"negative", {-5.0}},
+        {"zero", {0.0}},     {"a day and a second", {86401.0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        MeterModel meter;
+        const auto before = Ask(meter, ReadRequest(1, 0x0000, 41));
+        for (const double step : row.steps) {
+            meter.Advance(step);
+        }
+        EXPECT_EQ(Ask(meter, ReadRequest(1, 0x0000, 41)), before);
+        const std::uint32_t forward = meter.Energy(0);
+        meter.Advance(3600.0);
+        EXPECT_GT(meter.Energy(0), forward);
+        for (std::uint16_t n = 0; n < 33; ++n) {
+            EXPECT_NE(meter.Register(n), 0x8000) << n;  // what a NaN turns into
+        }
+    }
+}
+
+TEST(SimModel, EnergiesWrapAtTwoToThe32Wh) {
+    MeterModel meter;
+    meter.SetEnergy(0, 0xFFFFFFFFu - 100u);
+    meter.Advance(3600.0);  // some kWh: past the top
+    EXPECT_LT(meter.Energy(0), 20000u);
+    EXPECT_GT(meter.Energy(0), 100u);
+    // A whole day at once is still time.
+    const std::uint32_t reactive = meter.Energy(2);
+    meter.Advance(86400.0);
+    EXPECT_NE(meter.Energy(2), reactive);
 }
 
 TEST(SimModel, SetRegisterHoldsALiveValueUntilReleased) {
