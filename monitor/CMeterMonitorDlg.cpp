@@ -22,6 +22,7 @@
 #include "monitor/MeasurementBoxes.h"
 #include "monitor/MonitorViews.h"
 #include "monitor/PortErrorText.h"
+#include "monitor/PortOpening.h"
 #include "res/Texts.h"
 #include "ui/ProgramUi.h"
 #include "ui_CMeterMonitorDlg.h"
@@ -174,20 +175,12 @@ bool CMeterMonitorDlg::OnInitDialog() {
 
     // A refused step ends the opening: the window still opens, with the port closed and
     // without the summary and the counters, after one message.
-    const PortChoice port = CurrentPort();
-    m_comm.SetCommPort(port.number);
-    m_comm.SetCommPortPath(port.path);
-    if (!m_comm.SetSettings(port.Settings()) || !m_comm.SetPortOpen(true)) {
+    if (!OpenInStartupOrder(m_comm, CurrentPort())) {
         ReportPortError();
         m_views->Refresh();
         return true;
     }
-    m_comm.SetInputLen(0);
-    m_comm.SetInBufferCount(0);
-    if (ReportPortError()) {
-        m_views->Refresh();
-        return true;
-    }
+    m_bPortInUse = true;
     ShowPortSummary();
     SetDlgItemText(IDC_TICKS, QStringLiteral("0"));
     SetDlgItemText(IDC_FAILED, QStringLiteral("0"));
@@ -254,6 +247,7 @@ void CMeterMonitorDlg::OnTimer(unsigned id) {
         return;
     }
     m_bInTick = true;
+    RetryLostPort();
     ++m_nTickCount;
     SetDlgItemText(IDC_TICKS, Decimal(m_nTickCount));
     if (id == 1) {
@@ -264,10 +258,13 @@ void CMeterMonitorDlg::OnTimer(unsigned id) {
     } else if (id == 2) {
         // Scan ticks are not failed polls.
         ++m_nReplyCount;
-        const ScanStep step = NextScanStep(m_nScanAddr);
-        m_nScanAddr = step.probe;
-        ProbeAddress(step.probe);
-        m_nScanAddr = step.next;
+        // Without a port a probe proves nothing: the scan waits at its address.
+        if (!m_bPortLost) {
+            const ScanStep step = NextScanStep(m_nScanAddr);
+            m_nScanAddr = step.probe;
+            ProbeAddress(step.probe);
+            m_nScanAddr = step.next;
+        }
         m_views->Refresh();
     }
     ReportPortError();
@@ -442,9 +439,26 @@ bool CMeterMonitorDlg::ReopenPort() {
     const PortChoice port = CurrentPort();
     m_comm.SetCommPort(port.number);
     m_comm.SetCommPortPath(port.path);
-    const bool opened = m_comm.SetSettings(port.Settings()) && m_comm.SetPortOpen(true);
+    m_bPortInUse = m_comm.SetSettings(port.Settings()) && m_comm.SetPortOpen(true);
+    // The user's own choice replaces any retrying of the old port.
+    m_bPortLost = false;
     m_views->Refresh();
-    return opened;
+    return m_bPortInUse;
+}
+
+void CMeterMonitorDlg::RetryLostPort() {
+    if (!m_bPortLost) {
+        return;
+    }
+    if (!OpenInStartupOrder(m_comm, CurrentPort())) {
+        // Still away: the one message was shown when the port was lost.
+        m_comm.SetPortOpen(false);
+        (void)m_comm.TakeError();
+        return;
+    }
+    m_bPortLost = false;
+    m_bPortInUse = true;
+    ShowPortSummary();
 }
 
 void CMeterMonitorDlg::ShowPortSummary(bool compact) {
@@ -459,11 +473,15 @@ bool CMeterMonitorDlg::ReportPortError() {
     if (!error) {
         return false;
     }
-    // Until the communication settings reopen it, the port stays closed: ticks send nothing.
+    // The descriptor goes at once, before the message, so the device can come back while the
+    // box is open. A port that failed in use is tried again on every tick (RetryLostPort);
+    // one that could not be opened waits for the communication settings.
     if (m_comm.GetPortOpen()) {
         m_comm.SetPortOpen(false);
         (void)m_comm.TakeError();
     }
+    m_bPortLost = m_bPortInUse;
+    m_bPortInUse = false;
     if (m_strCommPath.isEmpty()) {
         // The user chose a number: name it, and the device it stands for.
         const std::string number = PortLabel().toStdString();

@@ -84,8 +84,11 @@ public:
 
     // Edit 1057 in the start-up form (compact = the scan's form without blanks).
     void ShowPortSummary(bool compact = false);
-    // Shows a pending port error of m_comm once, if any. Returns true when one was shown.
+    // Shows a pending port error of m_comm once, if any, after closing the port. Returns true
+    // when one was shown.
     bool ReportPortError();
+    // True while a port lost in use is being tried again, silently, once per tick.
+    bool PortLost() const { return m_bPortLost; }
     // Text of the port in messages and the summary: the path when one was chosen, else the number.
     QString PortLabel() const;
 
@@ -129,6 +132,8 @@ private:
     void PollMeasurements();
     void ShowStatistics();
     void ConnectButtons();
+    // Opens a lost port again in the start-up order; on success rewrites edit 1057.
+    void RetryLostPort();
 
     Ui::CMeterMonitorDlg* m_ui;
     Clock& m_clock;
@@ -137,6 +142,8 @@ private:
     std::int16_t m_nMeasureAt = -1;
     bool m_bInTick = false;
     bool m_bDestroyed = false;
+    bool m_bPortInUse = false;  // the last opening succeeded and no error has closed it since
+    bool m_bPortLost = false;   // it failed in use: each tick tries the same path again
     // Last, so it goes first: its views watch m_link.
     std::unique_ptr<MonitorViews> m_views;
 };

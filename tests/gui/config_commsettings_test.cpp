@@ -220,6 +220,29 @@ private slots:
         bench.VerifyPollingResumed();
     }
 
+    // A port lost while polling and back again: the command's own reopening takes it, and the
+    // ticks stop trying to open it.
+    void reopensALostPort() {
+        CommandBench bench;
+        bench.backend.Unplug();
+        bench.script.AnswerBox();
+        bench.script.Then(Answer({}));
+        bench.script.Start();
+        bench.window.OnTimer(1);
+        QVERIFY(bench.window.PortLost());
+        bench.backend.Replug();
+        const int opens = bench.backend.OpenCount();
+        bench.window.OnCommSettings();
+        QVERIFY(bench.script.Done());
+        QCOMPARE(bench.script.Texts().size(), 1);
+        QVERIFY(bench.backend.IsOpen());
+        QVERIFY(!bench.window.PortLost());
+        QCOMPARE(bench.backend.OpenCount(), opens + 1);
+        bench.window.OnTimer(1);
+        QCOMPARE(bench.backend.OpenCount(), opens + 1);
+        bench.VerifyPollingResumed();
+    }
+
     void pollPeriodIsNotRecomputed() {
         CommandBench bench;
         bench.window.m_nPollInterval = 300;

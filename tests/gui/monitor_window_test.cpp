@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QStyle>
@@ -18,6 +19,7 @@
 #include "monitor/PortErrorText.h"
 #include "res/Texts.h"
 #include "tests/gui/monitor_bench.h"
+#include "tests/support/FrameBytes.h"
 #include "ui/ProgramUi.h"
 
 namespace {
@@ -71,7 +73,8 @@ private slots:
     void portSummaryElidesALongPath();
     void openFailureGivesOneMessage_data();
     void openFailureGivesOneMessage();
-    void portLostWhilePolling();
+    void portLostAndReplugged_data();
+    void portLostAndReplugged();
     void enterInAddressBox_data();
     void enterInAddressBox();
     void enterOnButtonClicksNothing();
@@ -373,26 +376,74 @@ void WindowTest::openFailureGivesOneMessage() {
     QCOMPARE(bench.script.Texts().size(), 1);
 }
 
-void WindowTest::portLostWhilePolling() {
+void WindowTest::portLostAndReplugged_data() {
+    QTest::addColumn<unsigned>("timer");
+    QTest::newRow("polling") << 1u;
+    QTest::newRow("scan") << 2u;
+}
+
+// One message, the port closed before it shows, silent ticks while the device is away, and
+// the same device opened again by the first tick after it is back.
+void WindowTest::portLostAndReplugged() {
+    QFETCH(unsigned, timer);
     MonitorBench bench;
+    CMeterMonitorDlg& w = bench.window;
     bench.Open(1);
-    bench.window.OnTimer(1);
-    QCOMPARE(bench.window.m_nReplyCount, 0);
+    w.m_nScanAddr = 5;
+    w.OnTimer(timer);
+    QVERIFY(bench.backend.IsOpen());
     bench.backend.Unplug();
-    bench.script.AnswerBox();
-    bench.script.AnswerBox();
+    bool closedDuringBox = false;
+    QString message;
+    bench.script.Then([&](QWidget* modal) {
+        closedDuringBox = !bench.backend.IsOpen();
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box != nullptr);
+        message = box->text();
+        box->accept();
+    });
+    bench.script.AnswerBox();  // catches a second message, which must not come
     bench.script.Start();
+    w.OnTimer(timer);
+    QVERIFY(closedDuringBox);
+    QCOMPARE(message, Gone("1 (/dev/ttyS0)"));
+    QVERIFY(w.PortLost());
+
+    // Away: nothing is sent, nothing is said, the scan waits at its address.
+    const int opens = bench.backend.OpenCount();
+    const int scanAt = w.m_nScanAddr;
     bench.backend.ClearSent();
-    for (int tick = 0; tick < 4; ++tick) {
-        bench.window.OnTimer(1);
+    for (int tick = 0; tick < 3; ++tick) {
+        w.OnTimer(timer);
     }
-    QCOMPARE(bench.script.Texts(), QStringList{Gone("1 (/dev/ttyS0)")});
-    QVERIFY(!bench.backend.IsOpen());
+    QVERIFY(bench.backend.Sent().empty());
+    QVERIFY(bench.script.Texts().isEmpty());
     QCOMPARE(bench.Text(IDC_TICKS), QStringLiteral("5"));
-    QCOMPARE(bench.Text(IDC_FAILED), QStringLiteral("4"));
-    // Scan ticks on the dead port do not bring the message back either.
-    bench.window.OnTimer(2);
-    QCOMPARE(bench.script.Texts().size(), 1);
+    if (timer == 1) {
+        QCOMPARE(bench.Text(IDC_FAILED), QStringLiteral("4"));
+    } else {
+        QCOMPARE(w.m_nScanAddr, scanAt);
+    }
+
+    // Back: the next tick opens the same device at the same settings and goes on.
+    bench.backend.Replug();
+    w.SetDlgItemText(IDC_PORT_SUMMARY, QString());
+    w.OnTimer(timer);
+    QVERIFY(!w.PortLost());
+    QCOMPARE(bench.backend.OpenCount(), opens + 1);
+    QCOMPARE(QString::fromStdString(bench.backend.Device()), QStringLiteral("/dev/ttyS0"));
+    QVERIFY(bench.backend.Settings() == (LineSettings{9600, 'N', 8, 2}));
+    QCOMPARE(bench.Text(IDC_PORT_SUMMARY),
+             QStringLiteral("串行口: 1 \r\n\r\n波特率: 9600 \r\n\r\n校验位:无校验"));
+    if (timer == 1) {
+        QCOMPARE(SentHex(bench.backend).size(), 2);
+        QCOMPARE(bench.Text(IDC_FAILED), QStringLiteral("4"));
+        QCOMPARE(w.m_nReplyCount, 1);
+    } else {
+        QCOMPARE(SentHex(bench.backend),
+                 QStringList{Hex(ReadRequest(static_cast<std::uint8_t>(scanAt), 0x0300, 1))});
+    }
+    QVERIFY(bench.script.Texts().isEmpty());
 }
 
 void WindowTest::enterInAddressBox_data() {

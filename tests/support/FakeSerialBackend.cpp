@@ -51,10 +51,12 @@ std::optional<PortError> FakeSerialBackend::Open(const std::string& device,
         m_open = false;
         return PortError{kind, device, ErrnoOf(kind), {}};
     }
-    // Opening again stands for the adapter being plugged back in; bytes that were on their
-    // way while the port was closed are lost, as on a real line.
+    if (m_unplugged) {
+        m_open = false;
+        return PortError{PortErrorKind::NoDevice, device, ENOENT, {}};
+    }
+    // Bytes that were on their way while the port was closed are lost, as on a real line.
     m_open = true;
-    m_unplugged = false;
     m_inFlight.clear();
     m_received.clear();
     ++m_openCount;
@@ -178,6 +180,10 @@ void FakeSerialBackend::FailNextOpen(PortErrorKind kind) {
 
 void FakeSerialBackend::Unplug() {
     m_unplugged = true;
+}
+
+void FakeSerialBackend::Replug() {
+    m_unplugged = false;
 }
 
 bool FakeSerialBackend::Usable() {

@@ -53,8 +53,11 @@ public:
     void Inject(std::vector<std::uint8_t> bytes);
     // The next Open fails with this error.
     void FailNextOpen(PortErrorKind kind);
-    // From now on reads and writes fail as after an unplug.
+    // From now on reads and writes fail as after an unplug, and openings find no device
+    // until Replug().
     void Unplug();
+    void Replug();
+    bool Plugged() const { return !m_unplugged; }
     // Every call the program makes on the open line goes into this log (nullptr: none).
     void LogTo(PortLog* log) { m_log = log; }
 

@@ -196,7 +196,10 @@ TEST_F(LinkOnFake, UnplugSurfacesGoneOnceAndClosesThePort) {
     EXPECT_EQ(error->kind, PortErrorKind::Gone);
     EXPECT_EQ(error->device, "/dev/ttyS0");
     EXPECT_FALSE(comm.TakeError());
-    // Plugged back in: opening again works.
+    // Until it is plugged back in, there is no device to open.
+    EXPECT_FALSE(comm.SetPortOpen(true));
+    EXPECT_EQ(comm.TakeError()->kind, PortErrorKind::NoDevice);
+    fake.Replug();
     ASSERT_TRUE(comm.SetPortOpen(true));
     SendFrameBytes(comm, tx, BuildReadRequest(tx, 1, 0x0300, 19));
     EXPECT_EQ(fake.Sent().size(), 1U);
