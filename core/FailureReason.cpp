@@ -56,7 +56,9 @@ ReplyVerdict JudgeCollection(const std::uint8_t* buf, int count, std::uint8_t fu
             continue;
         }
         if (buf[i] != address) {
-            if (!otherAddress && left >= replyLength && CrcHolds(buf + i, replyLength)) {
+            // A reply length that cannot hold a CRC names no frame to check.
+            if (!otherAddress && replyLength >= 2 && left >= replyLength &&
+                CrcHolds(buf + i, replyLength)) {
                 otherAddress = true;
                 otherAt = buf[i];
             }

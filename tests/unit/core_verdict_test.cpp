@@ -70,4 +70,16 @@ TEST(JudgeCollection, OneReasonByPrecedence) {
     }
 }
 
+// A reply length too short to hold a CRC names no frame: the judgement stays inside the
+// buffer. The bytes ahead of it would read as a closing CRC if it looked there.
+TEST(JudgeCollection, ReplyLengthsBelowACrcLookOnlyAtTheBuffer) {
+    const Bytes memory{0xFF, 0xFF, 0x07, 0x03, 0x07, 0x03};
+    const std::uint8_t* buffer = memory.data() + 2;
+    for (const int replyLength : {-1, 0, 1}) {
+        const ReplyVerdict verdict =
+            JudgeCollection(buffer, 4, 0x03, 1, replyLength, kRequest.data(), int(kRequest.size()));
+        EXPECT_EQ(verdict.reason, FailureReason::Garbage) << replyLength;
+    }
+}
+
 }  // namespace
