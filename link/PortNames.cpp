@@ -43,22 +43,8 @@ std::vector<std::string> ListNames(const fs::path& dir, const std::string& prefi
             names.push_back(name);
         }
     }
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return KeyOf(a) < KeyOf(b); });
+    std::sort(names.begin(), names.end(), PortNameBefore);
     return names;
-}
-
-// "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0" -> "FTDI FT232R USB UART A50285BI".
-std::string ProductOfById(std::string name) {
-    if (name.compare(0, 4, "usb-") == 0) {
-        name.erase(0, 4);
-    }
-    const std::size_t interfacePart = name.rfind("-if");
-    if (interfacePart != std::string::npos && interfacePart > 0) {
-        name.erase(interfacePart);
-    }
-    std::replace(name.begin(), name.end(), '_', ' ');
-    return name;
 }
 
 // A built-in UART slot the kernel found no chip behind reports type 0; those are left out.
@@ -73,6 +59,22 @@ bool BuiltInPresent(const fs::path& sysTtyDir, const std::string& name) {
 }
 
 }  // namespace
+
+bool PortNameBefore(const std::string& a, const std::string& b) {
+    return KeyOf(a) < KeyOf(b);
+}
+
+std::string ProductOfByIdName(std::string name) {
+    if (name.compare(0, 4, "usb-") == 0) {
+        name.erase(0, 4);
+    }
+    const std::size_t interfacePart = name.rfind("-if");
+    if (interfacePart != std::string::npos && interfacePart > 0) {
+        name.erase(interfacePart);
+    }
+    std::replace(name.begin(), name.end(), '_', ' ');
+    return name;
+}
 
 std::string PortDeviceName(int portNumber) {
     if (portNumber < 1) {
@@ -119,7 +121,7 @@ std::vector<DetectedPort> DetectSerialPorts(const std::string& devDir,
         }
         const std::string kernelName = target.filename().string();
         covered.insert(kernelName);
-        ports.push_back({(byId / name).string(), kernelName, ProductOfById(name), 0, true});
+        ports.push_back({(byId / name).string(), kernelName, ProductOfByIdName(name), 0, true});
     }
     for (const char* prefix : {"ttyUSB", "ttyACM"}) {
         for (const std::string& name : ListNames(dev, prefix)) {

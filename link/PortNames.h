@@ -26,6 +26,14 @@ std::vector<DetectedPort> DetectSerialPorts();
 std::vector<DetectedPort> DetectSerialPorts(const std::string& devDir,
                                             const std::string& sysTtyDir);
 
+// The pure parts of the detection.
+// Numeric order of device names: "ttyUSB2" before "ttyUSB10"; a name without a trailing
+// number after those of its stem with one.
+bool PortNameBefore(const std::string& a, const std::string& b);
+// The adapter's name from its by-id link name:
+// "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0" -> "FTDI FT232R USB UART A50285BI".
+std::string ProductOfByIdName(std::string name);
+
 // The port to preset when the user named none: the first USB adapter (a built-in UART is
 // nearly always present and never answers), else port number 1.
 std::string DefaultPort(const std::vector<DetectedPort>& ports);

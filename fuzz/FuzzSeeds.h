@@ -1,0 +1,32 @@
+#pragma once
+
+// `<target> -write_seeds=DIR` writes the target's seed inputs into DIR and ends the process.
+// Each target calls this first thing from LLVMFuzzerInitialize, before libFuzzer reads its
+// own flags, so the seeds are made by the code that reads their layout.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/FuzzData.h"
+
+inline void WriteSeedsIfAsked(int argc, char** argv, std::vector<FuzzBytes> (*seeds)()) {
+    constexpr std::string_view kFlag = "-write_seeds=";
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.substr(0, kFlag.size()) != kFlag) {
+            continue;
+        }
+        const std::filesystem::path dir(arg.substr(kFlag.size()));
+        std::filesystem::create_directories(dir);
+        int n = 0;
+        for (const FuzzBytes& seed : seeds()) {
+            std::ofstream out(dir / ("seed-" + std::to_string(n++)), std::ios::binary);
+            out.write(reinterpret_cast<const char*>(seed.data()),
+                      static_cast<std::streamsize>(seed.size()));
+        }
+        std::exit(0);
+    }
+}
