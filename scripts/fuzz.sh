@@ -12,7 +12,7 @@ shift || true
 build_dir=${BUILD_DIR:-build-fuzz}
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMETERMONITOR_WERROR=ON -DMETERMONITOR_FUZZ=ON -DMETERMONITOR_BENCH=OFF >/dev/null
-cmake --build "$build_dir" -j"$(nproc)" --target fuzz
+cmake --build "$build_dir" -j"${JOBS:-$(nproc)}" --target fuzz
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
