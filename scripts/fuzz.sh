@@ -31,7 +31,7 @@ artifacts="$build_dir/fuzz-artifacts"
 declare -A extra=([fuzz_window_poll]="-detect_leaks=0")
 mkdir -p "$artifacts"
 failed=()
-printf '%-22s %12s %10s\n' target executions "per second"
+printf '%-28s %12s %10s\n' target executions "per second"
 for name in "${targets[@]}"; do
     bin="$build_dir/fuzz/$name"
     seeds="$build_dir/fuzz-seeds/$name"
@@ -46,7 +46,7 @@ for name in "${targets[@]}"; do
         -artifact_prefix="$artifacts/$name-" "$corpus" "$seeds" >"$log" 2>&1 || status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
     runs=${runs:-0}
-    printf '%-22s %12s %10s\n' "$name" "$runs" "$((runs / (seconds > 0 ? seconds : 1)))"
+    printf '%-28s %12s %10s\n' "$name" "$runs" "$((runs / (seconds > 0 ? seconds : 1)))"
     if [ "$status" -ne 0 ]; then
         failed+=("$name")
         tail -n 40 "$log" >&2
