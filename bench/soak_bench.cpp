@@ -1,17 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window polling the simulated meter on the fake line, 100 000 ticks: the resident
 // memory after 10 000 warm-up ticks and at the end, and the growth between them as a share of
-// a 1 MiB limit. Once with no observer on the link, once with one that keeps the last 10 000
-// exchanges, as a traffic view does. Exits with 1 when a growth is over the limit.
+// a 1 MiB limit. Once with the traffic view closed, once with it open, where it fills up to its
+// 10 000 exchanges and then drops the oldest. Exits with 1 when a growth is over the limit.
 
 #include <unistd.h>
 
 #include <QApplication>
 #include <cstdio>
-#include <deque>
 #include <fstream>
 
-#include "core/ExchangeObserver.h"
 #include "monitor/CMeterMonitorDlg.h"
+#include "monitor/MonitorViews.h"
+#include "monitor/TrafficModel.h"
+#include "monitor/TrafficView.h"
 #include "res/resource.h"
 #include "sim/MeterModel.h"
 #include "tests/support/FakeSerialBackend.h"
@@ -22,23 +24,8 @@ namespace {
 constexpr long kWarmUpTicks = 10'000;
 constexpr long kTicks = 100'000;
 constexpr double kLimitBytes = 1024.0 * 1024.0;
-constexpr std::size_t kKeptExchanges = 10'000;
 // Ticks between two turns of the event loop, which paints what the ticks changed.
 constexpr long kPaintEvery = 50;
-
-class KeepLast final : public ExchangeObserver {
-public:
-    void OnExchange(const ExchangeRecord& record) override {
-        m_records.push_back(record);
-        if (m_records.size() > kKeptExchanges) {
-            m_records.pop_front();
-        }
-    }
-    std::size_t Size() const { return m_records.size(); }
-
-private:
-    std::deque<ExchangeRecord> m_records;
-};
 
 double ResidentBytes() {
     std::ifstream statm("/proc/self/statm");
@@ -68,11 +55,10 @@ Soak Run(bool observed) {
     window.OnInitDialog();
     window.SetDlgItemText(IDC_SLAVE_ADDR, QStringLiteral("1"));
     window.UpdateData(true, false);
-    KeepLast keeper;
-    if (observed) {
-        window.Link().SetObserver(&keeper);
-    }
     window.show();
+    if (observed) {
+        window.Views().OpenTraffic();
+    }
 
     Soak soak;
     for (long tick = 1; tick <= kTicks; ++tick) {
@@ -89,8 +75,9 @@ Soak Run(bool observed) {
     }
     soak.end = ResidentBytes();
     soak.failed = window.GetDlgItemText(IDC_FAILED).toLong();
-    soak.kept = keeper.Size();
-    window.Link().SetObserver(nullptr);
+    if (observed) {
+        soak.kept = window.Views().Traffic()->Model().History().Exchanges();
+    }
     window.DestroyWindow();
     return soak;
 }
@@ -107,9 +94,10 @@ int main(int argc, char** argv) {
         const Soak soak = Run(observed);
         const double growth = soak.end - soak.warm;
         over = over || growth > kLimitBytes || soak.failed != 0;
-        std::printf("%-34s %8.1f MiB %8.1f MiB %+9.3f  failed polls %ld, exchanges kept %zu\n",
-                    observed ? "observer keeping 10 000 exchanges" : "no observer", MiB(soak.warm),
-                    MiB(soak.end), growth / kLimitBytes, soak.failed, soak.kept);
+        std::printf(
+            "%-34s %8.1f MiB %8.1f MiB %+9.3f  failed polls %ld, exchanges in the view %zu\n",
+            observed ? "traffic view open and full" : "traffic view closed", MiB(soak.warm),
+            MiB(soak.end), growth / kLimitBytes, soak.failed, soak.kept);
     }
     return over ? 1 : 0;
 }

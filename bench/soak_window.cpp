@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole monitoring program polling the meter on a device in real time, for scripts/soak.sh:
 // the start-up dialog is accepted at 9600 baud, address 1 typed, Run pressed, and the window
 // closed when the time is up. Message boxes are answered and counted.
