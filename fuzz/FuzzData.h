@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The byte layouts of the fuzz inputs: a reader for the targets and a writer for the seed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // `<target> -write_seeds=DIR` writes the target's seed inputs into DIR and ends the process.

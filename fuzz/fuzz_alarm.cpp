@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two status bytes decoded into flags, texts and colours, against the field layout.
 // Input: voltage status, current status, then control ids (16 bits each) to colour.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monitoring program's command line: whatever the arguments, a clear outcome, and every
 // option taken is one the start-up dialog can use.
 // Input: the arguments after the program name, separated by NUL bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table-driven CRC against the polynomial worked bit by bit, and the frames it closes.
 
 #include "fuzz/FuzzSeeds.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A received buffer decoded as the window decodes it: the system-parameter reply and the
 // measurement reply searched for, then parsed, scaled and formatted; and the same data bytes
 // decoded where they stand, reply or not.

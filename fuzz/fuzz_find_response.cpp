@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reply search over a received buffer, against a plain scan that checks each candidate
 // with the bit-by-bit CRC.
 // Input: function, address, frame length (16 bits), then the buffer (at most 1200 bytes).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The framed exchange of the meter core on the fake line: a request goes out and whatever
 // the input says comes back, in pieces, at any time. The exchange ends within its time
 // limit, never reports a reply the search does not find, and names a reason when it finds

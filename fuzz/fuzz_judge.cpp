@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Why a collection held no reply: every reason the judgement gives is backed by the bytes.
 // Input: function, address, reply length, the request (chunk), then the collected bytes (at
 // most 1200).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // meterctl's command line: whatever the words, a clear outcome, and every option taken is
 // in its range.
 // Input: the arguments after the program name, separated by NUL bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // meterctl's handling of what comes back: a settings read and a measurement read through its
 // session on the fake line, every reply made by the input, then the reading in each output
 // form. A read is ok only with a whole reply from the meter; the table, JSON and CSV forms

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Port numbers and device names both ways, the order of detected names, the adapter's name
 // from its by-id link, and the preset port from a list of detected ports.
 // Input: a port number (32 bits), then blank-separated records: a name, or "+name" for a USB

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line-settings text: what parses formats back to itself, and what the program writes
 // parses to what it means.
 // Input: baud (32 bits), parity index, then a text to parse.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulator's register model fed requests, time steps and register writes in any order:
 // every reply is a closed frame from the meter's address, and time never makes a value
 // undefined.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole numbers typed into the fields, against the rule: blanks around, an optional sign and
 // 1 to 18 decimal digits.
 // Input: the text, read once as UTF-16 code units and once as UTF-8.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's polling and address scan on the fake line with the virtual clock, every
 // reply made by the input: no tick opens a box, the counters stay sound, and the window ends
 // cleanly.

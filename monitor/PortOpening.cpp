@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "monitor/PortOpening.h"
 
 bool OpenInStartupOrder(CMSComm& comm, const PortChoice& port) {

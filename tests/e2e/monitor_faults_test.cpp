@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window against the simulated meter on a pseudo-terminal, real clock: every line
 // fault the simulator can show, what the window counts, what it says, and that it recovers.
 
