@@ -10,10 +10,14 @@
 #include "link/CFormat.h"
 #include "link/PortNames.h"
 #include "res/Texts.h"
+#include "ui/Language.h"
 #include "ui/ProgramUi.h"
 #include "ui_CCommSettingsDlg.h"
 
 namespace {
+
+// The port an entry of the drop-down stands for, which its shown text may only describe.
+constexpr int kPortRole = Qt::UserRole;
 
 struct BaudRadio {
     int id;
@@ -42,6 +46,13 @@ CCommSettingsDlg::CCommSettingsDlg(QWidget* parent)
         auto* button = qobject_cast<QRadioButton*>(GetDlgItem(id));
         connect(button, &QRadioButton::clicked, this, [this, id, parity] { OnParity(id, parity); });
     }
+    // Choosing an entry puts its port into the field, without the mark of the last one.
+    connect(m_ui->IDC_COMM_PORT, &QComboBox::activated, this, [this](int index) {
+        const QVariant chosen = m_ui->IDC_COMM_PORT->itemData(index, kPortRole);
+        if (chosen.isValid()) {
+            m_ui->IDC_COMM_PORT->setEditText(chosen.toString());
+        }
+    });
     connect(m_ui->IDOK, &QPushButton::clicked, this, &CCommSettingsDlg::accept);
     connect(m_ui->IDCANCEL, &QPushButton::clicked, this, &CCommSettingsDlg::reject);
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -56,12 +67,14 @@ namespace {
 
 std::string PortDescription(const DetectedPort& port) {
     if (!port.usb) {
-        return CFormat(texts::kPortLabelBuiltIn, port.kernelName.c_str(), port.number);
+        return CFormat(TrText(texts::kPortLabelBuiltIn).c_str(), port.kernelName.c_str(),
+                       port.number);
     }
     if (port.product.empty()) {
-        return CFormat(texts::kPortLabelUsbPlain, port.kernelName.c_str());
+        return CFormat(TrText(texts::kPortLabelUsbPlain).c_str(), port.kernelName.c_str());
     }
-    return CFormat(texts::kPortLabelUsb, port.kernelName.c_str(), port.product.c_str());
+    return CFormat(TrText(texts::kPortLabelUsb).c_str(), port.kernelName.c_str(),
+                   port.product.c_str());
 }
 
 // Exactly one radio of [first, last] checked: the buttons are not linked to each other.
@@ -79,11 +92,20 @@ void CCommSettingsDlg::FillPortList(const std::vector<DetectedPort>& ports) {
     QComboBox* port = m_ui->IDC_COMM_PORT;
     const QString typed = port->currentText();
     port->clear();
+    if (!m_strLastPort.isEmpty()) {
+        port->addItem(QString::fromStdString(CFormat(TrText(texts::kLastPortMark).c_str(),
+                                                     m_strLastPort.toUtf8().constData())),
+                      m_strLastPort);
+    }
     for (const DetectedPort& detected : ports) {
         const QString device = QString::fromStdString(detected.device);
-        port->addItem(device);
-        port->setItemData(port->count() - 1, QString::fromStdString(PortDescription(detected)),
-                          Qt::ToolTipRole);
+        const QString description = QString::fromStdString(PortDescription(detected));
+        if (device == m_strLastPort) {
+            port->setItemData(0, description, Qt::ToolTipRole);
+            continue;
+        }
+        port->addItem(device, device);
+        port->setItemData(port->count() - 1, description, Qt::ToolTipRole);
     }
     port->setEditText(typed);
     port->view()->setMinimumWidth(port->view()->sizeHintForColumn(0) + 24);
@@ -143,6 +165,10 @@ void CCommSettingsDlg::OnParity(int id, int parity) {
 
 PortChoice CCommSettingsDlg::Choice() const {
     return {m_nCommPort, m_strCommPath.toStdString(), m_nBaudRate, m_nParity};
+}
+
+void CCommSettingsDlg::SetLastPort(const PortChoice& last) {
+    m_strLastPort = QString::fromStdString(last.Label());
 }
 
 void CCommSettingsDlg::SetChoice(const PortChoice& choice) {

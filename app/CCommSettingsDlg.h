@@ -30,11 +30,14 @@ public:
     // The members as one value, in and out.
     PortChoice Choice() const;
     void SetChoice(const PortChoice& choice);
+    // The port of the last run, offered at the head of the port list marked "(上次)".
+    void SetLastPort(const PortChoice& last);
 
     int m_nParity = 0;       // 0 none, 1 odd, 2 even
     int m_nBaudRate = 9600;  // 1200, 2400, 4800, 9600 or 19200
     int m_nCommPort = 0;     // port number; kept even when a path was chosen
     QString m_strCommPath;   // device path, empty when a number was entered
+    QString m_strLastPort;   // the last run's port (number or path); empty: none
 
 protected:
     void accept() override;

@@ -7,24 +7,23 @@
 #include <QPalette>
 
 #include "app/CCommSettingsDlg.h"
+#include "app/CommandLineHelp.h"
 #include "link/CFormat.h"
 #include "link/Clock.h"
 #include "link/PortNames.h"
 #include "link/PosixSerialPort.h"
+#include "meter/MeterMap.h"
 #include "monitor/CMeterMonitorDlg.h"
 #include "res/Texts.h"
 #include "sim/MeterSimulator.h"
 #include "ui/DialogBase.h"
+#include "ui/Language.h"
 #include "ui/ProgramUi.h"
 
 namespace {
 
-QString Text(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 QString Filled(const char* format, const QString& value) {
-    return QString::fromStdString(CFormat(format, value.toUtf8().constData()));
+    return QString::fromStdString(CFormat(TrText(format).c_str(), value.toUtf8().constData()));
 }
 
 bool IsWholeNumber(const QString& text) {
@@ -58,29 +57,78 @@ void PresetPort(CCommSettingsDlg& dlg, const QString& port) {
     }
 }
 
+// The help text: the parser's own would count a Chinese character as one column.
+QString HelpText(const QList<QCommandLineOption>& options) {
+    std::vector<HelpRow> rows;
+    for (const QCommandLineOption& option : options) {
+        QStringList names;
+        for (const QString& name : option.names()) {
+            names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        }
+        QString shown = names.join(QStringLiteral(", "));
+        if (!option.valueName().isEmpty()) {
+            shown += QStringLiteral(" <%1>").arg(option.valueName());
+        }
+        rows.push_back({shown, option.description()});
+    }
+    return FormatHelp(Filled(texts::kCmdUsage, QString::fromUtf8(texts::kProgramName)),
+                      Tr(texts::kCmdDescription), Tr(texts::kCmdOptions), rows);
+}
+
 }  // namespace
+
+std::optional<Language> LanguageArgument(const QStringList& args) {
+    const QString option = QStringLiteral("--lang");
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == u"--") {
+            break;
+        }
+        if (arg == option && i + 1 < args.size()) {
+            return LanguageOfCode(args[i + 1]);
+        }
+        if (arg.startsWith(option + QLatin1Char('='))) {
+            return LanguageOfCode(arg.mid(option.size() + 1));
+        }
+    }
+    return std::nullopt;
+}
 
 CommandLineResult ParseCommandLine(const QStringList& args, StartOptions& options,
                                    QString& message) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(Text(texts::kCmdDescription));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption demo(QStringLiteral("demo"), Text(texts::kCmdDemo));
-    const QCommandLineOption port(QStringLiteral("port"), Text(texts::kCmdPort),
-                                  Text(texts::kCmdPortValue));
-    const QCommandLineOption baud(QStringLiteral("baud"), Text(texts::kCmdBaud),
-                                  Text(texts::kCmdBaudValue));
-    const QCommandLineOption parity(QStringLiteral("parity"), Text(texts::kCmdParity),
-                                    Text(texts::kCmdParityValue));
-    parser.addOptions({demo, port, baud, parity});
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                  Tr(texts::kCmdHelp));
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
+                                     Tr(texts::kCmdVersion));
+    const QCommandLineOption demo(QStringLiteral("demo"), Tr(texts::kCmdDemo));
+    const QCommandLineOption port(QStringLiteral("port"), Tr(texts::kCmdPort),
+                                  Tr(texts::kCmdPortValue));
+    const QCommandLineOption baud(QStringLiteral("baud"), Tr(texts::kCmdBaud),
+                                  Tr(texts::kCmdBaudValue));
+    const QCommandLineOption parity(QStringLiteral("parity"), Tr(texts::kCmdParity),
+                                    Tr(texts::kCmdParityValue));
+    const QCommandLineOption last(QStringLiteral("last"), Tr(texts::kCmdLast));
+    const QCommandLineOption lang(QStringLiteral("lang"), Tr(texts::kCmdLang),
+                                  Tr(texts::kCmdLangValue));
+    const QCommandLineOption service(QStringLiteral("service"), Tr(texts::kCmdService));
+    const QList<QCommandLineOption> all = {help,   version, demo, port,   baud,
+                                           parity, last,    lang, service};
+    parser.addOptions(all);
 
     if (!parser.parse(args)) {
         message = parser.errorText();
         return CommandLineResult::Error;
     }
+    if (parser.isSet(lang)) {
+        options.language = LanguageOfCode(parser.value(lang));
+        if (!options.language) {
+            message = Filled(texts::kCmdBadLang, parser.value(lang));
+            return CommandLineResult::Error;
+        }
+    }
     if (parser.isSet(help)) {
-        message = parser.helpText();
+        message = HelpText(all);
         return CommandLineResult::Exit;
     }
     if (parser.isSet(version)) {
@@ -88,6 +136,8 @@ CommandLineResult ParseCommandLine(const QStringList& args, StartOptions& option
         return CommandLineResult::Exit;
     }
     options.demo = parser.isSet(demo);
+    options.last = parser.isSet(last);
+    options.service = parser.isSet(service);
     if (parser.isSet(port)) {
         const QString value = parser.value(port).trimmed();
         if (!IsWholeNumber(value) && !value.startsWith(QLatin1Char('/'))) {
@@ -132,6 +182,14 @@ CMeterMonitorApp::~CMeterMonitorApp() {
     }
 }
 
+void CMeterMonitorApp::SetRemembered(RememberedChoices remembered) {
+    if (remembered.port &&
+        (!meter::BaudCode(remembered.port->baud) || !meter::ParityCode(remembered.port->parity))) {
+        remembered.port.reset();
+    }
+    m_remembered = std::move(remembered);
+}
+
 bool CMeterMonitorApp::StartSimulator() {
     MeterIdentity identity;
     identity.baud = m_options.baud.value_or(9600);
@@ -153,14 +211,25 @@ bool CMeterMonitorApp::InitInstance() {
     if (m_options.demo) {
         StartSimulator();
     }
-    commDlg.m_nBaudRate = m_options.baud.value_or(9600);
-    commDlg.m_nParity = m_options.parity.value_or(0);
+    // Presets: what the command line gives; with --last what the last run used; otherwise
+    // the first USB adapter (or port 1), 9600 baud, no parity. The demo's meter is new every
+    // run, so it takes nothing from the last one.
+    const std::optional<PortChoice>& last = m_remembered.port;
+    const bool useLast = m_options.last && last && !m_options.demo;
+    commDlg.m_nBaudRate = m_options.baud.value_or(useLast ? last->baud : 9600);
+    commDlg.m_nParity = m_options.parity.value_or(useLast ? last->parity : 0);
     if (!m_options.port.isEmpty()) {
         PresetPort(commDlg, m_options.port);
     } else if (m_simulator) {
         PresetPort(commDlg, QString::fromStdString(m_simulator->DevicePath()));
+    } else if (useLast) {
+        commDlg.m_nCommPort = last->number;
+        commDlg.m_strCommPath = QString::fromStdString(last->path);
     } else {
         PresetPort(commDlg, QString::fromStdString(DefaultPort(DetectSerialPorts())));
+    }
+    if (last) {
+        commDlg.SetLastPort(*last);
     }
     if (commDlg.DoModal() != IDOK) {
         return false;

@@ -6,6 +6,9 @@
 #include <memory>
 #include <optional>
 
+#include "core/PortChoice.h"
+#include "ui/Language.h"
+
 class Clock;
 class MeterSimulator;
 class QWidget;
@@ -13,10 +16,18 @@ class SerialBackend;
 
 // Presets of the start-up dialog taken from the command line.
 struct StartOptions {
-    bool demo = false;          // run the simulated meter in-process and preset its device
-    QString port;               // a whole number or an absolute device path; empty: default
-    std::optional<int> baud;    // one of the five rates
-    std::optional<int> parity;  // 0 none, 1 odd, 2 even
+    bool demo = false;                 // run the simulated meter in-process and preset its device
+    QString port;                      // a whole number or an absolute device path; empty: default
+    std::optional<int> baud;           // one of the five rates
+    std::optional<int> parity;         // 0 none, 1 odd, 2 even
+    std::optional<Language> language;  // the user interface's language; default Chinese
+    bool last = false;                 // preset what the last run used, where not given here
+    bool service = false;              // offer the maintenance commands
+};
+
+// What earlier runs left behind for this one.
+struct RememberedChoices {
+    std::optional<PortChoice> port;  // the line of the last port opened
 };
 
 enum class CommandLineResult {
@@ -26,9 +37,14 @@ enum class CommandLineResult {
 };
 
 // Reads the program's arguments (args[0] is the program itself). For Exit and Error the text
-// to print is left in `message`.
+// to print is left in `message`, in the language installed when it is called.
 CommandLineResult ParseCommandLine(const QStringList& args, StartOptions& options,
                                    QString& message);
+
+// The language asked for with --lang, read before the rest: the texts of the command line
+// itself depend on it. Nothing when none or an unknown one is given (the full reading then
+// reports it).
+std::optional<Language> LanguageArgument(const QStringList& args);
 
 // The application object: the start-up port dialog, then the main window.
 class CMeterMonitorApp {
@@ -41,6 +57,11 @@ public:
     CMeterMonitorApp(const CMeterMonitorApp&) = delete;
     CMeterMonitorApp& operator=(const CMeterMonitorApp&) = delete;
 
+    // What the last run left behind: the port at the head of the port list, and the presets
+    // with --last.
+    // A remembered line outside the five rates and three parities is dropped.
+    void SetRemembered(RememberedChoices remembered);
+
     // Runs both windows in turn. Always returns false: the program ends when it returns.
     bool InitInstance();
 
@@ -51,6 +72,7 @@ private:
     bool StartSimulator();
 
     StartOptions m_options;
+    RememberedChoices m_remembered;
     std::unique_ptr<SerialBackend> m_ownBackend;
     std::unique_ptr<Clock> m_ownClock;
     SerialBackend* m_backend;

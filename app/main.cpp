@@ -1,26 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 #include <cstdio>
 #include <optional>
 
 #include "app/CMeterMonitorApp.h"
+#include "ui/Language.h"
 #include "ui/ProgramUi.h"
 
 namespace {
 
-// Standard buttons and the command-line help read in Chinese (确定 / 是 / 否).
-void InstallQtTranslation(QTranslator& translator) {
-    if (translator.load(QStringLiteral("qtbase_zh_CN"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(&translator);
-    }
-}
-
 void NameProgram() {
     QCoreApplication::setApplicationName(QStringLiteral("metermonitor"));
     QCoreApplication::setApplicationVersion(ProgramVersion());
+}
+
+// The language of this run: the one asked for, else Chinese.
+Language ChosenLanguage(const QStringList& args) {
+    return LanguageArgument(args).value_or(Language::Chinese);
 }
 
 // --help, --version and bad options are answered before any window system is needed, so
@@ -28,8 +24,7 @@ void NameProgram() {
 std::optional<int> ReadCommandLine(int argc, char** argv, StartOptions& options) {
     QCoreApplication core(argc, argv);
     NameProgram();
-    QTranslator translator;
-    InstallQtTranslation(translator);
+    UseLanguage(ChosenLanguage(QCoreApplication::arguments()));
     QString message;
     switch (ParseCommandLine(QCoreApplication::arguments(), options, message)) {
         case CommandLineResult::Exit:
@@ -55,8 +50,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     NameProgram();
     QApplication::setWindowIcon(ProgramIcon());
-    QTranslator translator;
-    InstallQtTranslation(translator);
+    // The translators of the first reading went with its application object.
+    if (!UseLanguage(options.language.value_or(Language::Chinese))) {
+        std::fputs("metermonitor: the English translation is missing; the texts stay Chinese.\n",
+                   stderr);
+    }
 
     CMeterMonitorApp theApp(options);
     theApp.InitInstance();

@@ -12,14 +12,11 @@
 #include "meter/MeterCommands.h"
 #include "monitor/CMeterMonitorDlg.h"
 #include "res/Texts.h"
+#include "ui/Language.h"
 
 namespace {
 
 constexpr const char* kFactoryLineSettings = "9600,N,8,2";
-
-QString Text(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // A lost or closed port makes every later step of a command fail the same way: the user
 // hears about it once per command, the repeats are dropped.
@@ -106,12 +103,12 @@ void CMeterMonitorDlg::OnCommSettings() {
             if (confirmed) {
                 next.baud = chosen.baud;
             }
-            AfxMessageBox(this, Text(confirmed ? texts::kBaudOk : texts::kBaudFailed));
+            AfxMessageBox(this, Tr(confirmed ? texts::kBaudOk : texts::kBaudFailed));
         }
         if (chosen.parity != m_nParity) {
             const std::optional<std::uint16_t> code = MeterParityCode(chosen.parity);
             const bool confirmed = code && WriteSingleConfirmed(*this, reg::kParity, *code, gate);
-            AfxMessageBox(this, Text(confirmed ? texts::kParityOk : texts::kParityFailed));
+            AfxMessageBox(this, Tr(confirmed ? texts::kParityOk : texts::kParityFailed));
         }
         // The chosen port and parity are taken whatever the meter said; the new baud rate
         // only when the meter confirmed it.
@@ -141,24 +138,24 @@ void CMeterMonitorDlg::OnMeterSettings() {
         // Each setting is taken as soon as the meter confirms it; the first refusal ends
         // the sequence.
         if (!WriteRatioConfirmed(*this, reg::kPt, dlg.m_nPT, gate)) {
-            AfxMessageBox(this, Text(texts::kPtFailed));
+            AfxMessageBox(this, Tr(texts::kPtFailed));
             EndCommand(*this, Ending::FlushAndRestart, gate);
             return;
         }
         m_nPT = dlg.m_nPT;
         if (!WriteRatioConfirmed(*this, reg::kCt, dlg.m_nCT, gate)) {
-            AfxMessageBox(this, Text(texts::kCtFailed));
+            AfxMessageBox(this, Tr(texts::kCtFailed));
             EndCommand(*this, Ending::FlushAndRestart, gate);
             return;
         }
         m_nCT = dlg.m_nCT;
         if (!WriteSingleConfirmed(*this, reg::kWiring, dlg.m_byWiring, gate)) {
-            AfxMessageBox(this, Text(texts::kWiringFailed));
+            AfxMessageBox(this, Tr(texts::kWiringFailed));
             EndCommand(*this, Ending::FlushAndRestart, gate);
             return;
         }
         m_byWiring = dlg.m_byWiring;
-        AfxMessageBox(this, Text(texts::kMeterParamsOk));
+        AfxMessageBox(this, Tr(texts::kMeterParamsOk));
     }
     EndCommand(*this, Ending::FlushAndRestart, gate);
 }
@@ -174,7 +171,7 @@ void CMeterMonitorDlg::OnChangeSlaveAddr() {
             m_bySlaveAddr = dlg.m_byNewAddr;
             ShowSlaveAddress(*this);
         } else {
-            AfxMessageBox(this, Text(texts::kAddressFailed));
+            AfxMessageBox(this, Tr(texts::kAddressFailed));
         }
     }
     EndCommand(*this, Ending::Restart, gate);
@@ -188,9 +185,9 @@ void CMeterMonitorDlg::OnToggleAccuracy() {
     if (WriteSingleConfirmed(*this, reg::kAccuracy, m_byAccuracy, gate)) {
         // The echo is read where a reply at the start of the buffer has its value byte.
         if (m_rxBuf[5] == 0) {
-            SetDlgItemText(IDC_ACCURACY, Text(texts::kAccuracy05));
+            SetDlgItemText(IDC_ACCURACY, Tr(texts::kAccuracy05));
         } else if (m_rxBuf[5] == 1) {
-            SetDlgItemText(IDC_ACCURACY, Text(texts::kAccuracy02));
+            SetDlgItemText(IDC_ACCURACY, Tr(texts::kAccuracy02));
         }
     }
     EndCommand(*this, Ending::Restart, gate);
@@ -200,7 +197,7 @@ void CMeterMonitorDlg::OnClearEnergy() {
     KillTimer(1);
     PortErrorGate gate(*this);
     // The four totals are gone for good once cleared: one stray click must not do it.
-    if (AfxConfirm(this, Text(texts::kConfirmClearEnergy))) {
+    if (AfxConfirm(this, Tr(texts::kConfirmClearEnergy))) {
         TransactionOptions options;
         options.flush = FlushAt::BeforeRequest;
         options.waitBy = WaitBy::Sleep;
@@ -231,7 +228,7 @@ void CMeterMonitorDlg::OnRefreshUrg() {
     const bool found = Exchange(length, options).Found();
     gate.Check();
     if (!found) {
-        AfxMessageBox(this, Text(texts::kReadFailed));
+        AfxMessageBox(this, Tr(texts::kReadFailed));
         EndCommand(*this, Ending::FlushAndRestart, gate);
         return;
     }
@@ -240,7 +237,7 @@ void CMeterMonitorDlg::OnRefreshUrg() {
     m_nPowerScale = m_rxBuf[4] != 0 ? 4 : 1;
     // Polling runs while the message is open; its period starts again once it is closed.
     EndCommand(*this, Ending::FlushAndRestart, gate);
-    AfxMessageBox(this, Text(texts::kUpdated));
+    AfxMessageBox(this, Tr(texts::kUpdated));
     EndCommand(*this, Ending::FlushAndRestart, gate);
 }
 
@@ -264,7 +261,7 @@ void CMeterMonitorDlg::OnFactoryInit() {
     }
     // Replies are not examined: any byte after the final address write counts as an answer.
     if (lastCount > 0) {
-        AfxMessageBox(this, Text(texts::kFactoryInitOk));
+        AfxMessageBox(this, Tr(texts::kFactoryInitOk));
         m_bySlaveAddr = 1;
         ShowSlaveAddress(*this);
         // The record now names port 1 while the open port keeps its device until the
@@ -272,7 +269,7 @@ void CMeterMonitorDlg::OnFactoryInit() {
         TakePort(PortChoice{});
         ShowPortSummary();
     } else {
-        AfxMessageBox(this, Text(texts::kFactoryInitFailed));
+        AfxMessageBox(this, Tr(texts::kFactoryInitFailed));
     }
     // The meter now talks 9600 baud without parity, so the host follows on the open port.
     m_comm.SetSettings(kFactoryLineSettings);

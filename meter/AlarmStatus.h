@@ -10,7 +10,8 @@
 struct AlarmDecode {
     std::uint8_t volt[4] = {};  // 1 = alarm
     std::uint8_t curr[4] = {};
-    // Texts in the order written: 1065, 1072, 1073, 1074, 1075, 1076, 1077.
+    // Texts in the order written: 1065, 1072, 1073, 1074, 1075, 1076, 1077 (the source texts;
+    // the window translates them).
     std::vector<ControlText> texts;
 };
 

@@ -31,18 +31,20 @@ ScanStep NextScanStep(int scanAddr) {
     return {0, 1};
 }
 
-std::string PortSummaryText(const std::string& port, int baud, int parity, bool compact) {
-    std::string out = CFormat(compact ? texts::kSummaryPortBaudCompact : texts::kSummaryPortBaud,
-                              port.c_str(), baud);
+std::string PortSummaryText(const std::string& port, int baud, int parity, bool compact,
+                            TextLookup lookup) {
+    const std::string format =
+        lookup(compact ? texts::kSummaryPortBaudCompact : texts::kSummaryPortBaud);
+    std::string out = CFormat(format.c_str(), port.c_str(), baud);
     switch (parity) {
         case 0:
-            out += texts::kParityNone;
+            out += lookup(texts::kParityNone);
             break;
         case 1:
-            out += texts::kParityOdd;
+            out += lookup(texts::kParityOdd);
             break;
         case 2:
-            out += texts::kParityEven;
+            out += lookup(texts::kParityEven);
             break;
         default:
             break;

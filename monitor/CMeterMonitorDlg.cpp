@@ -24,6 +24,7 @@
 #include "monitor/PortErrorText.h"
 #include "monitor/PortOpening.h"
 #include "res/Texts.h"
+#include "ui/Language.h"
 #include "ui/ProgramUi.h"
 #include "ui_CMeterMonitorDlg.h"
 
@@ -301,7 +302,7 @@ void CMeterMonitorDlg::PollSystemParams() {
     SetDlgItemText(IDC_SYS_SUMMARY,
                    Text(SystemParamSummary(params.shown, m_byAccuracy, m_nDecimalScale)));
     m_nPowerScale = 4;
-    SetDlgItemText(IDC_ACCURACY, QString::fromUtf8(AccuracyCaption(m_byAccuracy)));
+    SetDlgItemText(IDC_ACCURACY, Tr(AccuracyCaption(m_byAccuracy)));
 }
 
 void CMeterMonitorDlg::PollMeasurements() {
@@ -324,10 +325,10 @@ void CMeterMonitorDlg::OnRunStop() {
     m_bRunning = m_bRunning == 0 ? 1 : 0;
     if (m_bRunning != 0) {
         SetTimer(1, m_nPollInterval);
-        m_btnRun->setText(QString::fromUtf8(texts::kStop));
+        m_btnRun->setText(Tr(texts::kStop));
     } else {
         KillTimer(1);
-        m_btnRun->setText(QString::fromUtf8(texts::kRun));
+        m_btnRun->setText(Tr(texts::kRun));
     }
 }
 
@@ -385,7 +386,7 @@ void CMeterMonitorDlg::DecodeAlarmStatus() {
     std::copy(std::begin(decoded.volt), std::end(decoded.volt), std::begin(m_bVoltAlarm));
     std::copy(std::begin(decoded.curr), std::end(decoded.curr), std::begin(m_bCurrAlarm));
     for (const ControlText& entry : decoded.texts) {
-        SetDlgItemText(entry.id, Text(entry.text));
+        SetDlgItemText(entry.id, Tr(entry.text.c_str()));
     }
     OnCtlColor();
 }
@@ -463,7 +464,7 @@ void CMeterMonitorDlg::RetryLostPort() {
 
 void CMeterMonitorDlg::ShowPortSummary(bool compact) {
     SetDlgItemText(IDC_PORT_SUMMARY, Text(PortSummaryText(PortLabel().toStdString(), m_nBaudRate,
-                                                          m_nParity, compact)));
+                                                          m_nParity, compact, TrText)));
     // A long device path shows elided in the box.
     GetDlgItem(IDC_PORT_SUMMARY)->setToolTip(PortLabel());
 }

@@ -5,6 +5,7 @@
 
 #include "link/CFormat.h"
 #include "res/Texts.h"
+#include "ui/Language.h"
 
 namespace {
 
@@ -25,11 +26,11 @@ bool IsPortNumber(const std::string& port) {
 std::string Cause(const PortError& error) {
     switch (error.sysErrno) {
         case 0:
-            return texts::kPortUnknownCause;
+            return TrText(texts::kPortUnknownCause);
         case EIO:
-            return texts::kPortCauseIo;
+            return TrText(texts::kPortCauseIo);
         default:
-            return CFormat(texts::kPortSystemCause, error.sysErrno);
+            return CFormat(TrText(texts::kPortSystemCause).c_str(), error.sysErrno);
     }
 }
 
@@ -39,24 +40,28 @@ std::string PortErrorText(const PortError& error) {
     const char* port = error.device.c_str();
     switch (error.kind) {
         case PortErrorKind::NoDevice:
-            return CFormat(IsPortNumber(error.device) ? texts::kPortNoNumber : texts::kPortNoDevice,
-                           port);
+            return CFormat(
+                TrText(IsPortNumber(error.device) ? texts::kPortNoNumber : texts::kPortNoDevice)
+                    .c_str(),
+                port);
         case PortErrorKind::Permission:
-            return CFormat(texts::kPortPermission, port);
+            return CFormat(TrText(texts::kPortPermission).c_str(), port);
         case PortErrorKind::Busy:
-            return CFormat(texts::kPortBusy, port);
+            return CFormat(TrText(texts::kPortBusy).c_str(), port);
         case PortErrorKind::Unsupported:
-            return CFormat(texts::kPortUnsupported, port, error.detail.c_str());
+            return CFormat(TrText(texts::kPortUnsupported).c_str(), port, error.detail.c_str());
         case PortErrorKind::Gone:
-            return CFormat(texts::kPortGone, port);
+            return CFormat(TrText(texts::kPortGone).c_str(), port);
         case PortErrorKind::NotOpen:
-            return CFormat(texts::kPortNotOpen, port);
+            return CFormat(TrText(texts::kPortNotOpen).c_str(), port);
         case PortErrorKind::NotSerial:
-            return CFormat(texts::kPortOther, port, texts::kPortNotSerial);
+            return CFormat(TrText(texts::kPortOther).c_str(), port,
+                           TrText(texts::kPortNotSerial).c_str());
         case PortErrorKind::SendTimeout:
-            return CFormat(texts::kPortOther, port, texts::kPortSendTimeout);
+            return CFormat(TrText(texts::kPortOther).c_str(), port,
+                           TrText(texts::kPortSendTimeout).c_str());
         case PortErrorKind::Other:
             break;
     }
-    return CFormat(texts::kPortOther, port, Cause(error).c_str());
+    return CFormat(TrText(texts::kPortOther).c_str(), port, Cause(error).c_str());
 }

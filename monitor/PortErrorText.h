@@ -6,5 +6,6 @@
 #include "link/PortError.h"
 
 // The message the user reads for a port error: the port, the cause in plain words and what
-// to do. The one place where an error kind becomes Chinese text.
+// to do, in the language of the user interface. The one place where an error kind becomes
+// text.
 std::string PortErrorText(const PortError& error);

@@ -7,6 +7,7 @@ packages=(
     clang libclang-rt-14-dev llvm
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev
     qt6-charts-dev libqt6opengl6-dev
+    qt6-tools-dev qt6-l10n-tools
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-wqy-zenhei
     xvfb xauth xdotool

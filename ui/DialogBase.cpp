@@ -16,6 +16,7 @@
 #include <QScreen>
 
 #include "res/Texts.h"
+#include "ui/Language.h"
 
 namespace {
 
@@ -271,7 +272,7 @@ void FocusField(QWidget* field) {
 bool ExchangeInt(QWidget* dialog, QWidget* field, const QString& text, int& value) {
     long long parsed = 0;
     if (!ParseWholeNumber(text, parsed) || parsed < INT32_MIN || parsed > INT32_MAX) {
-        AfxMessageBox(dialog, QString::fromUtf8(texts::kPromptInteger));
+        AfxMessageBox(dialog, Tr(texts::kPromptInteger));
         FocusField(field);
         return false;
     }
@@ -283,7 +284,7 @@ bool ExchangeUIntRange(QWidget* dialog, QWidget* field, const QString& text, uns
                        unsigned high, unsigned& value) {
     long long parsed = 0;
     if (!ParseWholeNumber(text, parsed) || parsed < low || parsed > high) {
-        AfxMessageBox(dialog, QString::asprintf(texts::kPromptRange, low, high));
+        AfxMessageBox(dialog, QString::asprintf(TrText(texts::kPromptRange).c_str(), low, high));
         FocusField(field);
         return false;
     }

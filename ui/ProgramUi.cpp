@@ -6,6 +6,7 @@
 #include <QPalette>
 
 #include "res/Texts.h"
+#include "ui/Language.h"
 
 #ifndef METERMONITOR_VERSION
 #define METERMONITOR_VERSION "0.0.0"
@@ -38,8 +39,9 @@ QString ProgramVersion() {
 }
 
 void ShowProgramHelp(QWidget* parent) {
-    QMessageBox box(QMessageBox::Information, QString::fromUtf8(texts::kHelpTitle),
-                    QString::asprintf(texts::kHelp, ProgramVersion().toUtf8().constData()),
-                    QMessageBox::Ok, parent);
+    QMessageBox box(
+        QMessageBox::Information, Tr(texts::kHelpTitle),
+        QString::asprintf(TrText(texts::kHelp).c_str(), ProgramVersion().toUtf8().constData()),
+        QMessageBox::Ok, parent);
     box.exec();
 }

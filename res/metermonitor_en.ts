@@ -1,0 +1,669 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>CCommSettingsDlg</name>
+    <message>
+        <source>通讯设置</source>
+        <translation>Line settings</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>1200bps</source>
+        <translation>1200bps</translation>
+    </message>
+    <message>
+        <source>2400bps</source>
+        <translation>2400bps</translation>
+    </message>
+    <message>
+        <source>4800bps</source>
+        <translation>4800bps</translation>
+    </message>
+    <message>
+        <source>9600bps</source>
+        <translation>9600bps</translation>
+    </message>
+    <message>
+        <source>19200bps</source>
+        <translation>19200bps</translation>
+    </message>
+    <message>
+        <source>串口选择</source>
+        <translation>Serial port</translation>
+    </message>
+    <message>
+        <source>COM：</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>校验位</source>
+        <translation>Parity</translation>
+    </message>
+    <message>
+        <source>无校验</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>奇校验</source>
+        <translation>Odd</translation>
+    </message>
+    <message>
+        <source>偶校验</source>
+        <translation>Even</translation>
+    </message>
+    <message>
+        <source>确    定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>退    出</source>
+        <translation>Exit</translation>
+    </message>
+</context>
+<context>
+    <name>CMeterMonitorDlg</name>
+    <message>
+        <source>Korvex智能电力检测仪---Brenmark(Ver2.0)</source>
+        <translation>Korvex Intelligent Power Meter---Brenmark (Ver2.0)</translation>
+    </message>
+    <message>
+        <source>子机地址</source>
+        <translation>Slave address</translation>
+    </message>
+    <message>
+        <source>Static</source>
+        <translation>Static</translation>
+    </message>
+    <message>
+        <source>通讯指示灯</source>
+        <translation>Link lamp</translation>
+    </message>
+    <message>
+        <source>%</source>
+        <translation>%</translation>
+    </message>
+    <message>
+        <source>刷新Urg值</source>
+        <translation>Refresh Urg</translation>
+    </message>
+    <message>
+        <source>读取系统参数</source>
+        <translation>Read system parameters</translation>
+    </message>
+    <message>
+        <source>基本数据</source>
+        <translation>Measurements</translation>
+    </message>
+    <message>
+        <source>  合相</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>A相/CA线</source>
+        <translation>Phase A / line CA</translation>
+    </message>
+    <message>
+        <source>B相/AB线</source>
+        <translation>Phase B / line AB</translation>
+    </message>
+    <message>
+        <source>C相/BC线</source>
+        <translation>Phase C / line BC</translation>
+    </message>
+    <message>
+        <source>相 电 压</source>
+        <translation>Phase voltage</translation>
+    </message>
+    <message>
+        <source>线 电 压</source>
+        <translation>Line voltage</translation>
+    </message>
+    <message>
+        <source>相 电 流</source>
+        <translation>Phase current</translation>
+    </message>
+    <message>
+        <source>有功功率</source>
+        <translation>Active power</translation>
+    </message>
+    <message>
+        <source>无功功率</source>
+        <translation>Reactive power</translation>
+    </message>
+    <message>
+        <source>视在功率</source>
+        <translation>Apparent power</translation>
+    </message>
+    <message>
+        <source>功率因数</source>
+        <translation>Power factor</translation>
+    </message>
+    <message>
+        <source>频    率</source>
+        <translation>Frequency</translation>
+    </message>
+    <message>
+        <source>零序电流</source>
+        <translation>Zero-sequence current</translation>
+    </message>
+    <message>
+        <source>电能数据</source>
+        <translation>Energy</translation>
+    </message>
+    <message>
+        <source>正向有功电能</source>
+        <translation>Import active energy</translation>
+    </message>
+    <message>
+        <source>负向有功电能</source>
+        <translation>Export active energy</translation>
+    </message>
+    <message>
+        <source>正向无功电能</source>
+        <translation>Import reactive energy</translation>
+    </message>
+    <message>
+        <source>负向无功电能</source>
+        <translation>Export reactive energy</translation>
+    </message>
+    <message>
+        <source>发送帧:</source>
+        <translation>Sent frame:</translation>
+    </message>
+    <message>
+        <source>接收帧:</source>
+        <translation>Received frame:</translation>
+    </message>
+    <message>
+        <source>轮询地址</source>
+        <translation>Scan addresses</translation>
+    </message>
+    <message>
+        <source>运行</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>更改子机地址</source>
+        <translation>Change address</translation>
+    </message>
+    <message>
+        <source>通讯设置</source>
+        <translation>Line settings</translation>
+    </message>
+    <message>
+        <source>仪表设置</source>
+        <translation>Meter settings</translation>
+    </message>
+    <message>
+        <source>电能清零</source>
+        <translation>Clear energy</translation>
+    </message>
+    <message>
+        <source>修改精度</source>
+        <translation>Accuracy class</translation>
+    </message>
+    <message>
+        <source>出厂初始化</source>
+        <translation>Factory reset</translation>
+    </message>
+    <message>
+        <source>退  出</source>
+        <translation>Exit</translation>
+    </message>
+</context>
+<context>
+    <name>CMeterSettingsDlg</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>ＰＴ</source>
+        <translation>PT</translation>
+    </message>
+    <message>
+        <source>ＣＴ</source>
+        <translation>CT</translation>
+    </message>
+    <message>
+        <source>3相4线(非平衡)</source>
+        <translation>3-phase 4-wire (unbalanced)</translation>
+    </message>
+    <message>
+        <source>单相2线</source>
+        <translation>1-phase 2-wire</translation>
+    </message>
+    <message>
+        <source>3相3线(非平衡)</source>
+        <translation>3-phase 3-wire (unbalanced)</translation>
+    </message>
+    <message>
+        <source>3相3线(平衡)</source>
+        <translation>3-phase 3-wire (balanced)</translation>
+    </message>
+    <message>
+        <source>单相3线</source>
+        <translation>1-phase 3-wire</translation>
+    </message>
+    <message>
+        <source>3相4线(平衡)</source>
+        <translation>3-phase 4-wire (balanced)</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+</context>
+<context>
+    <name>CSlaveAddressDlg</name>
+    <message>
+        <source>更改子机地址</source>
+        <translation>Change slave address</translation>
+    </message>
+    <message>
+        <source>更改子机地址：</source>
+        <translation>New slave address:</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>Texts</name>
+    <message>
+        <source>Korvex智能电力检测仪---Brenmark(Ver2.0)</source>
+        <translation>Korvex Intelligent Power Meter---Brenmark (Ver2.0)</translation>
+    </message>
+    <message>
+        <source>串行口: %s <byte value="xd"/>
+<byte value="xd"/>
+波特率: %d <byte value="xd"/>
+<byte value="xd"/>
+</source>
+        <translation>Port: %s <byte value="xd"/>
+<byte value="xd"/>
+Baud rate: %d <byte value="xd"/>
+<byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>串行口:%s<byte value="xd"/>
+<byte value="xd"/>
+波特率:%d<byte value="xd"/>
+<byte value="xd"/>
+</source>
+        <translation>Port:%s<byte value="xd"/>
+<byte value="xd"/>
+Baud rate:%d<byte value="xd"/>
+<byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>校验位:无校验</source>
+        <translation>Parity: none</translation>
+    </message>
+    <message>
+        <source>校验位:奇校验</source>
+        <translation>Parity: odd</translation>
+    </message>
+    <message>
+        <source>校验位:偶校验</source>
+        <translation>Parity: even</translation>
+    </message>
+    <message>
+        <source>运行</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>0.5级</source>
+        <translation>Class 0.5</translation>
+    </message>
+    <message>
+        <source>0.2级</source>
+        <translation>Class 0.2</translation>
+    </message>
+    <message>
+        <source>正常</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>欠压</source>
+        <translation>Undervoltage</translation>
+    </message>
+    <message>
+        <source>过压</source>
+        <translation>Overvoltage</translation>
+    </message>
+    <message>
+        <source>欠流</source>
+        <translation>Undercurrent</translation>
+    </message>
+    <message>
+        <source>过流</source>
+        <translation>Overcurrent</translation>
+    </message>
+    <message>
+        <source>改变波特率成功</source>
+        <translation>Baud rate changed</translation>
+    </message>
+    <message>
+        <source>改变波特率不成功</source>
+        <translation>Changing the baud rate failed</translation>
+    </message>
+    <message>
+        <source>改变校验方式成功</source>
+        <translation>Parity changed</translation>
+    </message>
+    <message>
+        <source>改变校验方式不成功</source>
+        <translation>Changing the parity failed</translation>
+    </message>
+    <message>
+        <source>设置PT不成功</source>
+        <translation>Setting PT failed</translation>
+    </message>
+    <message>
+        <source>设置CT不成功</source>
+        <translation>Setting CT failed</translation>
+    </message>
+    <message>
+        <source>设置接线方式不成功</source>
+        <translation>Setting the wiring mode failed</translation>
+    </message>
+    <message>
+        <source>设置仪表参数成功</source>
+        <translation>Meter parameters set</translation>
+    </message>
+    <message>
+        <source>地址更新不成功</source>
+        <translation>Changing the address failed</translation>
+    </message>
+    <message>
+        <source>仪表初始设置成功!</source>
+        <translation>Meter reset to factory settings!</translation>
+    </message>
+    <message>
+        <source>仪表初始设置不成功!</source>
+        <translation>Factory reset of the meter failed!</translation>
+    </message>
+    <message>
+        <source>读取不成功</source>
+        <translation>Reading failed</translation>
+    </message>
+    <message>
+        <source>更新成功</source>
+        <translation>Updated</translation>
+    </message>
+    <message>
+        <source>改变校验方式不成功
+本机串口已改为无校验</source>
+        <translation>Changing the parity failed
+This computer&apos;s port now uses no parity</translation>
+    </message>
+    <message>
+        <source>改变校验方式不成功
+本机串口已改为奇校验</source>
+        <translation>Changing the parity failed
+This computer&apos;s port now uses odd parity</translation>
+    </message>
+    <message>
+        <source>改变校验方式不成功
+本机串口已改为偶校验</source>
+        <translation>Changing the parity failed
+This computer&apos;s port now uses even parity</translation>
+    </message>
+    <message>
+        <source>仅更改本机串口</source>
+        <translation>This computer&apos;s port only</translation>
+    </message>
+    <message>
+        <source>出厂初始化将改写仪表的设置：地址改为 1，波特率改为 9600，无校验，接线方式改为 3相4线(非平衡)，并清除四项电能累计值，清除后无法恢复。
+本机串口随后也改为 9600bps、无校验。
+
+确定要初始化吗？</source>
+        <translation>A factory reset rewrites the meter&apos;s settings: address 1, 9600 baud, no parity, wiring 3-phase 4-wire (unbalanced), and clears the four energy totals, which cannot be restored.
+This computer&apos;s port then changes to 9600bps, no parity as well.
+
+Reset the meter to factory settings?</translation>
+    </message>
+    <message>
+        <source>修改精度将把仪表的精度等级改为 %s。
+
+确定要修改吗？</source>
+        <translation>This sets the meter&apos;s accuracy class to %s.
+
+Change the accuracy class?</translation>
+    </message>
+    <message>
+        <source>电能清零将永久清除仪表中的正向有功、负向有功、正向无功、负向无功四项电能累计值，清除后无法恢复。
+
+确定要清零吗？</source>
+        <translation>Clearing the energy erases the meter&apos;s four energy totals (import and export, active and reactive) for good; they cannot be restored.
+
+Clear the energy totals?</translation>
+    </message>
+    <message>
+        <source>请输入一个整数，或选择一个串行口设备。</source>
+        <translation>Please enter a whole number, or choose a serial port device.</translation>
+    </message>
+    <message>
+        <source>请输入一个介于 %u 和 %u 之间的整数。</source>
+        <translation>Please enter a whole number between %u and %u.</translation>
+    </message>
+    <message>
+        <source>无法打开串行口 %s：设备不存在。
+请检查 USB-RS485 转换器是否已插好，或在“通讯设置”中选择其他串行口。</source>
+        <translation>Cannot open serial port %s: the device does not exist.
+Check that the USB-RS485 adapter is plugged in, or choose another port in &quot;Line settings&quot;.</translation>
+    </message>
+    <message>
+        <source>无法打开串行口 %s：没有这个编号的串行口。
+请在“通讯设置”中输入 1 以上的编号或设备路径。</source>
+        <translation>Cannot open serial port %s: there is no serial port with this number.
+Enter a number from 1 up or a device path in &quot;Line settings&quot;.</translation>
+    </message>
+    <message>
+        <source>无法打开串行口 %s：没有访问权限。
+请把当前用户加入 dialout 组（sudo usermod -aG dialout $USER），重新登录后再试。</source>
+        <translation>Cannot open serial port %s: permission denied.
+Add your user to the dialout group (sudo usermod -aG dialout $USER), log in again and retry.</translation>
+    </message>
+    <message>
+        <source>无法打开串行口 %s：该串行口正被其他程序占用。
+请关闭占用它的程序后再试。</source>
+        <translation>Cannot open serial port %s: another program is using it.
+Close that program and try again.</translation>
+    </message>
+    <message>
+        <source>串行口 %s 不接受通讯参数 %s。
+请选择其他波特率或校验方式。</source>
+        <translation>Serial port %s does not accept the line settings %s.
+Choose another baud rate or parity.</translation>
+    </message>
+    <message>
+        <source>串行口 %s 已断开（转换器被拔出或不再响应）。
+请重新插好转换器，然后点击“通讯设置”重新打开串行口。</source>
+        <translation>Serial port %s is gone (the adapter was unplugged or stopped responding).
+Plug the adapter in again, then click &quot;Line settings&quot; to reopen the port.</translation>
+    </message>
+    <message>
+        <source>串行口 %s 没有打开。
+请点击“通讯设置”重新打开串行口。</source>
+        <translation>Serial port %s is not open.
+Click &quot;Line settings&quot; to reopen the port.</translation>
+    </message>
+    <message>
+        <source>串行口 %s 出错：%s。
+请检查转换器和接线后，点击“通讯设置”重试。</source>
+        <translation>Serial port %s failed: %s.
+Check the adapter and the wiring, then click &quot;Line settings&quot; to retry.</translation>
+    </message>
+    <message>
+        <source>未知错误</source>
+        <translation>unknown error</translation>
+    </message>
+    <message>
+        <source>系统错误代码 %d</source>
+        <translation>system error code %d</translation>
+    </message>
+    <message>
+        <source>输入输出错误</source>
+        <translation>input/output error</translation>
+    </message>
+    <message>
+        <source>这不是一个串行口设备</source>
+        <translation>this is not a serial port device</translation>
+    </message>
+    <message>
+        <source>数据在规定时间内没有发出</source>
+        <translation>the data was not sent in time</translation>
+    </message>
+    <message>
+        <source>%s (上次)</source>
+        <translation>%s (last used)</translation>
+    </message>
+    <message>
+        <source>%s（USB 转换器 %s）</source>
+        <translation>%s (USB adapter %s)</translation>
+    </message>
+    <message>
+        <source>%s（USB 转换器）</source>
+        <translation>%s (USB adapter)</translation>
+    </message>
+    <message>
+        <source>%s（串行口 %d）</source>
+        <translation>%s (serial port %d)</translation>
+    </message>
+    <message>
+        <source>无法启动模拟仪表：%s
+请在“通讯设置”中选择一个真实的串行口。</source>
+        <translation>Cannot start the simulated meter: %s
+Choose a real serial port in &quot;Line settings&quot;.</translation>
+    </message>
+    <message>
+        <source>Korvex智能电力检测仪 监测程序：三相电力仪表的 Modbus RTU 主站（RS-485）。</source>
+        <translation>Korvex Intelligent Power Meter monitor: the Modbus RTU master of a three-phase power meter (RS-485).</translation>
+    </message>
+    <message>
+        <source>演示模式：在程序内启动模拟仪表，并在通讯设置中预选它的设备。</source>
+        <translation>Demo mode: start a simulated meter inside the program and preset its device in the line settings.</translation>
+    </message>
+    <message>
+        <source>预选串行口：编号（1 即 /dev/ttyS0）或设备路径，例如 /dev/ttyUSB0。</source>
+        <translation>Preset the serial port: a number (1 is /dev/ttyS0) or a device path such as /dev/ttyUSB0.</translation>
+    </message>
+    <message>
+        <source>串行口</source>
+        <translation>port</translation>
+    </message>
+    <message>
+        <source>预选波特率：1200、2400、4800、9600 或 19200。</source>
+        <translation>Preset the baud rate: 1200, 2400, 4800, 9600 or 19200.</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>baud</translation>
+    </message>
+    <message>
+        <source>预选校验位：none（无校验）、odd（奇校验）或 even（偶校验）。</source>
+        <translation>Preset the parity: none, odd or even.</translation>
+    </message>
+    <message>
+        <source>校验位</source>
+        <translation>parity</translation>
+    </message>
+    <message>
+        <source>界面语言：zh（中文，默认）或 en（英文）。</source>
+        <translation>Language of the user interface: zh (Chinese, the default) or en (English).</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>language</translation>
+    </message>
+    <message>
+        <source>按上次记住的串行口、波特率和校验位预选通讯设置。</source>
+        <translation>Preset the port, baud rate and parity the last run used.</translation>
+    </message>
+    <message>
+        <source>维护模式：提供“维护”菜单（修改精度、出厂初始化）。</source>
+        <translation>Service mode: offer the Maintenance menu (accuracy class, factory reset).</translation>
+    </message>
+    <message>
+        <source>显示本帮助后退出。</source>
+        <translation>Show this help and exit.</translation>
+    </message>
+    <message>
+        <source>显示版本号后退出。</source>
+        <translation>Show the version and exit.</translation>
+    </message>
+    <message>
+        <source>用法：%s [选项]</source>
+        <translation>Usage: %s [options]</translation>
+    </message>
+    <message>
+        <source>选项：</source>
+        <translation>Options:</translation>
+    </message>
+    <message>
+        <source>语言 %s 无效：只能是 zh 或 en。</source>
+        <translation>Invalid language %s: only zh or en.</translation>
+    </message>
+    <message>
+        <source>串行口 %s 无效：请给出一个整数编号或以 / 开头的设备路径。</source>
+        <translation>Invalid serial port %s: give a whole number or a device path starting with /.</translation>
+    </message>
+    <message>
+        <source>波特率 %s 无效：只能是 1200、2400、4800、9600 或 19200。</source>
+        <translation>Invalid baud rate %s: only 1200, 2400, 4800, 9600 or 19200.</translation>
+    </message>
+    <message>
+        <source>校验位 %s 无效：只能是 none、odd 或 even。</source>
+        <translation>Invalid parity %s: only none, odd or even.</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Korvex智能电力检测仪 监测程序 %s
+
+连接：用 USB-RS485 转换器把电脑接到仪表的 RS-485 端口（A 接 A，B 接 B）。启动时在“通讯设置”中选择串行口（编号或 /dev/ttyUSB0 这样的设备路径）、波特率和校验位，它们必须与仪表的设置一致。
+
+运行/停止：开始或停止读取仪表的测量数据。
+轮询地址：从 1 开始逐个地址查找仪表，找到后停止。
+更改子机地址：修改仪表的通讯地址。
+通讯设置：修改仪表和本机的波特率、校验位，并重新打开串行口。
+仪表设置：写入 PT、CT 变比和接线方式。
+电能清零：清除仪表的四项电能累计值（需确认，无法恢复）。
+退出：关闭串行口并结束程序。在子机地址框中按回车键（地址须在 0 到 255 之间）或按 Esc 键，同样结束程序。</source>
+        <translation>Korvex Intelligent Power Meter monitor %s
+
+Connection: join the computer to the meter&apos;s RS-485 terminals with a USB-RS485 adapter (A to A, B to B). At start-up choose the serial port (a number or a device path such as /dev/ttyUSB0), the baud rate and the parity in &quot;Line settings&quot;; they must match the meter&apos;s settings.
+
+Run/Stop: start or stop reading the meter&apos;s measurements.
+Scan addresses: look for the meter address by address from 1 up, stopping when found.
+Change address: change the meter&apos;s slave address.
+Line settings: change the baud rate and parity of the meter and of this computer, and reopen the port.
+Meter settings: write the PT and CT ratios and the wiring mode.
+Clear energy: clear the meter&apos;s four energy totals (asks first; cannot be undone).
+Exit: close the port and end the program. Enter in the slave address box (an address from 0 to 255) or Esc ends the program as well.</translation>
+    </message>
+</context>
+</TS>
