@@ -10,6 +10,7 @@
 #include "link/CFormat.h"
 #include "link/Exchange.h"
 #include "meter/MeterCommands.h"
+#include "meter/SystemParams.h"
 #include "monitor/CMeterMonitorDlg.h"
 #include "res/Texts.h"
 #include "ui/Language.h"
@@ -82,6 +83,18 @@ void EndCommand(CMeterMonitorDlg& w, Ending ending, PortErrorGate& gate) {
     w.SetTimer(1, w.m_nPollInterval);
 }
 
+// The failure of a parity write, naming the parity the host has switched to.
+const char* ParityFailedText(int parity) {
+    switch (parity) {
+        case 1:
+            return texts::kParityFailedHostOdd;
+        case 2:
+            return texts::kParityFailedHostEven;
+        default:
+            return texts::kParityFailedHostNone;
+    }
+}
+
 void ShowSlaveAddress(CMeterMonitorDlg& w) {
     w.SetDlgItemText(IDC_SLAVE_ADDR, QString::fromStdString(CFormat("%d", w.m_bySlaveAddr)));
 }
@@ -108,7 +121,8 @@ void CMeterMonitorDlg::OnCommSettings() {
         if (chosen.parity != m_nParity) {
             const std::optional<std::uint16_t> code = MeterParityCode(chosen.parity);
             const bool confirmed = code && WriteSingleConfirmed(*this, reg::kParity, *code, gate);
-            AfxMessageBox(this, Tr(confirmed ? texts::kParityOk : texts::kParityFailed));
+            // The host takes the chosen parity either way; the message says so.
+            AfxMessageBox(this, Tr(confirmed ? texts::kParityOk : ParityFailedText(chosen.parity)));
         }
         // The chosen port and parity are taken whatever the meter said; the new baud rate
         // only when the meter confirmed it.
@@ -123,6 +137,26 @@ void CMeterMonitorDlg::OnCommSettings() {
             return;
         }
         ShowPortSummary();
+        emit PortOpened(CurrentPort());
+    }
+    EndCommand(*this, Ending::FlushAndRestart, gate);
+}
+
+void CMeterMonitorDlg::OnLocalPortSettings() {
+    KillTimer(1);
+    PortErrorGate gate(*this);
+    CCommSettingsDlg dlg(this);
+    dlg.setWindowTitle(Tr(texts::kLocalPortOnly));
+    dlg.SetChoice(CurrentPort());
+    if (dlg.DoModal() == IDOK) {
+        // Nothing goes to the meter: the host follows a meter already at other settings.
+        TakePort(dlg.Choice());
+        if (!ReopenPort()) {
+            ReportPortError();
+            return;
+        }
+        ShowPortSummary();
+        emit PortOpened(CurrentPort());
     }
     EndCommand(*this, Ending::FlushAndRestart, gate);
 }
@@ -180,8 +214,15 @@ void CMeterMonitorDlg::OnChangeSlaveAddr() {
 void CMeterMonitorDlg::OnToggleAccuracy() {
     KillTimer(1);
     PortErrorGate gate(*this);
+    const std::uint8_t next = m_byAccuracy == 0 ? 1 : 0;
+    const std::string question =
+        CFormat(TrText(texts::kConfirmAccuracy).c_str(), TrText(AccuracyCaption(next)).c_str());
+    if (!AfxConfirm(this, QString::fromStdString(question))) {
+        EndCommand(*this, Ending::Restart, gate);
+        return;
+    }
     // The member keeps the toggled flag whatever the meter answers.
-    m_byAccuracy = m_byAccuracy == 0 ? 1 : 0;
+    m_byAccuracy = next;
     if (WriteSingleConfirmed(*this, reg::kAccuracy, m_byAccuracy, gate)) {
         // The echo is read where a reply at the start of the buffer has its value byte.
         if (m_rxBuf[5] == 0) {
@@ -244,6 +285,11 @@ void CMeterMonitorDlg::OnRefreshUrg() {
 void CMeterMonitorDlg::OnFactoryInit() {
     KillTimer(1);
     PortErrorGate gate(*this);
+    // It rewrites the meter's line, address and wiring and clears its energy for good.
+    if (!AfxConfirm(this, Tr(texts::kConfirmFactoryInit))) {
+        EndCommand(*this, Ending::Restart, gate);
+        return;
+    }
     std::int16_t lastCount = 0;
     for (const SequenceStep& step : FactoryInitSequence()) {
         TransactionOptions options;

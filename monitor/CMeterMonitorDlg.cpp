@@ -183,6 +183,7 @@ bool CMeterMonitorDlg::OnInitDialog() {
     }
     m_bPortInUse = true;
     ShowPortSummary();
+    emit PortOpened(port);
     SetDlgItemText(IDC_TICKS, QStringLiteral("0"));
     SetDlgItemText(IDC_FAILED, QStringLiteral("0"));
     SetDlgItemText(IDC_FAILED_PCT, QStringLiteral("0"));

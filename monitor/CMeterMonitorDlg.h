@@ -49,6 +49,8 @@ public:
 
     // Configuration commands (config/).
     void OnCommSettings();
+    // This computer's port alone: dialog 130, then the port reopened, nothing sent.
+    void OnLocalPortSettings();
     void OnMeterSettings();
     void OnChangeSlaveAddr();
     void OnToggleAccuracy();
@@ -118,6 +120,10 @@ public:
     std::uint8_t m_txFrame[kTxFrameSize] = {};
     std::uint8_t m_sysParams[96] = {};
     std::int16_t m_nLastCollect = 0;  // count of the last collection
+
+signals:
+    // The port was opened with these settings (at start-up or by a settings command).
+    void PortOpened(const PortChoice& port);
 
 protected:
     void OnTimersChanged() override;

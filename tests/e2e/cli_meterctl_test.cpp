@@ -348,8 +348,9 @@ TEST(CliScan, ShowsAProgressBarOnATerminal) {
     auto sim = StartMeters({{2, 9600, 0}});
     const CliRun run = MeterctlOnTerminal(On(*sim, {"scan", "--from", "1", "--to", "3"}), "");
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_NE(run.out.find("\r[####################..........]  66%  9600,N,8,2  address   2  found 1"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find("\r[####################..........]  66%  9600,N,8,2  address   2  found 1"),
+        std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("address  baud  parity  answer\r\n      2  9600  none    reply\r\n"),
               std::string::npos)

@@ -14,6 +14,7 @@
 #include "sim/MeterSimulator.h"
 #include "tests/e2e/cli_run.h"
 #include "tests/gui/monitor_bench.h"
+#include "tests/support/PinnedLanguage.h"
 
 using Setup = std::function<void(MeterModel&)>;
 Q_DECLARE_METATYPE(Setup)
@@ -89,5 +90,5 @@ void CliReadWindowTest::jsonTextsAreTheWindowsTexts() {
     }
 }
 
-QTEST_MAIN(CliReadWindowTest)
+MM_QTEST_MAIN(CliReadWindowTest, Language::Chinese)
 #include "cli_read_window_test.moc"

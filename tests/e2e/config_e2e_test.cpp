@@ -14,6 +14,7 @@
 #include "res/Texts.h"
 #include "sim/MeterSimulator.h"
 #include "tests/gui/config_bench.h"
+#include "tests/support/PinnedLanguage.h"
 
 namespace {
 
@@ -194,9 +195,11 @@ private slots:
         line.sim.WithModel([](MeterModel& m) {
             m.SetRegister(0x0301, 4);  // wiring mode
         });
+        line.script.AnswerBox(QMessageBox::Yes);
         line.script.AnswerBox();
         line.Run(&CMeterMonitorDlg::OnFactoryInit);
-        QCOMPARE(line.script.Texts(), QStringList{T(texts::kFactoryInitOk)});
+        QCOMPARE(line.script.Texts(),
+                 (QStringList{T(texts::kConfirmFactoryInit), T(texts::kFactoryInitOk)}));
         const MeterIdentity identity = line.sim.Identity();
         QCOMPARE(int{identity.address}, 1);
         QCOMPARE(identity.baud, 9600);
@@ -208,5 +211,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ConfigE2eTest)
+MM_QTEST_MAIN(ConfigE2eTest, Language::Chinese)
 #include "config_e2e_test.moc"

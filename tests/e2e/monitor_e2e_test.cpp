@@ -18,6 +18,7 @@
 #include "res/resource.h"
 #include "sim/MeterSimulator.h"
 #include "tests/support/ModalHelpers.h"
+#include "tests/support/PinnedLanguage.h"
 
 namespace {
 
@@ -200,5 +201,5 @@ void MonitorE2eTest::demoStartsPresetAndPolls() {
     QVERIFY(polled);
 }
 
-QTEST_MAIN(MonitorE2eTest)
+MM_QTEST_MAIN(MonitorE2eTest, Language::Chinese)
 #include "monitor_e2e_test.moc"

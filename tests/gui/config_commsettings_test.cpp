@@ -9,6 +9,7 @@
 #include "link/PortNames.h"
 #include "link/SettingsText.h"
 #include "res/Texts.h"
+#include "tests/support/PinnedLanguage.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ private slots:
         const QString ok = QString::fromUtf8(texts::kBaudOk);
         const QString failed = QString::fromUtf8(texts::kBaudFailed);
         const QString parityOk = QString::fromUtf8(texts::kParityOk);
-        const QString parityFailed = QString::fromUtf8(texts::kParityFailed);
+        const QString parityFailed = QString::fromUtf8(texts::kParityFailedHostOdd);
 
         QTest::newRow("baud confirmed")
             << IDC_BAUD_19200 << IDC_PARITY_NONE << QStringList{baud19200} << QStringList{baud19200}
@@ -147,6 +148,120 @@ private slots:
         bench.VerifyPollingResumed();
     }
 
+    // The host switches to the chosen parity even when the meter did not confirm it; the
+    // message says both.
+    void unconfirmedParityNamesTheHostsParity_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("radio");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<char>("framing");
+        QTest::newRow("none") << 1 << int(IDC_PARITY_NONE)
+                              << QStringLiteral("改变校验方式不成功\n本机串口已改为无校验") << 'N';
+        QTest::newRow("odd") << 0 << int(IDC_PARITY_ODD)
+                             << QStringLiteral("改变校验方式不成功\n本机串口已改为奇校验") << 'O';
+        QTest::newRow("even") << 0 << int(IDC_PARITY_EVEN)
+                              << QStringLiteral("改变校验方式不成功\n本机串口已改为偶校验") << 'E';
+    }
+
+    void unconfirmedParityNamesTheHostsParity() {
+        QFETCH(int, from);
+        QFETCH(int, radio);
+        QFETCH(QString, message);
+        QFETCH(char, framing);
+        CommandBench bench(9600, from);
+        UseMeter(bench.backend, nullptr);
+        bench.script.Then(Answer({.clicks = {radio}}));
+        bench.script.AnswerBox();
+        bench.Run(&CMeterMonitorDlg::OnCommSettings);
+        QVERIFY(bench.script.Done());
+        QCOMPARE(bench.script.Texts(), QStringList{message});
+        QCOMPARE(bench.backend.Settings().parity, framing);
+        bench.VerifyPollingResumed();
+    }
+
+    // This computer's port alone: the meter already talks 19200 even, the host follows it
+    // without a frame to the meter, and polling reaches it.
+    void localPortFollowsTheMeterWithoutWritingIt() {
+        CommandBench bench;
+        bench.meter.SetIdentity(MeterIdentity{1, 19200, 2});
+        const int opens = bench.backend.OpenCount();
+        QList<PortChoice> opened;
+        connect(&bench.window, &CMeterMonitorDlg::PortOpened, this,
+                [&](const PortChoice& port) { opened << port; });
+        bench.SetStaleInput();
+        QString caption;
+        bool presets = false;
+        bench.script.Then(Answer(
+            {.clicks = {IDC_BAUD_19200, IDC_PARITY_EVEN}, .inspect = [&](CDialogBase& d) {
+                 caption = d.windowTitle();
+                 presets =
+                     qobject_cast<QAbstractButton*>(d.GetDlgItem(IDC_BAUD_9600))->isChecked() &&
+                     qobject_cast<QAbstractButton*>(d.GetDlgItem(IDC_PARITY_NONE))->isChecked() &&
+                     d.GetDlgItemText(IDC_COMM_PORT) == u"1";
+             }}));
+        bench.Run(&CMeterMonitorDlg::OnLocalPortSettings);
+        QVERIFY(bench.script.Done());
+        QCOMPARE(caption, QStringLiteral("仅更改本机串口"));
+        QVERIFY(presets);
+        QVERIFY(bench.script.Texts().isEmpty());
+        QVERIFY(SentHex(bench.backend).isEmpty());
+        QCOMPARE(bench.backend.OpenCount(), opens + 1);
+        QVERIFY(bench.backend.Settings() == (LineSettings{19200, 'E', 8, 1}));
+        QCOMPARE(bench.backend.BytesWaiting(), std::size_t{0});
+        QCOMPARE(bench.window.GetDlgItemText(IDC_PORT_SUMMARY),
+                 Summary(1, 19200, texts::kParityEven));
+        QCOMPARE(opened, (QList<PortChoice>{PortChoice{1, "", 19200, 2}}));
+        // The period chosen at start-up stays.
+        QCOMPARE(bench.window.m_nPollInterval, kBenchPollInterval);
+        bench.VerifyPollingResumed();
+        bench.window.OnTimer(1);
+        QCOMPARE(bench.window.LastPollVerdict().reason, FailureReason::None);
+        QCOMPARE(bench.meter.Identity().baud, 19200);
+    }
+
+    void localPortCancelOrRefused_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("cancel") << true;
+        QTest::newRow("reopening refused") << false;
+    }
+
+    // Cancel leaves everything but flushes and resumes; a refused reopening keeps the summary
+    // and leaves polling off, as the communication settings do.
+    void localPortCancelOrRefused() {
+        QFETCH(bool, cancel);
+        CommandBench bench;
+        const int opens = bench.backend.OpenCount();
+        const QString summary = bench.window.GetDlgItemText(IDC_PORT_SUMMARY);
+        bench.SetStaleInput();
+        if (!cancel) {
+            bench.backend.FailNextOpen(PortErrorKind::NoDevice);
+        }
+        bench.script.Then(Answer({.texts = {{IDC_COMM_PORT, QStringLiteral("4")}},
+                                  .clicks = {IDC_BAUD_1200},
+                                  .closeWith = cancel ? IDCANCEL : IDOK}));
+        if (!cancel) {
+            bench.script.AnswerBox();
+        }
+        bench.Run(&CMeterMonitorDlg::OnLocalPortSettings);
+        QVERIFY(bench.script.Done());
+        QVERIFY(SentHex(bench.backend).isEmpty());
+        QCOMPARE(bench.window.GetDlgItemText(IDC_PORT_SUMMARY), summary);
+        if (cancel) {
+            QVERIFY(bench.script.Texts().isEmpty());
+            QCOMPARE(bench.backend.OpenCount(), opens);
+            QCOMPARE(bench.window.CurrentPort(), (PortChoice{1, "", 9600, 0}));
+            QCOMPARE(bench.backend.BytesWaiting(), std::size_t{0});
+            bench.VerifyPollingResumed();
+        } else {
+            QCOMPARE(bench.script.Texts().size(), 1);
+            QVERIFY2(bench.script.Texts()[0].contains(QStringLiteral("4")),
+                     qPrintable(bench.script.Texts()[0]));
+            QCOMPARE(bench.window.CurrentPort(), (PortChoice{4, "", 1200, 0}));
+            QVERIFY(!bench.window.IsTimerActive(1));
+            QVERIFY(bench.window.IsTimerActive(2));
+        }
+    }
+
     void newPortIsOpened_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("device");
@@ -182,8 +297,9 @@ private slots:
         bench.script.AnswerBox();
         bench.Run(&CMeterMonitorDlg::OnCommSettings);
         QVERIFY(bench.script.Done());
-        QCOMPARE(bench.script.Texts(), (QStringList{QString::fromUtf8(texts::kBaudOk),
-                                                    QString::fromUtf8(texts::kParityFailed)}));
+        QCOMPARE(bench.script.Texts(),
+                 (QStringList{QString::fromUtf8(texts::kBaudOk),
+                              QString::fromUtf8(texts::kParityFailedHostEven)}));
         QCOMPARE(bench.meter.Identity().baud, 19200);
         QCOMPARE(bench.meter.Identity().parity, 0);
         QVERIFY(bench.backend.Settings() == (LineSettings{19200, 'E', 8, 1}));
@@ -256,5 +372,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ConfigCommSettingsTest)
+MM_QTEST_MAIN(ConfigCommSettingsTest, Language::Chinese)
 #include "config_commsettings_test.moc"

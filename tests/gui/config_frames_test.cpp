@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "config_bench.h"
+#include "tests/support/PinnedLanguage.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ const std::vector<FrameCase>& Cases() {
          9600,
          [](CommandBench& b) {
              b.window.m_byAccuracy = 0;
+             b.script.AnswerBox(QMessageBox::Yes);
              b.Run(&CMeterMonitorDlg::OnToggleAccuracy);
          },
          {WorkedHex("accuracy 1")}},
@@ -85,6 +87,7 @@ const std::vector<FrameCase>& Cases() {
          9600,
          [](CommandBench& b) {
              b.window.m_byAccuracy = 1;
+             b.script.AnswerBox(QMessageBox::Yes);
              b.Run(&CMeterMonitorDlg::OnToggleAccuracy);
          },
          {WorkedHex("accuracy 0")}},
@@ -96,6 +99,7 @@ const std::vector<FrameCase>& Cases() {
          WorkedHexSequence("energy clear")},
         {"factory initialisation", 9600,
          [](CommandBench& b) {
+             b.script.AnswerBox(QMessageBox::Yes);
              AnswerBoxes(b, 1);
              b.Run(&CMeterMonitorDlg::OnFactoryInit);
          },
@@ -134,5 +138,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ConfigFramesTest)
+MM_QTEST_MAIN(ConfigFramesTest, Language::Chinese)
 #include "config_frames_test.moc"

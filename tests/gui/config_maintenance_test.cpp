@@ -7,6 +7,7 @@
 #include "config_bench.h"
 #include "meter/MeterCommands.h"
 #include "res/Texts.h"
+#include "tests/support/PinnedLanguage.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ QString T(const char* text) {
 class ConfigMaintenanceTest : public QObject {
     Q_OBJECT
 private slots:
+    // The question names the class the toggle will write.
     void accuracyToggle_data() {
         QTest::addColumn<int>("before");
         QTest::addColumn<QString>("reply");  // "" = silence
@@ -47,11 +49,63 @@ private slots:
         bench.backend.ScriptReply(ParseHex(reply.toStdString()));
         bench.window.SetDlgItemText(IDC_ACCURACY, QStringLiteral("修改精度"));
         bench.window.m_byAccuracy = static_cast<std::uint8_t>(before);
+        bench.script.AnswerBox(QMessageBox::Yes);
         bench.Run(&CMeterMonitorDlg::OnToggleAccuracy);
         QCOMPARE(SentHex(bench.backend), QStringList{frame});
-        QVERIFY(bench.script.Texts().isEmpty());
+        const QString written = after == 0 ? QStringLiteral("0.5级") : QStringLiteral("0.2级");
+        QCOMPARE(bench.script.Texts(),
+                 QStringList{QStringLiteral("修改精度将把仪表的精度等级改为 %1。\n\n确定要修改吗？")
+                                 .arg(written)});
         QCOMPARE(int{bench.window.m_byAccuracy}, after);
         QCOMPARE(bench.window.GetDlgItemText(IDC_ACCURACY), caption);
+        bench.VerifyPollingResumed();
+    }
+
+    // The two maintenance commands that change the meter for good ask first; 否 is the
+    // default and Escape's answer, and leaves the meter and the window as they were.
+    void maintenanceDeclined_data() {
+        QTest::addColumn<int>("command");  // 0 accuracy toggle, 1 factory initialisation
+        QTest::addColumn<int>("key");      // 0: click 否
+        QTest::addColumn<QString>("question");
+        const QString accuracy =
+            QStringLiteral("修改精度将把仪表的精度等级改为 0.5级。\n\n确定要修改吗？");
+        const QString factory = T(texts::kConfirmFactoryInit);
+        QTest::newRow("accuracy, 否") << 0 << 0 << accuracy;
+        QTest::newRow("accuracy, Enter") << 0 << int(Qt::Key_Return) << accuracy;
+        QTest::newRow("factory, 否") << 1 << 0 << factory;
+        QTest::newRow("factory, Enter") << 1 << int(Qt::Key_Return) << factory;
+        QTest::newRow("factory, Escape") << 1 << int(Qt::Key_Escape) << factory;
+    }
+
+    void maintenanceDeclined() {
+        QFETCH(int, command);
+        QFETCH(int, key);
+        QFETCH(QString, question);
+        CommandBench bench(19200, 2);
+        bench.window.m_byAccuracy = 1;
+        const QString summary = bench.window.GetDlgItemText(IDC_PORT_SUMMARY);
+        QString asked;
+        bench.script.Then([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            QVERIFY(box != nullptr);
+            asked = box->text();
+            QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+            QVERIFY(box->button(QMessageBox::Yes) != nullptr);
+            if (key == 0) {
+                box->button(QMessageBox::No)->click();
+            } else {
+                QTest::keyClick(box, Qt::Key(key));
+            }
+        });
+        bench.Run(command == 0 ? &CMeterMonitorDlg::OnToggleAccuracy
+                               : &CMeterMonitorDlg::OnFactoryInit);
+        QVERIFY(bench.script.Done());
+        QCOMPARE(asked, question);
+        QVERIFY(SentHex(bench.backend).isEmpty());
+        QCOMPARE(int{bench.window.m_byAccuracy}, 1);
+        QCOMPARE(bench.window.GetDlgItemText(IDC_PORT_SUMMARY), summary);
+        // Not even the host's line moved.
+        QVERIFY(bench.backend.Settings() == (LineSettings{19200, 'E', 8, 1}));
         bench.VerifyPollingResumed();
     }
 
@@ -98,11 +152,13 @@ private slots:
         bench.meter.SetRegister(reg::kSystemBlock + 1, 4);  // wiring mode 4
         bench.window.m_bySlaveAddr = 7;
         const std::string device = bench.backend.Device();
+        bench.script.AnswerBox(QMessageBox::Yes);
         bench.script.AnswerBox();
         bench.Run(&CMeterMonitorDlg::OnFactoryInit);
         QVERIFY(bench.script.Done());
         QCOMPARE(SentHex(bench.backend).size(), 9);
-        QCOMPARE(bench.script.Texts(), QStringList{T(texts::kFactoryInitOk)});
+        QCOMPARE(bench.script.Texts(),
+                 (QStringList{T(texts::kConfirmFactoryInit), T(texts::kFactoryInitOk)}));
         QCOMPARE(int{bench.window.m_bySlaveAddr}, 1);
         QCOMPARE(bench.window.GetDlgItemText(IDC_SLAVE_ADDR), QStringLiteral("1"));
         QCOMPARE(bench.window.m_nCommPort, 1);
@@ -147,11 +203,12 @@ private slots:
         for (const QString& reply : replies) {
             bench.backend.ScriptReply(ParseHex(reply.toStdString()));
         }
+        bench.script.AnswerBox(QMessageBox::Yes);
         bench.script.AnswerBox();
         bench.Run(&CMeterMonitorDlg::OnFactoryInit);
         QVERIFY(bench.script.Done());
-        QCOMPARE(bench.script.Texts(),
-                 QStringList{T(success ? texts::kFactoryInitOk : texts::kFactoryInitFailed)});
+        QCOMPARE(bench.script.Texts().value(1),
+                 T(success ? texts::kFactoryInitOk : texts::kFactoryInitFailed));
         QCOMPARE(int{bench.window.m_bySlaveAddr}, success ? 1 : 9);
         QCOMPARE(bench.window.m_nCommPort, success ? 1 : 2);
         QCOMPARE(bench.window.m_nBaudRate, success ? 9600 : 4800);
@@ -172,14 +229,15 @@ private slots:
     void lostPortIsReportedOnce() {
         CommandBench bench;
         bench.backend.Unplug();
+        bench.script.AnswerBox(QMessageBox::Yes);
         bench.script.AnswerBox();
         bench.script.AnswerBox();
         bench.Run(&CMeterMonitorDlg::OnFactoryInit);
         QVERIFY(bench.script.Done());
-        QCOMPARE(bench.script.Texts().size(), 2);
-        QVERIFY2(bench.script.Texts()[0].contains(QStringLiteral("已断开")),
-                 qPrintable(bench.script.Texts()[0]));
-        QCOMPARE(bench.script.Texts()[1], T(texts::kFactoryInitFailed));
+        QCOMPARE(bench.script.Texts().size(), 3);
+        QVERIFY2(bench.script.Texts()[1].contains(QStringLiteral("已断开")),
+                 qPrintable(bench.script.Texts()[1]));
+        QCOMPARE(bench.script.Texts()[2], T(texts::kFactoryInitFailed));
         QVERIFY(!bench.backend.IsOpen());
         bench.VerifyPollingResumed();
     }
@@ -247,5 +305,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ConfigMaintenanceTest)
+MM_QTEST_MAIN(ConfigMaintenanceTest, Language::Chinese)
 #include "config_maintenance_test.moc"

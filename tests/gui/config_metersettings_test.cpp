@@ -8,6 +8,7 @@
 #include "config/CMeterSettingsDlg.h"
 #include "config_bench.h"
 #include "res/Texts.h"
+#include "tests/support/PinnedLanguage.h"
 
 namespace {
 
@@ -246,5 +247,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ConfigMeterSettingsTest)
+MM_QTEST_MAIN(ConfigMeterSettingsTest, Language::Chinese)
 #include "config_metersettings_test.moc"

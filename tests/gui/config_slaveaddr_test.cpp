@@ -6,6 +6,7 @@
 #include "config/CSlaveAddressDlg.h"
 #include "config_bench.h"
 #include "res/Texts.h"
+#include "tests/support/PinnedLanguage.h"
 
 class ConfigSlaveAddrTest : public QObject {
     Q_OBJECT
@@ -126,11 +127,12 @@ private slots:
         QCOMPARE(int{bench.meter.Identity().address}, 5);
         bench.backend.ClearSent();
         bench.window.m_byAccuracy = 0;
+        bench.script.AnswerBox(QMessageBox::Yes);
         bench.Run(&CMeterMonitorDlg::OnToggleAccuracy);
         QCOMPARE(SentHex(bench.backend), QStringList{HexWithCrc("05 06 00 22 00 01")});
         QCOMPARE(bench.window.GetDlgItemText(IDC_ACCURACY), QString::fromUtf8(texts::kAccuracy02));
     }
 };
 
-QTEST_MAIN(ConfigSlaveAddrTest)
+MM_QTEST_MAIN(ConfigSlaveAddrTest, Language::Chinese)
 #include "config_slaveaddr_test.moc"

@@ -13,6 +13,7 @@
 #include "config_bench.h"
 #include "res/Texts.h"
 #include "tests/support/FrameBytes.h"
+#include "tests/support/PinnedLanguage.h"
 #include "tests/support/PortLog.h"
 #include "tests/support/WorkedFrames.h"
 
@@ -106,6 +107,11 @@ struct Row {
 };
 
 constexpr QMessageBox::StandardButton kOk = QMessageBox::Ok;
+constexpr QMessageBox::StandardButton kYes = QMessageBox::Yes;
+constexpr QMessageBox::StandardButton kNo = QMessageBox::No;
+// The flag goes from 0 to 1.
+constexpr const char* kAccuracyQuestion =
+    "修改精度将把仪表的精度等级改为 0.2级。\n\n确定要修改吗？";
 
 const DialogAnswer kBaud19200{.clicks = {IDC_BAUD_19200}};
 const DialogAnswer kParityOdd{.clicks = {IDC_PARITY_ODD}};
@@ -154,7 +160,7 @@ constexpr int kStale = 3;
 Expect FactoryInit(bool answered) {
     const int echo = answered ? 8 : 0;
     Expect e;
-    e.Write(kFactory[0], kStale);
+    e.Box(texts::kConfirmFactoryInit).Write(kFactory[0], kStale);
     for (int step = 1; step <= 5; ++step) {
         e.Exchange(kFactory[step], step == 1 ? echo : 0, echo);
     }
@@ -211,7 +217,7 @@ const std::vector<Row>& Rows() {
         {"communication settings, baud rate and parity", Handler::CommSettings, 1, {},
          {kBaudAndParity, kOk, kOk},
          Expect().Dialog().Exchange(kBaud, kStale, 8).Box("改变波特率成功")
-                 .Exchange(kParity, 0, 0).Box("改变校验方式不成功")
+                 .Exchange(kParity, 0, 0).Box("改变校验方式不成功\n本机串口已改为奇校验")
                  .Close().Open("19200,O,8,1").Flush(0).End(true, false)},
         {"communication settings, OK unchanged", Handler::CommSettings, 1, {}, {kUnchanged},
          Expect().Dialog().Close().Open("9600,N,8,2").Flush(0).End(true, false)},
@@ -243,10 +249,12 @@ const std::vector<Row>& Rows() {
                  .Box("地址更新不成功").End(true, false)},
         {"slave address, Cancel", Handler::ChangeSlaveAddr, 1, {}, {kCancel},
          Expect().Dialog().End(true, false)},
-        {"accuracy toggle, confirmed", Handler::ToggleAccuracy, 1, {}, {},
-         Expect().Exchange(kAccuracy1, kStale, 8).End(true, false)},
-        {"accuracy toggle, unanswered", Handler::ToggleAccuracy, 0, {}, {},
-         Expect().Exchange(kAccuracy1, kStale, 0).End(true, false)},
+        {"accuracy toggle, confirmed", Handler::ToggleAccuracy, 1, {}, {kYes},
+         Expect().Box(kAccuracyQuestion).Exchange(kAccuracy1, kStale, 8).End(true, false)},
+        {"accuracy toggle, unanswered", Handler::ToggleAccuracy, 0, {}, {kYes},
+         Expect().Box(kAccuracyQuestion).Exchange(kAccuracy1, kStale, 0).End(true, false)},
+        {"accuracy toggle, declined", Handler::ToggleAccuracy, 1, {}, {kNo},
+         Expect().Box(kAccuracyQuestion).End(true, false)},
         // Polling runs while the success message is open; answering the box stops it again,
         // so that the restart after the box shows at the end.
         {"multiplier refresh, confirmed", Handler::RefreshUrg, 1, {}, {kOk},
@@ -258,11 +266,13 @@ const std::vector<Row>& Rows() {
         {"multiplier refresh, unanswered", Handler::RefreshUrg, 0, {}, {kOk},
          Expect().Send(kMultiplier).Flush(kStale).Wait(200).Collect(0)
                  .Box("读取不成功").Flush(0).End(true, false)},
-        {"factory initialisation", Handler::FactoryInit, 1, {}, {kOk}, FactoryInit(true)},
-        {"factory initialisation, nobody answers", Handler::FactoryInit, 0, {}, {kOk},
+        {"factory initialisation", Handler::FactoryInit, 1, {}, {kYes, kOk}, FactoryInit(true)},
+        {"factory initialisation, nobody answers", Handler::FactoryInit, 0, {}, {kYes, kOk},
          FactoryInit(false)},
-        {"energy clear", Handler::ClearEnergy, 1, {}, {QMessageBox::Yes}, EnergyClear()},
-        {"energy clear, declined", Handler::ClearEnergy, 1, {}, {QMessageBox::No},
+        {"factory initialisation, declined", Handler::FactoryInit, 1, {}, {kNo},
+         Expect().Box(texts::kConfirmFactoryInit).End(true, false)},
+        {"energy clear", Handler::ClearEnergy, 1, {}, {kYes}, EnergyClear()},
+        {"energy clear, declined", Handler::ClearEnergy, 1, {}, {kNo},
          Expect().Box(texts::kConfirmClearEnergy).End(true, false)},
     };
     return rows;
@@ -418,5 +428,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ExchangeTableTest)
+MM_QTEST_MAIN(ExchangeTableTest, Language::Chinese)
 #include "exchange_table_test.moc"

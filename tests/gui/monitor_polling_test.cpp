@@ -9,6 +9,7 @@
 #include "meter/MeasurementDecoder.h"
 #include "res/Texts.h"
 #include "tests/gui/monitor_bench.h"
+#include "tests/support/PinnedLanguage.h"
 
 namespace {
 
@@ -570,5 +571,5 @@ void PollingTest::alarmColourNeedsEditableEdit() {
     QCOMPARE(TextColour(w, IDC_VOLT_STATUS_3), kBlack);
 }
 
-QTEST_MAIN(PollingTest)
+MM_QTEST_MAIN(PollingTest, Language::Chinese)
 #include "monitor_polling_test.moc"

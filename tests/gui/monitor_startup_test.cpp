@@ -18,6 +18,7 @@
 #include "res/Texts.h"
 #include "tests/support/FakeSerialBackend.h"
 #include "tests/support/ModalHelpers.h"
+#include "tests/support/PinnedLanguage.h"
 #include "ui/ProgramUi.h"
 
 Q_DECLARE_METATYPE(StartOptions)
@@ -436,5 +437,5 @@ void StartupTest::commandLine() {
     QCOMPARE(options.parity.value_or(-1), parity);
 }
 
-QTEST_MAIN(StartupTest)
+MM_QTEST_MAIN(StartupTest, Language::Chinese)
 #include "monitor_startup_test.moc"

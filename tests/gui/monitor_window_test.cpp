@@ -20,6 +20,7 @@
 #include "res/Texts.h"
 #include "tests/gui/monitor_bench.h"
 #include "tests/support/FrameBytes.h"
+#include "tests/support/PinnedLanguage.h"
 #include "ui/ProgramUi.h"
 
 namespace {
@@ -561,5 +562,5 @@ void WindowTest::closingStopsPollingAndClosesPort() {
     QVERIFY(bench.backend.Sent().empty());
 }
 
-QTEST_MAIN(WindowTest)
+MM_QTEST_MAIN(WindowTest, Language::Chinese)
 #include "monitor_window_test.moc"

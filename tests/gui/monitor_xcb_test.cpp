@@ -29,6 +29,7 @@
 #include "sim/MeterSimulator.h"
 #include "tests/support/MeterLine.h"
 #include "tests/support/ModalHelpers.h"
+#include "tests/support/PinnedLanguage.h"
 #include "ui/ProgramUi.h"
 
 namespace {
@@ -320,5 +321,5 @@ void XcbTest::screenshotOfPollingWindow() {
     }
 }
 
-QTEST_MAIN(XcbTest)
+MM_QTEST_MAIN(XcbTest, Language::Chinese)
 #include "monitor_xcb_test.moc"

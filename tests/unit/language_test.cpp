@@ -1,0 +1,269 @@
+// The English translation: complete, free of Chinese, with the formats' conversions intact,
+// and what the program loads; the command line and its help in both languages.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+#include <QXmlStreamReader>
+#include <clocale>
+#include <cwchar>
+
+#include "app/CMeterMonitorApp.h"
+#include "app/CommandLineHelp.h"
+#include "res/Texts.h"
+#include "ui/Language.h"
+
+namespace {
+
+struct Message {
+    QString context;
+    QString source;
+    QString translation;
+    bool finished = false;
+};
+
+// The text of the element just started; lupdate writes a carriage return as <byte value="xd"/>.
+QString ReadText(QXmlStreamReader& xml) {
+    QString text;
+    int depth = 1;
+    while (depth > 0 && !xml.atEnd()) {
+        switch (xml.readNext()) {
+            case QXmlStreamReader::Characters:
+                text += xml.text();
+                break;
+            case QXmlStreamReader::StartElement:
+                ++depth;
+                if (xml.name() == u"byte") {
+                    // "xd": hexadecimal after an x.
+                    const QString value =
+                        xml.attributes().value(QStringLiteral("value")).toString().mid(1);
+                    text += QChar(value.toUShort(nullptr, 16));
+                }
+                break;
+            case QXmlStreamReader::EndElement:
+                --depth;
+                break;
+            default:
+                break;
+        }
+    }
+    return text;
+}
+
+QList<Message> ReadTranslationFile() {
+    QFile file(QStringLiteral(MM_TRANSLATION_FILE));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QList<Message> messages;
+    QXmlStreamReader xml(&file);
+    QString context;
+    Message message;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        const auto name = xml.name();
+        if (name == u"name") {
+            context = xml.readElementText();
+        } else if (name == u"message") {
+            message = {context, {}, {}, false};
+        } else if (name == u"source") {
+            message.source = ReadText(xml);
+        } else if (name == u"translation") {
+            message.finished = xml.attributes().value(QStringLiteral("type")).isEmpty();
+            message.translation = ReadText(xml);
+            messages << message;
+        }
+    }
+    return xml.hasError() ? QList<Message>{} : messages;
+}
+
+// Chinese characters, CJK punctuation and fullwidth forms.
+bool HasChinese(const QString& text) {
+    static const QRegularExpression chinese(
+        QStringLiteral("[\\x{2E80}-\\x{9FFF}\\x{F900}-\\x{FAFF}\\x{FE30}-\\x{FE4F}"
+                       "\\x{FF00}-\\x{FFEF}]"));
+    return text.contains(chinese);
+}
+
+// The printf conversions of a format, in order.
+QStringList Conversions(const QString& format) {
+    static const QRegularExpression conversion(
+        QStringLiteral("%[-+ #0]*[0-9]*(?:\\.[0-9]+)?(?:hh|h|ll|l)?[diouxXeEfgGcsp%]"));
+    QStringList found;
+    for (const QRegularExpressionMatch& m : conversion.globalMatch(format)) {
+        found << m.captured();
+    }
+    return found;
+}
+
+// The terminal's own count of columns (glibc), to hold the help text against.
+int TerminalWidth(const QString& text) {
+    const std::wstring wide = text.toStdWString();
+    return wcswidth(wide.c_str(), wide.size());
+}
+
+QString ParsedMessage(const QStringList& args) {
+    StartOptions options;
+    QString message;
+    ParseCommandLine(QStringList{QStringLiteral("metermonitor")} + args, options, message);
+    return message;
+}
+
+}  // namespace
+
+class LanguageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void translationFileIsCompleteAndKeepsTheFormats() {
+        const QList<Message> messages = ReadTranslationFile();
+        QVERIFY2(messages.size() > 100, "the translation file cannot be read");
+        for (const Message& m : messages) {
+            const QString where = m.context + QStringLiteral(": ") + m.source;
+            QVERIFY2(m.finished && !m.translation.isEmpty(), qPrintable(where));
+            QVERIFY2(!HasChinese(m.translation),
+                     qPrintable(where + QStringLiteral(" -> ") + m.translation));
+            QCOMPARE(Conversions(m.translation), Conversions(m.source));
+        }
+    }
+
+    // What the program loads is what the file says.
+    void programLoadsTheTranslationFile() {
+        QVERIFY(UseLanguage(Language::English));
+        QCOMPARE(CurrentLanguage(), Language::English);
+        int texts = 0;
+        for (const Message& m : ReadTranslationFile()) {
+            if (m.context == u"Texts") {
+                QCOMPARE(Tr(m.source.toUtf8().constData()), m.translation);
+                ++texts;
+            }
+        }
+        QVERIFY(texts > 50);
+        QVERIFY(UseLanguage(Language::Chinese));
+        QCOMPARE(Tr(texts::kRun), QStringLiteral("运行"));
+        QCOMPARE(TrText(texts::kParityFailedHostEven),
+                 std::string("改变校验方式不成功\n本机串口已改为偶校验"));
+    }
+
+    void switches_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("language");  // -1: none given
+        QTest::addColumn<bool>("last");
+        QTest::addColumn<bool>("service");
+        const int run = int(CommandLineResult::Run);
+        const int error = int(CommandLineResult::Error);
+        const int en = int(Language::English);
+        const int zh = int(Language::Chinese);
+        QTest::newRow("none") << QStringList{} << run << -1 << false << false;
+        QTest::newRow("english") << QStringList{"--lang", "en"} << run << en << false << false;
+        QTest::newRow("chinese, joined") << QStringList{"--lang=zh"} << run << zh << false << false;
+        QTest::newRow("last, service")
+            << QStringList{"--last", "--service"} << run << -1 << true << true;
+        QTest::newRow("unknown language")
+            << QStringList{"--lang", "fr"} << error << -1 << false << false;
+        QTest::newRow("language missing") << QStringList{"--lang"} << error << -1 << false << false;
+    }
+
+    void switches() {
+        QFETCH(QStringList, args);
+        QFETCH(int, result);
+        QFETCH(int, language);
+        QFETCH(bool, last);
+        QFETCH(bool, service);
+        const QStringList all = QStringList{QStringLiteral("metermonitor")} + args;
+        StartOptions options;
+        QString message;
+        QCOMPARE(int(ParseCommandLine(all, options, message)), result);
+        if (result == int(CommandLineResult::Error)) {
+            QVERIFY(!message.isEmpty());
+            QVERIFY(!LanguageArgument(all));
+            return;
+        }
+        QCOMPARE(options.language ? int(*options.language) : -1, language);
+        QCOMPARE(LanguageArgument(all) ? int(*LanguageArgument(all)) : -1, language);
+        QCOMPARE(options.last, last);
+        QCOMPARE(options.service, service);
+    }
+
+    // Only what comes before "--" is an option.
+    void languageAfterTheEndOfOptionsIsNone() {
+        QVERIFY(!LanguageArgument({"metermonitor", "--", "--lang", "en"}));
+    }
+
+    void helpLinesUpInTerminalColumns_data() {
+        QTest::addColumn<int>("language");
+        QTest::newRow("chinese") << int(Language::Chinese);
+        QTest::newRow("english") << int(Language::English);
+    }
+
+    // The descriptions start in one column as a terminal counts them (a Chinese character
+    // takes two), continue there, and no line is wider than 80 columns.
+    void helpLinesUpInTerminalColumns() {
+        QFETCH(int, language);
+        if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
+            QSKIP("no C.UTF-8 locale to count terminal columns with");
+        }
+        QVERIFY(UseLanguage(Language(language)));
+        const QString help = ParsedMessage({QStringLiteral("--help")});
+        QVERIFY(UseLanguage(Language::Chinese));
+        const QStringList lines = help.split(u'\n');
+        QList<int> starts;
+        int options = 0;
+        for (const QString& line : lines) {
+            QVERIFY2(TerminalWidth(line) >= 0, qPrintable(line));
+            QVERIFY2(TerminalWidth(line) <= 80, qPrintable(line));
+            QCOMPARE(DisplayWidth(line), TerminalWidth(line));
+            if (line.startsWith(QStringLiteral("  -"))) {
+                ++options;
+                // The names end at the first run of two blanks.
+                const qsizetype gap = line.indexOf(QStringLiteral("  "), 2);
+                qsizetype text = gap;
+                while (text < line.size() && line[text] == u' ') {
+                    ++text;
+                }
+                starts << TerminalWidth(line.left(text));
+            } else if (line.startsWith(QStringLiteral("    "))) {
+                starts << TerminalWidth(line.left(line.size() - line.trimmed().size()));
+            }
+        }
+        QCOMPARE(options, 9);
+        QVERIFY(starts.size() > options);
+        for (int start : starts) {
+            QCOMPARE(start, starts.first());
+        }
+        QVERIFY(help.contains(language == int(Language::English) ? QStringLiteral("<port>")
+                                                                 : QStringLiteral("<串行口>")));
+    }
+
+    // Chinese breaks between characters but keeps a closing mark with the one before it;
+    // English breaks between words.
+    void helpWraps_data() {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("chinese") << QStringLiteral("甲乙丙，丁")
+                                 << QStringList{"  -x  甲乙", "      丙，丁"};
+        QTest::newRow("english") << QStringLiteral("one two three")
+                                 << QStringList{"  -x  one two", "      three"};
+        QTest::newRow("mixed") << QStringLiteral("USB转换器")
+                               << QStringList{"  -x  USB转换", "      器"};
+    }
+
+    void helpWraps() {
+        QFETCH(QString, description);
+        QFETCH(QStringList, expected);
+        const QString help =
+            FormatHelp(QStringLiteral("u"), QStringLiteral("d"), QStringLiteral("h"),
+                       {{QStringLiteral("-x"), description}}, 13);
+        QCOMPARE(help.split(u'\n').mid(4, expected.size()), expected);
+    }
+};
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    LanguageTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "language_test.moc"
