@@ -74,6 +74,9 @@ private slots:
     void okRunsMainWindow();
     void commandLine_data();
     void commandLine();
+    void rememberedPort_data();
+    void rememberedPort();
+    void lastPortEntryPutsItsPortIntoTheField();
 };
 
 void StartupTest::presets_data() {
@@ -435,6 +438,103 @@ void StartupTest::commandLine() {
     QCOMPARE(options.port, port);
     QCOMPARE(options.baud.value_or(-1), baud);
     QCOMPARE(options.parity.value_or(-1), parity);
+}
+
+// The last run's port heads the drop-down; only --last presets from it, and what the command
+// line names comes first all the same.
+void StartupTest::rememberedPort_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("remembered");  // baud of the last port /dev/ttyUSB4, even; 0 none
+    QTest::addColumn<int>("baudRadio");
+    QTest::addColumn<int>("parityRadio");
+    QTest::addColumn<QString>("portText");  // "": the default port
+    QTest::addColumn<QString>("head");      // first entry of the drop-down, "" none
+    const QString last = QStringLiteral("/dev/ttyUSB4 (上次)");
+    QTest::newRow("remembered, no --last: presets as ever")
+        << QStringList{} << 19200 << IDC_BAUD_9600 << IDC_PARITY_NONE << "" << last;
+    QTest::newRow("--last") << QStringList{"--last"} << 19200 << IDC_BAUD_19200 << IDC_PARITY_EVEN
+                            << "/dev/ttyUSB4" << last;
+    QTest::newRow("--last, the given baud and port win")
+        << QStringList{"--last", "--baud", "1200", "--port", "3"} << 19200 << IDC_BAUD_1200
+        << IDC_PARITY_EVEN << "3" << last;
+    QTest::newRow("--last, nothing remembered")
+        << QStringList{"--last"} << 0 << IDC_BAUD_9600 << IDC_PARITY_NONE << ""
+        << "";
+    QTest::newRow("--last, a rate no meter has is forgotten")
+        << QStringList{"--last"} << 300 << IDC_BAUD_9600 << IDC_PARITY_NONE << ""
+        << "";
+}
+
+void StartupTest::rememberedPort() {
+    QFETCH(QStringList, args);
+    QFETCH(int, remembered);
+    QFETCH(int, baudRadio);
+    QFETCH(int, parityRadio);
+    QFETCH(QString, portText);
+    QFETCH(QString, head);
+    StartOptions options;
+    QString message;
+    QCOMPARE(ParseCommandLine(QStringList{"metermonitor"} + args, options, message),
+             CommandLineResult::Run);
+    VirtualClock clock;
+    FakeSerialBackend backend(clock);
+    CMeterMonitorApp app(options, backend, clock);
+    if (remembered != 0) {
+        app.SetRemembered({PortChoice{0, "/dev/ttyUSB4", remembered, 2}});
+    }
+    QString address;
+    QList<PortChoice> opened;
+    ModalScript script;
+    script.Then([&](QWidget* w) {
+        auto* d = qobject_cast<CCommSettingsDlg*>(w);
+        QVERIFY(d != nullptr);
+        QCOMPARE(Checked(*d, IDC_BAUD_1200, IDC_BAUD_19200), QList<int>{baudRadio});
+        QCOMPARE(Checked(*d, IDC_PARITY_NONE, IDC_PARITY_EVEN), QList<int>{parityRadio});
+        QCOMPARE(d->GetDlgItemText(IDC_COMM_PORT),
+                 portText.isEmpty() ? ExpectedDefaultPort() : portText);
+        auto* combo = qobject_cast<QComboBox*>(d->GetDlgItem(IDC_COMM_PORT));
+        QCOMPARE(combo->count() > 0 ? combo->itemText(0).endsWith(u"(上次)") : false,
+                 !head.isEmpty());
+        if (!head.isEmpty()) {
+            QCOMPARE(combo->itemText(0), head);
+        }
+        QTest::mouseClick(d->GetDlgItem(IDOK), Qt::LeftButton);
+    });
+    script.Then([&](QWidget* w) {
+        auto* m = qobject_cast<CMeterMonitorDlg*>(w);
+        QVERIFY(m != nullptr);
+        address = m->GetDlgItemText(IDC_SLAVE_ADDR);
+        QTest::mouseClick(m->GetDlgItem(IDCANCEL), Qt::LeftButton);
+    });
+    script.Start();
+    app.InitInstance();
+    QVERIFY(script.Done());
+    QCOMPARE(address, QStringLiteral("0"));
+}
+
+void StartupTest::lastPortEntryPutsItsPortIntoTheField() {
+    CCommSettingsDlg dlg;
+    dlg.SetLastPort(PortChoice{0, "/dev/ttyUSB4", 19200, 2});
+    dlg.OnInitDialog();
+    dlg.FillPortList(
+        {{"/dev/ttyUSB4", "ttyUSB4", "FT232R", 0, true}, {"/dev/ttyS0", "ttyS0", "", 1, false}});
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto* combo = qobject_cast<QComboBox*>(dlg.GetDlgItem(IDC_COMM_PORT));
+    // The remembered port is not listed twice; its entry tells what it is.
+    QCOMPARE(combo->count(), 2);
+    QCOMPARE(combo->itemText(0), QStringLiteral("/dev/ttyUSB4 (上次)"));
+    QCOMPARE(combo->itemData(0, Qt::ToolTipRole).toString(),
+             QStringLiteral("ttyUSB4（USB 转换器 FT232R）"));
+    combo->setEditText(QStringLiteral("/dev/ttyS0"));
+    combo->showPopup();
+    QTRY_VERIFY(combo->view()->isVisible());
+    QTest::keyClick(combo->view(), Qt::Key_Home);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    QCOMPARE(combo->currentText(), QStringLiteral("/dev/ttyUSB4"));
+    QTest::mouseClick(dlg.GetDlgItem(IDOK), Qt::LeftButton);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(dlg.m_strCommPath, QStringLiteral("/dev/ttyUSB4"));
 }
 
 MM_QTEST_MAIN(StartupTest, Language::Chinese)
