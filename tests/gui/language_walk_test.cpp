@@ -1,0 +1,247 @@
+// With English chosen, no Chinese is left anywhere the user can read: every window and
+// dialog with its controls, tooltips and drop-down entries, every message box a command or a
+// field can raise, the help, the port errors and the command line.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "app/CCommSettingsDlg.h"
+#include "app/CMeterMonitorApp.h"
+#include "config_bench.h"
+#include "monitor/PortErrorText.h"
+#include "tests/support/PinnedLanguage.h"
+
+namespace {
+
+bool HasChinese(const QString& text) {
+    static const QRegularExpression chinese(
+        QStringLiteral("[\\x{2E80}-\\x{9FFF}\\x{F900}-\\x{FAFF}\\x{FE30}-\\x{FE4F}"
+                       "\\x{FF00}-\\x{FFEF}]"));
+    return text.contains(chinese);
+}
+
+// Every text of a window and its children, shown or hidden (a hidden control's text is
+// rewritten all the same, and some are shown on demand).
+class Walk {
+public:
+    void Text(const QString& where, const QString& text) {
+        ++m_texts;
+        if (HasChinese(text)) {
+            m_chinese << where + QStringLiteral(": ") + text;
+        }
+    }
+
+    void Window(const QString& name, QWidget* window) {
+        QList<QWidget*> widgets = window->findChildren<QWidget*>();
+        widgets.prepend(window);
+        Text(name + QStringLiteral(" caption"), window->windowTitle());
+        for (QWidget* w : widgets) {
+            const QString where = name + u'/' + w->objectName() + u'(' +
+                                  QString::fromLatin1(w->metaObject()->className()) + u')';
+            Text(where + QStringLiteral(" tooltip"), w->toolTip());
+            Text(where + QStringLiteral(" what's this"), w->whatsThis());
+            Text(where + QStringLiteral(" status tip"), w->statusTip());
+            if (auto* label = qobject_cast<QLabel*>(w)) {
+                Text(where, label->text());
+            } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+                Text(where, button->text());
+            } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+                Text(where, group->title());
+            } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+                Text(where, edit->text());
+                Text(where + QStringLiteral(" placeholder"), edit->placeholderText());
+            } else if (auto* multi = qobject_cast<QPlainTextEdit*>(w)) {
+                Text(where, multi->toPlainText());
+            } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+                Text(where, combo->currentText());
+                for (int i = 0; i < combo->count(); ++i) {
+                    Text(where + QStringLiteral(" entry"), combo->itemText(i));
+                    Text(where + QStringLiteral(" entry tooltip"),
+                         combo->itemData(i, Qt::ToolTipRole).toString());
+                }
+            } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                Text(where, box->text());
+                Text(where, box->informativeText());
+            }
+            for (QAction* action : w->actions()) {
+                Text(where + QStringLiteral(" action"), action->text());
+                Text(where + QStringLiteral(" action tooltip"), action->toolTip());
+            }
+        }
+    }
+
+    // A script step: walk the modal window, then answer it.
+    ModalScript::Step Answering(const QString& name,
+                                QMessageBox::StandardButton button = QMessageBox::Ok) {
+        return [this, name, button](QWidget* w) {
+            Window(name, w);
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->button(button)) {
+                box->button(button)->click();
+            } else if (auto* dialog = qobject_cast<QDialog*>(w)) {
+                dialog->reject();
+            }
+        };
+    }
+
+    // A script step for one of our dialogs: walk it, then close it as the answer says.
+    ModalScript::Step Dialog(const QString& name, DialogAnswer answer = {.closeWith = IDCANCEL}) {
+        return [this, name, answer](QWidget* w) {
+            Window(name, w);
+            Answer(answer)(w);
+        };
+    }
+
+    int Texts() const { return m_texts; }
+    const QStringList& Chinese() const { return m_chinese; }
+
+private:
+    int m_texts = 0;
+    QStringList m_chinese;
+};
+
+}  // namespace
+
+class LanguageWalkTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startUpDialog() {
+        Walk walk;
+        CCommSettingsDlg dlg;
+        dlg.SetLastPort(PortChoice{0, "/dev/ttyUSB4", 19200, 2});
+        dlg.OnInitDialog();
+        dlg.FillPortList(
+            {{"/dev/serial/by-id/usb-FTDI_FT232R-if00-port0", "ttyUSB0", "FT232R", 0, true},
+             {"/dev/ttyACM0", "ttyACM0", "", 0, true},
+             {"/dev/ttyS0", "ttyS0", "", 1, false}});
+        walk.Window(QStringLiteral("dialog 130"), &dlg);
+        QVERIFY2(walk.Chinese().isEmpty(), qPrintable(walk.Chinese().join(u'\n')));
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Line settings"));
+        auto* combo = qobject_cast<QComboBox*>(dlg.GetDlgItem(IDC_COMM_PORT));
+        QCOMPARE(combo->itemText(0), QStringLiteral("/dev/ttyUSB4 (last used)"));
+        QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(),
+                 QStringLiteral("ttyUSB0 (USB adapter FT232R)"));
+    }
+
+    // The main window as polling leaves it, the dialogs of its commands and every message
+    // their outcomes and questions bring.
+    void mainWindowCommandsAndMessages() {
+        Walk walk;
+        CommandBench bench;
+        bench.window.OnTimer(1);
+        // Alarm bytes past a long reception: under-voltage and over-current somewhere.
+        bench.window.m_rxBuf[95] = 0x64;
+        bench.window.m_rxBuf[96] = 0x98;
+        bench.window.m_nLastCollect = 100;
+        bench.window.DecodeAlarmStatus();
+        bench.window.OnRunStop();
+        walk.Window(QStringLiteral("main window"), &bench.window);
+        QCOMPARE(bench.window.GetDlgItemText(IDC_RUN), QStringLiteral("Stop"));
+        bench.window.OnRunStop();
+        QCOMPARE(bench.window.GetDlgItemText(IDC_RUN), QStringLiteral("Run"));
+        bench.window.ShowPortSummary(true);
+        walk.Text(QStringLiteral("scan summary"), bench.window.GetDlgItemText(IDC_PORT_SUMMARY));
+
+        ModalScript& s = bench.script;
+        // With the meter: confirmed changes.
+        s.Then(walk.Dialog(QStringLiteral("line settings"), {.clicks = {IDC_PARITY_ODD}}));
+        s.Then(walk.Answering(QStringLiteral("parity changed")));
+        s.Then(walk.Dialog(QStringLiteral("line settings"), {.clicks = {IDC_BAUD_19200}}));
+        s.Then(walk.Answering(QStringLiteral("baud changed")));
+        bench.Run(&CMeterMonitorDlg::OnCommSettings);
+        bench.Run(&CMeterMonitorDlg::OnCommSettings);
+        s.Then(walk.Dialog(QStringLiteral("local port only"), {.clicks = {IDC_BAUD_9600}}));
+        bench.Run(&CMeterMonitorDlg::OnLocalPortSettings);
+        s.Then(walk.Dialog(QStringLiteral("meter settings"), {}));
+        s.Then(walk.Answering(QStringLiteral("meter settings set")));
+        bench.Run(&CMeterMonitorDlg::OnMeterSettings);
+        s.Then(walk.Dialog(QStringLiteral("slave address")));
+        bench.Run(&CMeterMonitorDlg::OnChangeSlaveAddr);
+        s.Then(walk.Answering(QStringLiteral("multiplier updated")));
+        bench.Run(&CMeterMonitorDlg::OnRefreshUrg);
+        s.Then(walk.Answering(QStringLiteral("accuracy question"), QMessageBox::Yes));
+        bench.Run(&CMeterMonitorDlg::OnToggleAccuracy);
+        s.Then(walk.Answering(QStringLiteral("energy question"), QMessageBox::No));
+        bench.Run(&CMeterMonitorDlg::OnClearEnergy);
+        s.Then(walk.Answering(QStringLiteral("factory question"), QMessageBox::Yes));
+        s.Then(walk.Answering(QStringLiteral("factory done")));
+        bench.Run(&CMeterMonitorDlg::OnFactoryInit);
+
+        // Without it: every failure.
+        UseMeter(bench.backend, nullptr);
+        s.Then(walk.Dialog(QStringLiteral("line settings"),
+                           {.clicks = {IDC_BAUD_4800, IDC_PARITY_EVEN}}));
+        s.Then(walk.Answering(QStringLiteral("baud failed")));
+        s.Then(walk.Answering(QStringLiteral("parity failed")));
+        bench.Run(&CMeterMonitorDlg::OnCommSettings);
+        s.Then(walk.Dialog(QStringLiteral("meter settings"), {}));
+        s.Then(walk.Answering(QStringLiteral("PT failed")));
+        bench.Run(&CMeterMonitorDlg::OnMeterSettings);
+        s.Then(walk.Dialog(QStringLiteral("slave address"), {}));
+        s.Then(walk.Answering(QStringLiteral("address failed")));
+        bench.Run(&CMeterMonitorDlg::OnChangeSlaveAddr);
+        s.Then(walk.Answering(QStringLiteral("multiplier failed")));
+        bench.Run(&CMeterMonitorDlg::OnRefreshUrg);
+        s.Then(walk.Answering(QStringLiteral("factory question"), QMessageBox::Yes));
+        s.Then(walk.Answering(QStringLiteral("factory failed")));
+        bench.Run(&CMeterMonitorDlg::OnFactoryInit);
+
+        // The field prompts and the help.
+        s.Then(walk.Dialog(QStringLiteral("line settings"),
+                           {.texts = {{IDC_COMM_PORT, QStringLiteral("abc")}}}));
+        s.Then(walk.Answering(QStringLiteral("whole number prompt")));
+        s.Then([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+        bench.Run(&CMeterMonitorDlg::OnCommSettings);
+        bench.SetAddressBox(QStringLiteral("300"));
+        s.Then(walk.Answering(QStringLiteral("range prompt")));
+        bench.window.UpdateData(true);
+        s.Then(walk.Answering(QStringLiteral("help")));
+        bench.window.OnHelp();
+
+        QVERIFY(s.Done());
+        QVERIFY(walk.Texts() > 300);
+        QVERIFY2(walk.Chinese().isEmpty(), qPrintable(walk.Chinese().join(u'\n')));
+        QCOMPARE(s.Texts(), QStringList{});
+    }
+
+    void portErrors() {
+        Walk walk;
+        for (int kind = int(PortErrorKind::NoDevice); kind <= int(PortErrorKind::Other); ++kind) {
+            for (const char* device : {"/dev/ttyUSB0", "3"}) {
+                for (int sysErrno : {0, 5, 110}) {
+                    const QString text = QString::fromStdString(
+                        PortErrorText({PortErrorKind(kind), device, sysErrno, "9600,N,8,2"}));
+                    walk.Text(QStringLiteral("port error %1").arg(kind), text);
+                    QVERIFY(text.contains(QString::fromLatin1(device)));
+                }
+            }
+        }
+        QVERIFY2(walk.Chinese().isEmpty(), qPrintable(walk.Chinese().join(u'\n')));
+    }
+
+    void commandLine() {
+        Walk walk;
+        const QList<QStringList> cases = {
+            {"--help"},        {"--port", "COM3"}, {"--baud", "300"},
+            {"--parity", "x"}, {"--lang", "fr"},   {"--bogus"},
+        };
+        for (const QStringList& args : cases) {
+            StartOptions options;
+            QString message;
+            ParseCommandLine(QStringList{QStringLiteral("metermonitor")} + args, options, message);
+            QVERIFY(!message.isEmpty());
+            walk.Text(args.join(u' '), message);
+        }
+        QVERIFY2(walk.Chinese().isEmpty(), qPrintable(walk.Chinese().join(u'\n')));
+    }
+};
+
+MM_QTEST_MAIN(LanguageWalkTest, Language::English)
+#include "language_walk_test.moc"
