@@ -84,6 +84,7 @@ public:
         return [this, name, button](QWidget* w) {
             Window(name, w);
             if (auto* box = qobject_cast<QMessageBox*>(w); box && box->button(button)) {
+                m_messages << box->text().section(u'\n', 0, 0);
                 box->button(button)->click();
             } else if (auto* dialog = qobject_cast<QDialog*>(w)) {
                 dialog->reject();
@@ -100,11 +101,14 @@ public:
     }
 
     int Texts() const { return m_texts; }
+    // The first line of each message answered.
+    const QStringList& Messages() const { return m_messages; }
     const QStringList& Chinese() const { return m_chinese; }
 
 private:
     int m_texts = 0;
     QStringList m_chinese;
+    QStringList m_messages;
 };
 
 }  // namespace
@@ -151,14 +155,6 @@ private slots:
 
         ModalScript& s = bench.script;
         // With the meter: confirmed changes.
-        s.Then(walk.Dialog(QStringLiteral("line settings"), {.clicks = {IDC_PARITY_ODD}}));
-        s.Then(walk.Answering(QStringLiteral("parity changed")));
-        s.Then(walk.Dialog(QStringLiteral("line settings"), {.clicks = {IDC_BAUD_19200}}));
-        s.Then(walk.Answering(QStringLiteral("baud changed")));
-        bench.Run(&CMeterMonitorDlg::OnCommSettings);
-        bench.Run(&CMeterMonitorDlg::OnCommSettings);
-        s.Then(walk.Dialog(QStringLiteral("local port only"), {.clicks = {IDC_BAUD_9600}}));
-        bench.Run(&CMeterMonitorDlg::OnLocalPortSettings);
         s.Then(walk.Dialog(QStringLiteral("meter settings"), {}));
         s.Then(walk.Answering(QStringLiteral("meter settings set")));
         bench.Run(&CMeterMonitorDlg::OnMeterSettings);
@@ -173,6 +169,15 @@ private slots:
         s.Then(walk.Answering(QStringLiteral("factory question"), QMessageBox::Yes));
         s.Then(walk.Answering(QStringLiteral("factory done")));
         bench.Run(&CMeterMonitorDlg::OnFactoryInit);
+
+        s.Then(walk.Dialog(QStringLiteral("line settings"), {.clicks = {IDC_PARITY_ODD}}));
+        s.Then(walk.Answering(QStringLiteral("parity changed")));
+        s.Then(walk.Dialog(QStringLiteral("line settings"), {.clicks = {IDC_BAUD_19200}}));
+        s.Then(walk.Answering(QStringLiteral("baud changed")));
+        bench.Run(&CMeterMonitorDlg::OnCommSettings);
+        bench.Run(&CMeterMonitorDlg::OnCommSettings);
+        s.Then(walk.Dialog(QStringLiteral("local port only"), {}));
+        bench.Run(&CMeterMonitorDlg::OnLocalPortSettings);
 
         // Without it: every failure.
         UseMeter(bench.backend, nullptr);
@@ -206,6 +211,35 @@ private slots:
         bench.window.OnHelp();
 
         QVERIFY(s.Done());
+        QCOMPARE(walk.Messages(), (QStringList{
+                                      "Meter parameters set",
+                                      "Updated",
+                                      "This sets the meter's accuracy class to Class 0.2.",
+                                      "Clearing the energy erases the meter's four energy totals "
+                                      "(import and export, active and reactive) for good; they "
+                                      "cannot be restored.",
+                                      "A factory reset rewrites the meter's settings: address 1, "
+                                      "9600 baud, no parity, wiring 3-phase 4-wire (unbalanced), "
+                                      "and clears the four energy totals, which cannot be "
+                                      "restored.",
+                                      "Meter reset to factory settings!",
+                                      "Parity changed",
+                                      "Baud rate changed",
+                                      "Changing the baud rate failed",
+                                      "Changing the parity failed",
+                                      "Setting PT failed",
+                                      "Changing the address failed",
+                                      "Reading failed",
+                                      "A factory reset rewrites the meter's settings: address 1, "
+                                      "9600 baud, no parity, wiring 3-phase 4-wire (unbalanced), "
+                                      "and clears the four energy totals, which cannot be "
+                                      "restored.",
+                                      "Factory reset of the meter failed!",
+                                      "Please enter a whole number, or choose a serial port "
+                                      "device.",
+                                      "Please enter a whole number between 0 and 255.",
+                                      "Korvex Intelligent Power Meter monitor 2.0.0",
+                                  }));
         QVERIFY(walk.Texts() > 300);
         QVERIFY2(walk.Chinese().isEmpty(), qPrintable(walk.Chinese().join(u'\n')));
         QCOMPARE(s.Texts(), QStringList{});

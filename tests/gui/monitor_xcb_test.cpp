@@ -5,7 +5,9 @@
 // against a tick that fell due, on the fake line.
 
 #include <QDir>
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -132,6 +134,7 @@ private slots:
     void clickOnExitBetweenTicks();
     void enterInAddressBoxWhilePolling();
     void queuedClickGoesBeforeTheDueTick();
+    void screenshotOfPollingWindow_data();
     void screenshotOfPollingWindow();
 
 private:
@@ -153,6 +156,10 @@ void XcbTest::init() {
         QFAIL("xdotool is missing: run scripts/setup.sh");
     }
     SetDialogBkColor();
+    // The window takes its texts when it is built: the English row builds it in English.
+    const char* row = QTest::currentDataTag();
+    QVERIFY(UseLanguage(row != nullptr && qstrcmp(row, "english") == 0 ? Language::English
+                                                                       : Language::Chinese));
     m_sim = std::make_unique<MeterSimulator>(MeterIdentity{1, 9600, 0});
     std::string error;
     QVERIFY2(m_sim->Start(&error), error.c_str());
@@ -166,6 +173,7 @@ void XcbTest::init() {
 }
 
 void XcbTest::cleanup() {
+    UseLanguage(Language::Chinese);
     m_window.reset();
     m_port.reset();
     if (m_sim) {
@@ -273,11 +281,32 @@ void XcbTest::queuedClickGoesBeforeTheDueTick() {
     QCOMPARE(w.m_nTickCount, w.clickIn);
 }
 
+void XcbTest::screenshotOfPollingWindow_data() {
+    QTest::addColumn<QString>("suffix");  // of the files' names
+    QTest::addColumn<QString>("run");     // the Run/Stop button while polling
+    QTest::newRow("chinese") << ""
+                             << "停止";
+    QTest::newRow("english") << "-en"
+                             << "Stop";
+}
+
+// The polling window and its views in each language, every caption whole in its control.
 void XcbTest::screenshotOfPollingWindow() {
+    QFETCH(QString, suffix);
+    QFETCH(QString, run);
     StartPolling();
     ProbedWindow& w = *m_window;
     QVERIFY(w.GetDlgItemText(IDC_VOLT_A).endsWith(QStringLiteral(" V")));
     QVERIFY(w.GetDlgItemText(IDC_FREQ).endsWith(QStringLiteral(" Hz")));
+    QCOMPARE(w.GetDlgItemText(IDC_RUN), run);
+    for (QWidget* control : w.findChildren<QWidget*>()) {
+        if (control->isVisible() &&
+            (qobject_cast<QLabel*>(control) || qobject_cast<QAbstractButton*>(control) ||
+             qobject_cast<QGroupBox*>(control))) {
+            QVERIFY2(control->width() >= control->minimumSizeHint().width(),
+                     qPrintable(control->objectName()));
+        }
+    }
     QCOMPARE(w.Views().Status().CurrentLamp(), Lamp::Good);
     w.Views().OpenTraffic();
     w.Views().OpenTrend();
@@ -315,7 +344,9 @@ void XcbTest::screenshotOfPollingWindow() {
         QVERIFY(!shot.pixmap.isNull());
         if (!dir.isEmpty()) {
             QDir().mkpath(QString::fromLocal8Bit(dir));
-            const QString file = QDir(QString::fromLocal8Bit(dir)).filePath(shot.file);
+            QString name = QString::fromLatin1(shot.file);
+            name.insert(name.lastIndexOf(u'.'), suffix);
+            const QString file = QDir(QString::fromLocal8Bit(dir)).filePath(name);
             QVERIFY2(shot.pixmap.save(file), qPrintable(file));
         }
     }
