@@ -6,28 +6,28 @@
 #include "link/CFormat.h"
 #include "res/Texts.h"
 
-std::string FileErrorText(int error) {
+std::string FileErrorText(int error, TextLookup lookup) {
     switch (error) {
         case ENOSPC:
         case EDQUOT:
-            return texts::kFileNoSpace;
+            return lookup(texts::kFileNoSpace);
         case EACCES:
         case EPERM:
-            return texts::kFileNoPermission;
+            return lookup(texts::kFileNoPermission);
         case EROFS:
-            return texts::kFileReadOnly;
+            return lookup(texts::kFileReadOnly);
         case ENOENT:
         case ENOTDIR:
-            return texts::kFileNoFolder;
+            return lookup(texts::kFileNoFolder);
         case EFBIG:
-            return texts::kFileTooLarge;
+            return lookup(texts::kFileTooLarge);
         case EIO:
         case ENODEV:
         case ENXIO:
-            return texts::kFileIo;
+            return lookup(texts::kFileIo);
         case EISDIR:
-            return texts::kFileIsFolder;
+            return lookup(texts::kFileIsFolder);
         default:
-            return CFormat(texts::kPortSystemCause, error);
+            return CFormat(lookup(texts::kPortSystemCause).c_str(), error);
     }
 }

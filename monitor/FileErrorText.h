@@ -3,5 +3,7 @@
 
 #include <string>
 
+#include "res/TextLookup.h"
+
 // The cause of a file error (an errno value) in plain words.
-std::string FileErrorText(int error);
+std::string FileErrorText(int error, TextLookup lookup = SourceText);

@@ -51,27 +51,28 @@ Lamp LinkStatus::CurrentLamp() const {
 }
 
 StripTexts LinkStatus::Texts(const std::string& ticks, const std::string& failed,
-                             const std::string& share, int offsetSeconds) const {
+                             const std::string& share, int offsetSeconds, TextLookup lookup) const {
     StripTexts out;
-    out.ticks = CFormat(texts::kStripTicks, ticks.c_str());
-    out.failed = CFormat(texts::kStripFailed, failed.c_str());
-    out.share = CFormat(texts::kStripShare, share.c_str());
-    out.lastReply = m_lastDecodedMs ? CFormat(texts::kStripLastReply,
+    out.ticks = CFormat(lookup(texts::kStripTicks).c_str(), ticks.c_str());
+    out.failed = CFormat(lookup(texts::kStripFailed).c_str(), failed.c_str());
+    out.share = CFormat(lookup(texts::kStripShare).c_str(), share.c_str());
+    out.lastReply = m_lastDecodedMs ? CFormat(lookup(texts::kStripLastReply).c_str(),
                                               TimeOfDay(*m_lastDecodedMs, offsetSeconds).c_str())
-                                    : std::string(texts::kStripNoReplyYet);
+                                    : lookup(texts::kStripNoReplyYet);
     if (!m_portOpen || !m_timerRunning) {
-        const char* state = m_portOpen ? texts::kStripStopped : texts::kStripPortClosed;
+        const std::string state =
+            lookup(m_portOpen ? texts::kStripStopped : texts::kStripPortClosed);
         // The failure that may have ended polling (an unplugged adapter) stays readable.
         const bool lastFailed = m_lastTick && m_lastTick->reason != FailureReason::None;
-        out.reason =
-            lastFailed ? CFormat(texts::kStripLastFailure, state, FailureText(*m_lastTick).c_str())
-                       : std::string(state);
+        out.reason = lastFailed ? CFormat(lookup(texts::kStripLastFailure).c_str(), state.c_str(),
+                                          FailureText(*m_lastTick, lookup).c_str())
+                                : state;
     } else if (!m_lastTick) {
-        out.reason = texts::kStripWaiting;
+        out.reason = lookup(texts::kStripWaiting);
     } else if (m_lastTick->reason == FailureReason::None) {
-        out.reason = texts::kStripHealthy;
+        out.reason = lookup(texts::kStripHealthy);
     } else {
-        out.reason = FailureText(*m_lastTick);
+        out.reason = FailureText(*m_lastTick, lookup);
     }
     return out;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/FailureReason.h"
+#include "res/TextLookup.h"
 
 // The lamp of the status strip.
 enum class Lamp {
@@ -43,7 +44,7 @@ public:
 
     // The strip's texts; the counters are the window's texts of 1114 to 1116.
     StripTexts Texts(const std::string& ticks, const std::string& failed, const std::string& share,
-                     int offsetSeconds) const;
+                     int offsetSeconds, TextLookup lookup = SourceText) const;
 
 private:
     bool Polling() const { return m_timerRunning && m_portOpen; }

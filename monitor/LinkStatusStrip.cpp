@@ -6,6 +6,7 @@
 #include <QLabel>
 
 #include "res/Texts.h"
+#include "ui/Language.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void LinkStatusStrip::Show(Lamp lamp, const StripTexts& texts) {
     m_lamp = lamp;
     m_lampLabel->setStyleSheet(LampStyle(lamp));
     m_lampLabel->setProperty("lamp", QString::fromLatin1(LampName(lamp)));
-    m_lampLabel->setToolTip(QString::fromUtf8(LampTip(lamp)));
+    m_lampLabel->setToolTip(Tr(LampTip(lamp)));
     m_ticks->setText(QString::fromStdString(texts.ticks));
     m_failed->setText(QString::fromStdString(texts.failed));
     m_share->setText(QString::fromStdString(texts.share));

@@ -25,13 +25,10 @@
 #include "monitor/VerdictText.h"
 #include "res/Texts.h"
 #include "ui/DialogBase.h"
+#include "ui/Language.h"
 #include "ui/SettingsStore.h"
 
 namespace {
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 std::string Std(const QString& text) {
     return text.toStdString();
@@ -72,19 +69,19 @@ TrendWindow* MonitorViews::Trend() const {
 }
 
 void MonitorViews::BuildMenu() {
-    QMenu* view = m_menuBar->addMenu(Utf8(texts::kMenuView));
-    QAction* traffic = view->addAction(Utf8(texts::kMenuTraffic));
+    QMenu* view = m_menuBar->addMenu(Tr(texts::kMenuView));
+    QAction* traffic = view->addAction(Tr(texts::kMenuTraffic));
     traffic->setObjectName(QStringLiteral("actionTraffic"));
     connect(traffic, &QAction::triggered, this, &MonitorViews::OpenTraffic);
-    QAction* trend = view->addAction(Utf8(texts::kMenuTrend));
+    QAction* trend = view->addAction(Tr(texts::kMenuTrend));
     trend->setObjectName(QStringLiteral("actionTrend"));
     connect(trend, &QAction::triggered, this, &MonitorViews::OpenTrend);
 
-    QMenu* log = m_menuBar->addMenu(Utf8(texts::kMenuLog));
-    m_logStart = log->addAction(Utf8(texts::kMenuLogStart));
+    QMenu* log = m_menuBar->addMenu(Tr(texts::kMenuLog));
+    m_logStart = log->addAction(Tr(texts::kMenuLogStart));
     m_logStart->setObjectName(QStringLiteral("actionLogStart"));
     connect(m_logStart, &QAction::triggered, this, &MonitorViews::PickLogFile);
-    m_logStop = log->addAction(Utf8(texts::kMenuLogStop));
+    m_logStop = log->addAction(Tr(texts::kMenuLogStop));
     m_logStop->setObjectName(QStringLiteral("actionLogStop"));
     connect(m_logStop, &QAction::triggered, this, &MonitorViews::StopLog);
     ShowLogState();
@@ -140,15 +137,16 @@ void MonitorViews::LogTick(const std::string& timestamp, const std::vector<Measu
     if (!values.empty()) {
         tick.values = values;
     } else {
-        tick.reason = FailureShortText(m_window.LastPollVerdict());
+        tick.reason = FailureShortText(m_window.LastPollVerdict(), TrText);
     }
     const int error = m_log.Append(CsvRow(tick));
     if (error == 0) {
         return;
     }
     // Once: logging ends here, polling goes on. The message waits until the tick is over.
-    const QString text = QString::fromStdString(
-        CFormat(texts::kLogWriteFailed, m_log.Path().c_str(), FileErrorText(error).c_str()));
+    const QString text =
+        QString::fromStdString(CFormat(TrText(texts::kLogWriteFailed).c_str(), m_log.Path().c_str(),
+                                       FileErrorText(error, TrText).c_str()));
     m_log.Close();
     ShowLogState();
     QTimer::singleShot(0, this, [this, text] { AfxMessageBox(&m_window, text); });
@@ -161,7 +159,7 @@ void MonitorViews::Refresh() {
         m_status.CurrentLamp(),
         m_status.Texts(Std(m_window.GetDlgItemText(IDC_TICKS)),
                        Std(m_window.GetDlgItemText(IDC_FAILED)),
-                       Std(m_window.GetDlgItemText(IDC_FAILED_PCT)), now.offsetFromUtc()));
+                       Std(m_window.GetDlgItemText(IDC_FAILED_PCT)), now.offsetFromUtc(), TrText));
     ShowGreyed(m_status.Stale());
 }
 
@@ -184,9 +182,10 @@ bool MonitorViews::StartLog(const QString& path) {
     StopLog();
     const int error = m_log.Open(path.toStdString(), CsvHeader());
     if (error != 0) {
-        AfxMessageBox(&m_window, QString::fromStdString(CFormat(texts::kLogOpenFailed,
-                                                                path.toUtf8().constData(),
-                                                                FileErrorText(error).c_str())));
+        AfxMessageBox(&m_window,
+                      QString::fromStdString(CFormat(TrText(texts::kLogOpenFailed).c_str(),
+                                                     path.toUtf8().constData(),
+                                                     FileErrorText(error, TrText).c_str())));
         ShowLogState();
         return false;
     }
@@ -210,8 +209,8 @@ void MonitorViews::PickLogFile() {
             .filePath(QStringLiteral("metermonitor-%1.csv")
                           .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd"))));
     // An existing file is appended to, so the question whether to replace it makes no sense.
-    const QString path = QFileDialog::getSaveFileName(&m_window, Utf8(texts::kLogPickTitle),
-                                                      suggested, Utf8(texts::kLogFilter), nullptr,
+    const QString path = QFileDialog::getSaveFileName(&m_window, Tr(texts::kLogPickTitle),
+                                                      suggested, Tr(texts::kLogFilter), nullptr,
                                                       QFileDialog::DontConfirmOverwrite);
     if (!path.isEmpty()) {
         StartLog(path);
@@ -223,7 +222,7 @@ void MonitorViews::ShowLogState() {
     if (m_logStop != nullptr) {
         m_logStop->setEnabled(logging);
     }
-    m_strip->ShowLogFile(
-        logging ? QString::fromStdString(CFormat(texts::kStripLogging, m_log.Path().c_str()))
-                : QString());
+    m_strip->ShowLogFile(logging ? QString::fromStdString(CFormat(
+                                       TrText(texts::kStripLogging).c_str(), m_log.Path().c_str()))
+                                 : QString());
 }

@@ -20,10 +20,10 @@ const std::vector<Quantity>& MeasuredQuantities() {
     return quantities;
 }
 
-std::string QuantityLabel(const std::string& key) {
+std::string QuantityLabel(const std::string& key, TextLookup lookup) {
     for (const texts::QuantityName& entry : texts::kQuantityNames) {
         if (key == entry.key) {
-            return entry.name;
+            return lookup(entry.name);
         }
     }
     return key;

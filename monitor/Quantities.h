@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "res/TextLookup.h"
+
 // One of the 34 measured quantities, as the measurement decoding names it.
 struct Quantity {
     int id;            // the measurement box that shows it
@@ -13,8 +15,8 @@ struct Quantity {
 
 // The 34 quantities in the order of the decoding.
 const std::vector<Quantity>& MeasuredQuantities();
-// The Chinese name of a quantity (its key when none is known).
-std::string QuantityLabel(const std::string& key);
+// The name of a quantity through `lookup` (its key when none is known).
+std::string QuantityLabel(const std::string& key, TextLookup lookup = SourceText);
 // Quantities worth a trend: everything but the energy totals.
 bool Trendable(const Quantity& quantity);
 // A value in its base unit with the decimals the window gives that unit ("230.15").

@@ -45,10 +45,10 @@ std::int64_t WallAt(std::uint32_t tick, const ExchangeRecord& record, std::int64
     return wallEndMs - static_cast<std::int64_t>(record.endMs - tick);
 }
 
-std::string BytesLine(std::int64_t wallMs, int offsetSeconds, const char* what,
-                      const std::vector<std::uint8_t>& bytes) {
-    return CFormat(texts::kTrafficLine, TimeOfDay(wallMs, offsetSeconds).c_str(), what,
-                   static_cast<int>(bytes.size()), Hex(bytes).c_str());
+std::string BytesLine(std::int64_t wallMs, int offsetSeconds, const std::string& what,
+                      const std::vector<std::uint8_t>& bytes, TextLookup lookup) {
+    return CFormat(lookup(texts::kTrafficLine).c_str(), TimeOfDay(wallMs, offsetSeconds).c_str(),
+                   what.c_str(), static_cast<int>(bytes.size()), Hex(bytes).c_str());
 }
 
 }  // namespace
@@ -61,31 +61,34 @@ std::size_t TrafficHistory::LineCount(const ExchangeRecord& record) {
 }
 
 std::string TrafficHistory::FormatLine(const ExchangeRecord& record, std::size_t line,
-                                       std::int64_t wallEndMs, int offsetSeconds) {
+                                       std::int64_t wallEndMs, int offsetSeconds,
+                                       TextLookup lookup) {
     for (const ExchangeRecord::Flush& flush : record.flushes) {
         if (flush.discarded.empty()) {
             continue;
         }
         if (line == 0) {
             return BytesLine(WallAt(flush.atMs, record, wallEndMs), offsetSeconds,
-                             texts::kTrafficDiscard, flush.discarded);
+                             lookup(texts::kTrafficDiscard), flush.discarded, lookup);
         }
         --line;
     }
     if (line == 0) {
         return BytesLine(WallAt(record.startMs, record, wallEndMs), offsetSeconds,
-                         texts::kTrafficSend, record.request);
+                         lookup(texts::kTrafficSend), record.request, lookup);
     }
     --line;
     if (record.collected) {
         if (line == 0) {
-            return BytesLine(wallEndMs, offsetSeconds, texts::kTrafficReceive, record.received);
+            return BytesLine(wallEndMs, offsetSeconds, lookup(texts::kTrafficReceive),
+                             record.received, lookup);
         }
         --line;
     }
     if (line == 0) {
-        return CFormat(texts::kTrafficVerdictLine, TimeOfDay(wallEndMs, offsetSeconds).c_str(),
-                       texts::kTrafficVerdict, ExchangeVerdictText(record).c_str());
+        return CFormat(
+            lookup(texts::kTrafficVerdictLine).c_str(), TimeOfDay(wallEndMs, offsetSeconds).c_str(),
+            lookup(texts::kTrafficVerdict).c_str(), ExchangeVerdictText(record, lookup).c_str());
     }
     return {};
 }
@@ -141,7 +144,7 @@ void TrafficHistory::Clear() {
     m_bytes = 0;
 }
 
-std::string TrafficHistory::Line(std::size_t i) const {
+std::string TrafficHistory::Line(std::size_t i, TextLookup lookup) const {
     if (i >= m_lines) {
         return {};
     }
@@ -151,14 +154,14 @@ std::string TrafficHistory::Line(std::size_t i) const {
         [](std::size_t line, const Entry& entry) { return line < entry.firstLine; });
     const Entry& entry = *std::prev(after);
     return FormatLine(entry.record, absolute - entry.firstLine, entry.wallEndMs,
-                      entry.offsetSeconds);
+                      entry.offsetSeconds, lookup);
 }
 
-std::string TrafficHistory::Text() const {
+std::string TrafficHistory::Text(TextLookup lookup) const {
     std::string out;
     for (const Entry& entry : m_entries) {
         for (std::size_t line = 0; line < entry.lines; ++line) {
-            out += FormatLine(entry.record, line, entry.wallEndMs, entry.offsetSeconds);
+            out += FormatLine(entry.record, line, entry.wallEndMs, entry.offsetSeconds, lookup);
             out += '\n';
         }
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/ExchangeObserver.h"
+#include "res/TextLookup.h"
 
 // The exchanges the traffic view shows, oldest first, within a bound on their number and on
 // the memory they take; the oldest go first. Each exchange reads as a few lines of text,
@@ -32,16 +33,18 @@ public:
     std::size_t Lines() const { return m_lines; }
     // What the kept exchanges take, by an estimate that counts every byte they hold.
     std::size_t Bytes() const { return m_bytes; }
-    // Line i, 0 the oldest kept.
-    std::string Line(std::size_t i) const;
+    // Line i, 0 the oldest kept. The texts come through `lookup` (the user interface passes
+    // its translation).
+    std::string Line(std::size_t i, TextLookup lookup = SourceText) const;
     // Every line, each ending in a line break.
-    std::string Text() const;
+    std::string Text(TextLookup lookup = SourceText) const;
 
     // The lines of one exchange: each flush that discarded bytes, the request, what was
     // received, and the verdict.
     static std::size_t LineCount(const ExchangeRecord& record);
     static std::string FormatLine(const ExchangeRecord& record, std::size_t line,
-                                  std::int64_t wallEndMs, int offsetSeconds);
+                                  std::int64_t wallEndMs, int offsetSeconds,
+                                  TextLookup lookup = SourceText);
 
 private:
     struct Entry {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "monitor/TrafficModel.h"
+#include "ui/Language.h"
 
 #include <utility>
 
@@ -14,7 +15,7 @@ QVariant TrafficModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) {
         return {};
     }
-    return QString::fromStdString(m_history.Line(static_cast<std::size_t>(index.row())));
+    return QString::fromStdString(m_history.Line(static_cast<std::size_t>(index.row()), TrText));
 }
 
 void TrafficModel::Append(ExchangeRecord record, std::int64_t wallEndMs, int offsetSeconds) {

@@ -22,16 +22,13 @@
 #include "monitor/TrafficModel.h"
 #include "res/Texts.h"
 #include "ui/DialogBase.h"
+#include "ui/Language.h"
 #include "ui/SettingsStore.h"
 
 namespace {
 
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 QPushButton* AddButton(QHBoxLayout* row, QWidget* parent, const char* text, const char* name) {
-    auto* button = new QPushButton(Utf8(text), parent);
+    auto* button = new QPushButton(Tr(text), parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
     row->addWidget(button);
@@ -48,7 +45,7 @@ TrafficView::TrafficView(MeterLink& link, SettingsStore& settings, QWidget* pare
       m_list(new QListView(this)),
       m_count(new QLabel(this)) {
     setObjectName(QStringLiteral("trafficView"));
-    setWindowTitle(Utf8(texts::kTrafficTitle));
+    setWindowTitle(Tr(texts::kTrafficTitle));
     setModal(false);
     m_list->setObjectName(QStringLiteral("trafficList"));
     m_list->setModel(m_model);
@@ -108,7 +105,7 @@ void TrafficView::Watch(bool shown) {
 
 void TrafficView::SetPaused(bool paused) {
     m_paused = paused;
-    m_pause->setText(Utf8(paused ? texts::kResume : texts::kPause));
+    m_pause->setText(Tr(paused ? texts::kResume : texts::kPause));
     Watch(isVisible());
     ShowCount();
 }
@@ -124,7 +121,7 @@ void TrafficView::Copy() {
               [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     QString text;
     if (rows.isEmpty()) {
-        text = QString::fromStdString(m_model->History().Text());
+        text = QString::fromStdString(m_model->History().Text(TrText));
     } else {
         for (const QModelIndex& row : rows) {
             text += row.data().toString() + QLatin1Char('\n');
@@ -135,12 +132,12 @@ void TrafficView::Copy() {
 
 bool TrafficView::SaveTo(const QString& path) {
     QFile file(path);
-    const QByteArray bytes = QByteArray::fromStdString(m_model->History().Text());
+    const QByteArray bytes = QByteArray::fromStdString(m_model->History().Text(TrText));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(bytes) != bytes.size() || !file.flush()) {
-        AfxMessageBox(this,
-                      QString::fromStdString(CFormat(texts::kSaveFailed, path.toUtf8().constData(),
-                                                     file.errorString().toUtf8().constData())));
+        AfxMessageBox(this, QString::fromStdString(CFormat(
+                                TrText(texts::kSaveFailed).c_str(), path.toUtf8().constData(),
+                                file.errorString().toUtf8().constData())));
         return false;
     }
     return true;
@@ -152,8 +149,8 @@ void TrafficView::OnSave() {
             .filePath(
                 QStringLiteral("metermonitor-traffic-%1.txt")
                     .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-    const QString path = QFileDialog::getSaveFileName(this, Utf8(texts::kTrafficSaveTitle),
-                                                      suggested, Utf8(texts::kTrafficSaveFilter));
+    const QString path = QFileDialog::getSaveFileName(this, Tr(texts::kTrafficSaveTitle), suggested,
+                                                      Tr(texts::kTrafficSaveFilter));
     if (path.isEmpty()) {
         return;
     }
@@ -162,10 +159,10 @@ void TrafficView::OnSave() {
 }
 
 void TrafficView::ShowCount() {
-    QString text = QString::fromStdString(
-        CFormat(texts::kTrafficCount, static_cast<int>(m_model->History().Exchanges())));
+    QString text = QString::fromStdString(CFormat(
+        TrText(texts::kTrafficCount).c_str(), static_cast<int>(m_model->History().Exchanges())));
     if (m_paused) {
-        text += Utf8(texts::kTrafficPausedNote);
+        text += Tr(texts::kTrafficPausedNote);
     }
     m_count->setText(text);
 }

@@ -25,15 +25,12 @@
 #include "monitor/Quantities.h"
 #include "res/Texts.h"
 #include "ui/DialogBase.h"
+#include "ui/Language.h"
 #include "ui/SettingsStore.h"
 
 namespace {
 
 constexpr int kKeyRole = Qt::UserRole;
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 QString UnitOf(const QString& key) {
     for (const Quantity& q : MeasuredQuantities()) {
@@ -45,7 +42,7 @@ QString UnitOf(const QString& key) {
 }
 
 QPushButton* NewButton(QWidget* parent, const char* text, const char* name) {
-    auto* button = new QPushButton(Utf8(text), parent);
+    auto* button = new QPushButton(Tr(text), parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
     return button;
@@ -62,7 +59,7 @@ TrendWindow::TrendWindow(SettingsStore& settings, QWidget* parent)
       m_timeAxis(new QDateTimeAxis(m_chart)),
       m_stats(new QTableWidget(0, 5, this)) {
     setObjectName(QStringLiteral("trendWindow"));
-    setWindowTitle(Utf8(texts::kTrendTitle));
+    setWindowTitle(Tr(texts::kTrendTitle));
     setModal(false);
 
     m_pick->setObjectName(QStringLiteral("trendPick"));
@@ -70,7 +67,8 @@ TrendWindow::TrendWindow(SettingsStore& settings, QWidget* parent)
         if (!Trendable(q)) {
             continue;
         }
-        auto* item = new QListWidgetItem(QString::fromStdString(QuantityLabel(q.key)), m_pick);
+        auto* item =
+            new QListWidgetItem(QString::fromStdString(QuantityLabel(q.key, TrText)), m_pick);
         item->setData(kKeyRole, QString::fromStdString(q.key));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
@@ -82,14 +80,14 @@ TrendWindow::TrendWindow(SettingsStore& settings, QWidget* parent)
     m_view->setMinimumSize(560, 320);
     m_chart->legend()->setAlignment(Qt::AlignBottom);
     m_timeAxis->setFormat(QStringLiteral("HH:mm:ss"));
-    m_timeAxis->setTitleText(Utf8(texts::kTrendTime));
+    m_timeAxis->setTitleText(Tr(texts::kTrendTime));
     m_timeAxis->setTickCount(6);
     m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
 
     m_stats->setObjectName(QStringLiteral("trendStats"));
-    m_stats->setHorizontalHeaderLabels({Utf8(texts::kTrendColumnName), Utf8(texts::kTrendColumnMin),
-                                        Utf8(texts::kTrendColumnMax), Utf8(texts::kTrendColumnMean),
-                                        Utf8(texts::kTrendColumnUnit)});
+    m_stats->setHorizontalHeaderLabels({Tr(texts::kTrendColumnName), Tr(texts::kTrendColumnMin),
+                                        Tr(texts::kTrendColumnMax), Tr(texts::kTrendColumnMean),
+                                        Tr(texts::kTrendColumnUnit)});
     m_stats->verticalHeader()->hide();
     m_stats->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_stats->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -99,13 +97,13 @@ TrendWindow::TrendWindow(SettingsStore& settings, QWidget* parent)
     QPushButton* save = NewButton(this, texts::kTrendSavePng, "trendSave");
     QPushButton* close = NewButton(this, texts::kClose, "trendClose");
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(new QLabel(Utf8(texts::kTrendSpan), this), 1);
+    buttons->addWidget(new QLabel(Tr(texts::kTrendSpan), this), 1);
     buttons->addWidget(m_pause);
     buttons->addWidget(save);
     buttons->addWidget(close);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(new QLabel(Utf8(texts::kTrendPick), this));
+    left->addWidget(new QLabel(Tr(texts::kTrendPick), this));
     left->addWidget(m_pick, 1);
     auto* right = new QVBoxLayout;
     right->addWidget(m_view, 1);
@@ -142,7 +140,7 @@ QValueAxis* TrendWindow::AxisFor(const QString& unit) {
         return axis;
     }
     auto* axis = new QValueAxis(m_chart);
-    axis->setTitleText(unit.isEmpty() ? Utf8(texts::kTrendFactor) : unit);
+    axis->setTitleText(unit.isEmpty() ? Tr(texts::kTrendFactor) : unit);
     const bool leftTaken = std::any_of(m_axes.cbegin(), m_axes.cend(), [](const QValueAxis* a) {
         return a->alignment() == Qt::AlignLeft;
     });
@@ -164,7 +162,7 @@ void TrendWindow::SetShown(const QString& key, bool shown) {
     }
     if (shown) {
         auto* series = new QLineSeries(m_chart);
-        series->setName(QString::fromStdString(QuantityLabel(key.toStdString())));
+        series->setName(QString::fromStdString(QuantityLabel(key.toStdString(), TrText)));
         m_chart->addSeries(series);
         series->attachAxis(m_timeAxis);
         series->attachAxis(AxisFor(UnitOf(key)));
@@ -200,7 +198,7 @@ QStringList TrendWindow::Shown() const {
 
 void TrendWindow::SetPaused(bool paused) {
     m_paused = paused;
-    m_pause->setText(Utf8(paused ? texts::kResume : texts::kPause));
+    m_pause->setText(Tr(paused ? texts::kResume : texts::kPause));
     if (!paused) {
         Redraw();
     }
@@ -250,9 +248,9 @@ void TrendWindow::ShowStats() {
         const std::optional<TrendHistory::Stats> stats = m_history.StatsOf(key);
         const auto text = [&](double value) {
             return stats ? QString::fromStdString(ValueText(unit, value))
-                         : Utf8(texts::kTrendNoValue);
+                         : Tr(texts::kTrendNoValue);
         };
-        const QStringList cells = {QString::fromStdString(QuantityLabel(key)),
+        const QStringList cells = {QString::fromStdString(QuantityLabel(key, TrText)),
                                    text(stats ? stats->min : 0), text(stats ? stats->max : 0),
                                    text(stats ? stats->mean : 0), QString::fromStdString(unit)};
         for (int column = 0; column < cells.size(); ++column) {
@@ -263,8 +261,9 @@ void TrendWindow::ShowStats() {
 
 bool TrendWindow::SaveTo(const QString& path) {
     if (!m_view->grab().save(path, "PNG")) {
-        AfxMessageBox(this, QString::fromStdString(
-                                CFormat(texts::kSavePictureFailed, path.toUtf8().constData())));
+        AfxMessageBox(this,
+                      QString::fromStdString(CFormat(TrText(texts::kSavePictureFailed).c_str(),
+                                                     path.toUtf8().constData())));
         return false;
     }
     return true;
@@ -276,8 +275,8 @@ void TrendWindow::OnSave() {
             .filePath(
                 QStringLiteral("metermonitor-trend-%1.png")
                     .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-    const QString path = QFileDialog::getSaveFileName(this, Utf8(texts::kTrendSaveTitle), suggested,
-                                                      Utf8(texts::kTrendSaveFilter));
+    const QString path = QFileDialog::getSaveFileName(this, Tr(texts::kTrendSaveTitle), suggested,
+                                                      Tr(texts::kTrendSaveFilter));
     if (path.isEmpty()) {
         return;
     }

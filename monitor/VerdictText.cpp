@@ -29,27 +29,27 @@ const char* ExceptionName(std::uint8_t code) {
     }
 }
 
-std::string FailureShortText(const ReplyVerdict& verdict) {
+std::string FailureShortText(const ReplyVerdict& verdict, TextLookup lookup) {
     switch (verdict.reason) {
         case FailureReason::None:
             return {};
         case FailureReason::PortError:
-            return texts::kReasonPortError;
+            return lookup(texts::kReasonPortError);
         case FailureReason::Exception:
-            return CFormat(texts::kReasonException, verdict.exceptionCode,
-                           ExceptionName(verdict.exceptionCode));
+            return CFormat(lookup(texts::kReasonException).c_str(), verdict.exceptionCode,
+                           lookup(ExceptionName(verdict.exceptionCode)).c_str());
         case FailureReason::OtherAddress:
-            return CFormat(texts::kReasonOtherAddress, verdict.otherAddress);
+            return CFormat(lookup(texts::kReasonOtherAddress).c_str(), verdict.otherAddress);
         case FailureReason::BadCrc:
-            return texts::kReasonBadCrc;
+            return lookup(texts::kReasonBadCrc);
         case FailureReason::TooShort:
-            return texts::kReasonTooShort;
+            return lookup(texts::kReasonTooShort);
         case FailureReason::Echo:
-            return texts::kReasonEcho;
+            return lookup(texts::kReasonEcho);
         case FailureReason::Garbage:
-            return texts::kReasonGarbage;
+            return lookup(texts::kReasonGarbage);
         case FailureReason::NoReply:
-            return texts::kReasonNoReply;
+            return lookup(texts::kReasonNoReply);
     }
     return {};
 }
@@ -81,21 +81,23 @@ const char* Advice(FailureReason reason) {
 
 }  // namespace
 
-std::string FailureText(const ReplyVerdict& verdict) {
+std::string FailureText(const ReplyVerdict& verdict, TextLookup lookup) {
     if (verdict.reason == FailureReason::None) {
         return {};
     }
-    return CFormat(texts::kReasonWithAdvice, FailureShortText(verdict).c_str(),
-                   Advice(verdict.reason));
+    return CFormat(lookup(texts::kReasonWithAdvice).c_str(),
+                   FailureShortText(verdict, lookup).c_str(),
+                   lookup(Advice(verdict.reason)).c_str());
 }
 
-std::string ExchangeVerdictText(const ExchangeRecord& record) {
+std::string ExchangeVerdictText(const ExchangeRecord& record, TextLookup lookup) {
     if (!record.searched) {
-        return record.verdict.reason == FailureReason::PortError ? texts::kReasonPortError
-                                                                 : texts::kVerdictNotExamined;
+        return lookup(record.verdict.reason == FailureReason::PortError
+                          ? texts::kReasonPortError
+                          : texts::kVerdictNotExamined);
     }
     if (record.found >= 0) {
-        return CFormat(texts::kVerdictFound, static_cast<int>(record.found));
+        return CFormat(lookup(texts::kVerdictFound).c_str(), static_cast<int>(record.found));
     }
-    return FailureShortText(record.verdict);
+    return FailureShortText(record.verdict, lookup);
 }

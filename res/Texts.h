@@ -176,115 +176,129 @@ inline constexpr const char* kHelp = QT_TRANSLATE_NOOP(
     "同样结束程序。");
 
 // Menu bar of the main window.
-inline constexpr const char* kMenuView = "查看(&V)";
-inline constexpr const char* kMenuTraffic = "通讯监视(&T)";
-inline constexpr const char* kMenuTrend = "趋势图(&G)";
-inline constexpr const char* kMenuLog = "记录(&L)";
-inline constexpr const char* kMenuLogStart = "开始记录到文件(&S)…";
-inline constexpr const char* kMenuLogStop = "停止记录(&E)";
+inline constexpr const char* kMenuView = QT_TRANSLATE_NOOP("Texts", "查看(&V)");
+inline constexpr const char* kMenuTraffic = QT_TRANSLATE_NOOP("Texts", "通讯监视(&T)");
+inline constexpr const char* kMenuTrend = QT_TRANSLATE_NOOP("Texts", "趋势图(&G)");
+inline constexpr const char* kMenuLog = QT_TRANSLATE_NOOP("Texts", "记录(&L)");
+inline constexpr const char* kMenuLogStart = QT_TRANSLATE_NOOP("Texts", "开始记录到文件(&S)…");
+inline constexpr const char* kMenuLogStop = QT_TRANSLATE_NOOP("Texts", "停止记录(&E)");
 
 // Status strip under the main window. The ticks, failed polls and share are the texts of
 // 1114 to 1116.
-inline constexpr const char* kStripTicks = "轮询次数：%s";
-inline constexpr const char* kStripFailed = "失败：%s";
-inline constexpr const char* kStripShare = "失败率：%s%%";
-inline constexpr const char* kStripLastReply = "最后应答：%s";
-inline constexpr const char* kStripNoReplyYet = "最后应答：无";
-inline constexpr const char* kStripPortClosed = "串行口未打开";
-inline constexpr const char* kStripStopped = "轮询未运行";
-inline constexpr const char* kStripWaiting = "等待应答";
-inline constexpr const char* kStripHealthy = "通讯正常";
-inline constexpr const char* kStripLastFailure = "%s；上次失败：%s";
-inline constexpr const char* kStripLogging = "正在记录：%s";
-inline constexpr const char* kLampGood = "通讯正常：上一次轮询收到了测量数据";
-inline constexpr const char* kLampBad = "通讯失败：上一次轮询没有收到测量数据";
-inline constexpr const char* kLampOff = "没有轮询：轮询未运行或串行口未打开";
+inline constexpr const char* kStripTicks = QT_TRANSLATE_NOOP("Texts", "轮询次数：%s");
+inline constexpr const char* kStripFailed = QT_TRANSLATE_NOOP("Texts", "失败：%s");
+inline constexpr const char* kStripShare = QT_TRANSLATE_NOOP("Texts", "失败率：%s%%");
+inline constexpr const char* kStripLastReply = QT_TRANSLATE_NOOP("Texts", "最后应答：%s");
+inline constexpr const char* kStripNoReplyYet = QT_TRANSLATE_NOOP("Texts", "最后应答：无");
+inline constexpr const char* kStripPortClosed = QT_TRANSLATE_NOOP("Texts", "串行口未打开");
+inline constexpr const char* kStripStopped = QT_TRANSLATE_NOOP("Texts", "轮询未运行");
+inline constexpr const char* kStripWaiting = QT_TRANSLATE_NOOP("Texts", "等待应答");
+inline constexpr const char* kStripHealthy = QT_TRANSLATE_NOOP("Texts", "通讯正常");
+inline constexpr const char* kStripLastFailure = QT_TRANSLATE_NOOP("Texts", "%s；上次失败：%s");
+inline constexpr const char* kStripLogging = QT_TRANSLATE_NOOP("Texts", "正在记录：%s");
+inline constexpr const char* kLampGood =
+    QT_TRANSLATE_NOOP("Texts", "通讯正常：上一次轮询收到了测量数据");
+inline constexpr const char* kLampBad =
+    QT_TRANSLATE_NOOP("Texts", "通讯失败：上一次轮询没有收到测量数据");
+inline constexpr const char* kLampOff =
+    QT_TRANSLATE_NOOP("Texts", "没有轮询：轮询未运行或串行口未打开");
 
 // Why an exchange found no reply: what happened, and what to check.
-inline constexpr const char* kReasonWithAdvice = "%s：%s";
-inline constexpr const char* kReasonNoReply = "无应答";
-inline constexpr const char* kReasonGarbage = "收到数据，但没有有效的帧";
-inline constexpr const char* kReasonTooShort = "应答不完整";
-inline constexpr const char* kReasonBadCrc = "应答的 CRC 校验错误";
-inline constexpr const char* kReasonOtherAddress = "收到地址 %d 的应答";
-inline constexpr const char* kReasonException = "仪表返回异常 %d（%s）";
-inline constexpr const char* kReasonEcho = "只收到本机发出的请求（回波）";
-inline constexpr const char* kReasonPortError = "串行口出错";
-inline constexpr const char* kAdviceNoReply = "请检查接线、子机地址和仪表电源";
-inline constexpr const char* kAdviceFraming = "请检查波特率和校验位";
-inline constexpr const char* kAdviceBadCrc = "请检查接线和干扰（屏蔽、终端电阻）";
-inline constexpr const char* kAdviceOtherAddress = "请检查子机地址";
-inline constexpr const char* kAdviceException = "仪表拒绝了这个请求";
-inline constexpr const char* kAdviceEcho = "请检查转换器的收发切换和 A、B 接线";
-inline constexpr const char* kAdvicePortError = "请检查转换器，然后点击“通讯设置”重新打开串行口";
+inline constexpr const char* kReasonWithAdvice = QT_TRANSLATE_NOOP("Texts", "%s：%s");
+inline constexpr const char* kReasonNoReply = QT_TRANSLATE_NOOP("Texts", "无应答");
+inline constexpr const char* kReasonGarbage =
+    QT_TRANSLATE_NOOP("Texts", "收到数据，但没有有效的帧");
+inline constexpr const char* kReasonTooShort = QT_TRANSLATE_NOOP("Texts", "应答不完整");
+inline constexpr const char* kReasonBadCrc = QT_TRANSLATE_NOOP("Texts", "应答的 CRC 校验错误");
+inline constexpr const char* kReasonOtherAddress = QT_TRANSLATE_NOOP("Texts", "收到地址 %d 的应答");
+inline constexpr const char* kReasonException = QT_TRANSLATE_NOOP("Texts", "仪表返回异常 %d（%s）");
+inline constexpr const char* kReasonEcho =
+    QT_TRANSLATE_NOOP("Texts", "只收到本机发出的请求（回波）");
+inline constexpr const char* kReasonPortError = QT_TRANSLATE_NOOP("Texts", "串行口出错");
+inline constexpr const char* kAdviceNoReply =
+    QT_TRANSLATE_NOOP("Texts", "请检查接线、子机地址和仪表电源");
+inline constexpr const char* kAdviceFraming = QT_TRANSLATE_NOOP("Texts", "请检查波特率和校验位");
+inline constexpr const char* kAdviceBadCrc =
+    QT_TRANSLATE_NOOP("Texts", "请检查接线和干扰（屏蔽、终端电阻）");
+inline constexpr const char* kAdviceOtherAddress = QT_TRANSLATE_NOOP("Texts", "请检查子机地址");
+inline constexpr const char* kAdviceException = QT_TRANSLATE_NOOP("Texts", "仪表拒绝了这个请求");
+inline constexpr const char* kAdviceEcho =
+    QT_TRANSLATE_NOOP("Texts", "请检查转换器的收发切换和 A、B 接线");
+inline constexpr const char* kAdvicePortError =
+    QT_TRANSLATE_NOOP("Texts", "请检查转换器，然后点击“通讯设置”重新打开串行口");
 
 // Modbus exception codes.
-inline constexpr const char* kException1 = "非法功能";
-inline constexpr const char* kException2 = "非法数据地址";
-inline constexpr const char* kException3 = "非法数据值";
-inline constexpr const char* kException4 = "从站设备故障";
-inline constexpr const char* kException5 = "确认";
-inline constexpr const char* kException6 = "从站设备忙";
-inline constexpr const char* kException8 = "存储奇偶性差错";
-inline constexpr const char* kException10 = "网关路径不可用";
-inline constexpr const char* kException11 = "网关目标设备无响应";
-inline constexpr const char* kExceptionUnknown = "未知异常";
+inline constexpr const char* kException1 = QT_TRANSLATE_NOOP("Texts", "非法功能");
+inline constexpr const char* kException2 = QT_TRANSLATE_NOOP("Texts", "非法数据地址");
+inline constexpr const char* kException3 = QT_TRANSLATE_NOOP("Texts", "非法数据值");
+inline constexpr const char* kException4 = QT_TRANSLATE_NOOP("Texts", "从站设备故障");
+inline constexpr const char* kException5 = QT_TRANSLATE_NOOP("Texts", "确认");
+inline constexpr const char* kException6 = QT_TRANSLATE_NOOP("Texts", "从站设备忙");
+inline constexpr const char* kException8 = QT_TRANSLATE_NOOP("Texts", "存储奇偶性差错");
+inline constexpr const char* kException10 = QT_TRANSLATE_NOOP("Texts", "网关路径不可用");
+inline constexpr const char* kException11 = QT_TRANSLATE_NOOP("Texts", "网关目标设备无响应");
+inline constexpr const char* kExceptionUnknown = QT_TRANSLATE_NOOP("Texts", "未知异常");
 
 // Traffic view. A line: time, what, byte count, the bytes.
-inline constexpr const char* kTrafficTitle = "通讯监视";
-inline constexpr const char* kTrafficLine = "%s  %s  %d 字节  %s";
-inline constexpr const char* kTrafficVerdictLine = "%s  %s  %s";
-inline constexpr const char* kTrafficSend = "发送";
-inline constexpr const char* kTrafficReceive = "接收";
-inline constexpr const char* kTrafficDiscard = "丢弃";
-inline constexpr const char* kTrafficVerdict = "结果";
-inline constexpr const char* kVerdictFound = "在偏移 %d 处找到应答";
-inline constexpr const char* kVerdictNotExamined = "未检查";
-inline constexpr const char* kTrafficCount = "共 %d 次交换";
-inline constexpr const char* kTrafficPausedNote = "（已暂停：新的交换不记录）";
-inline constexpr const char* kPause = "暂停";
-inline constexpr const char* kResume = "继续";
-inline constexpr const char* kClear = "清除";
-inline constexpr const char* kCopy = "复制";
-inline constexpr const char* kSave = "保存…";
-inline constexpr const char* kClose = "关闭";
-inline constexpr const char* kTrafficSaveTitle = "保存通讯记录";
-inline constexpr const char* kTrafficSaveFilter = "文本文件 (*.txt)";
-inline constexpr const char* kSaveFailed = "无法写入文件 %s：%s。\n请选择其他文件夹或文件名。";
+inline constexpr const char* kTrafficTitle = QT_TRANSLATE_NOOP("Texts", "通讯监视");
+inline constexpr const char* kTrafficLine = QT_TRANSLATE_NOOP("Texts", "%s  %s  %d 字节  %s");
+inline constexpr const char* kTrafficVerdictLine = QT_TRANSLATE_NOOP("Texts", "%s  %s  %s");
+inline constexpr const char* kTrafficSend = QT_TRANSLATE_NOOP("Texts", "发送");
+inline constexpr const char* kTrafficReceive = QT_TRANSLATE_NOOP("Texts", "接收");
+inline constexpr const char* kTrafficDiscard = QT_TRANSLATE_NOOP("Texts", "丢弃");
+inline constexpr const char* kTrafficVerdict = QT_TRANSLATE_NOOP("Texts", "结果");
+inline constexpr const char* kVerdictFound = QT_TRANSLATE_NOOP("Texts", "在偏移 %d 处找到应答");
+inline constexpr const char* kVerdictNotExamined = QT_TRANSLATE_NOOP("Texts", "未检查");
+inline constexpr const char* kTrafficCount = QT_TRANSLATE_NOOP("Texts", "共 %d 次交换");
+inline constexpr const char* kTrafficPausedNote =
+    QT_TRANSLATE_NOOP("Texts", "（已暂停：新的交换不记录）");
+inline constexpr const char* kPause = QT_TRANSLATE_NOOP("Texts", "暂停");
+inline constexpr const char* kResume = QT_TRANSLATE_NOOP("Texts", "继续");
+inline constexpr const char* kClear = QT_TRANSLATE_NOOP("Texts", "清除");
+inline constexpr const char* kCopy = QT_TRANSLATE_NOOP("Texts", "复制");
+inline constexpr const char* kSave = QT_TRANSLATE_NOOP("Texts", "保存…");
+inline constexpr const char* kClose = QT_TRANSLATE_NOOP("Texts", "关闭");
+inline constexpr const char* kTrafficSaveTitle = QT_TRANSLATE_NOOP("Texts", "保存通讯记录");
+inline constexpr const char* kTrafficSaveFilter = QT_TRANSLATE_NOOP("Texts", "文本文件 (*.txt)");
+inline constexpr const char* kSaveFailed =
+    QT_TRANSLATE_NOOP("Texts", "无法写入文件 %s：%s。\n请选择其他文件夹或文件名。");
 
 // Logging to a CSV file.
-inline constexpr const char* kLogPickTitle = "记录到 CSV 文件";
-inline constexpr const char* kLogFilter = "CSV 文件 (*.csv)";
-inline constexpr const char* kLogOpenFailed = "无法打开记录文件 %s：%s。\n请选择其他文件或文件夹。";
-inline constexpr const char* kLogWriteFailed =
+inline constexpr const char* kLogPickTitle = QT_TRANSLATE_NOOP("Texts", "记录到 CSV 文件");
+inline constexpr const char* kLogFilter = QT_TRANSLATE_NOOP("Texts", "CSV 文件 (*.csv)");
+inline constexpr const char* kLogOpenFailed =
+    QT_TRANSLATE_NOOP("Texts", "无法打开记录文件 %s：%s。\n请选择其他文件或文件夹。");
+inline constexpr const char* kLogWriteFailed = QT_TRANSLATE_NOOP(
+    "Texts",
     "写入记录文件 %s 失败：%s。\n记录已停止，轮询继续进行。请检查磁盘空间或 U 盘，"
-    "然后重新开始记录。";
+    "然后重新开始记录。");
 // Causes of a file error.
-inline constexpr const char* kFileNoSpace = "磁盘已满";
-inline constexpr const char* kFileNoPermission = "没有写入权限";
-inline constexpr const char* kFileReadOnly = "文件系统是只读的";
-inline constexpr const char* kFileNoFolder = "文件夹不存在";
-inline constexpr const char* kFileTooLarge = "文件太大";
-inline constexpr const char* kFileIo = "输入输出错误（存储设备可能已被拔出）";
-inline constexpr const char* kFileIsFolder = "这是一个文件夹";
+inline constexpr const char* kFileNoSpace = QT_TRANSLATE_NOOP("Texts", "磁盘已满");
+inline constexpr const char* kFileNoPermission = QT_TRANSLATE_NOOP("Texts", "没有写入权限");
+inline constexpr const char* kFileReadOnly = QT_TRANSLATE_NOOP("Texts", "文件系统是只读的");
+inline constexpr const char* kFileNoFolder = QT_TRANSLATE_NOOP("Texts", "文件夹不存在");
+inline constexpr const char* kFileTooLarge = QT_TRANSLATE_NOOP("Texts", "文件太大");
+inline constexpr const char* kFileIo =
+    QT_TRANSLATE_NOOP("Texts", "输入输出错误（存储设备可能已被拔出）");
+inline constexpr const char* kFileIsFolder = QT_TRANSLATE_NOOP("Texts", "这是一个文件夹");
 
 // Trend window.
-inline constexpr const char* kTrendTitle = "趋势图";
-inline constexpr const char* kTrendPick = "选择要显示的量：";
-inline constexpr const char* kTrendSpan = "最近 10 分钟";
-inline constexpr const char* kTrendSavePng = "保存图片…";
-inline constexpr const char* kTrendSaveTitle = "保存趋势图";
-inline constexpr const char* kTrendSaveFilter = "PNG 图片 (*.png)";
+inline constexpr const char* kTrendTitle = QT_TRANSLATE_NOOP("Texts", "趋势图");
+inline constexpr const char* kTrendPick = QT_TRANSLATE_NOOP("Texts", "选择要显示的量：");
+inline constexpr const char* kTrendSpan = QT_TRANSLATE_NOOP("Texts", "最近 10 分钟");
+inline constexpr const char* kTrendSavePng = QT_TRANSLATE_NOOP("Texts", "保存图片…");
+inline constexpr const char* kTrendSaveTitle = QT_TRANSLATE_NOOP("Texts", "保存趋势图");
+inline constexpr const char* kTrendSaveFilter = QT_TRANSLATE_NOOP("Texts", "PNG 图片 (*.png)");
 inline constexpr const char* kSavePictureFailed =
-    "无法把图片保存为 %s。\n请选择其他文件夹或文件名。";
-inline constexpr const char* kTrendColumnName = "量";
-inline constexpr const char* kTrendColumnMin = "最小";
-inline constexpr const char* kTrendColumnMax = "最大";
-inline constexpr const char* kTrendColumnMean = "平均";
-inline constexpr const char* kTrendColumnUnit = "单位";
-inline constexpr const char* kTrendTime = "时间";
-inline constexpr const char* kTrendFactor = "功率因数";
-inline constexpr const char* kTrendNoValue = "—";
+    QT_TRANSLATE_NOOP("Texts", "无法把图片保存为 %s。\n请选择其他文件夹或文件名。");
+inline constexpr const char* kTrendColumnName = QT_TRANSLATE_NOOP("Texts", "量");
+inline constexpr const char* kTrendColumnMin = QT_TRANSLATE_NOOP("Texts", "最小");
+inline constexpr const char* kTrendColumnMax = QT_TRANSLATE_NOOP("Texts", "最大");
+inline constexpr const char* kTrendColumnMean = QT_TRANSLATE_NOOP("Texts", "平均");
+inline constexpr const char* kTrendColumnUnit = QT_TRANSLATE_NOOP("Texts", "单位");
+inline constexpr const char* kTrendTime = QT_TRANSLATE_NOOP("Texts", "时间");
+inline constexpr const char* kTrendFactor = QT_TRANSLATE_NOOP("Texts", "功率因数");
+inline constexpr const char* kTrendNoValue = QT_TRANSLATE_NOOP("Texts", "—");
 
 // The 34 measured quantities by the key of their decoding.
 struct QuantityName {
@@ -292,40 +306,40 @@ struct QuantityName {
     const char* name;
 };
 inline constexpr QuantityName kQuantityNames[] = {
-    {"voltage_a", "A相电压"},
-    {"line_voltage_ca", "CA线电压"},
-    {"current_a", "A相电流"},
-    {"active_power_a", "A相有功功率"},
-    {"power_factor_a", "A相功率因数"},
-    {"reactive_power_a", "A相无功功率"},
-    {"apparent_power_a", "A相视在功率"},
-    {"voltage_b", "B相电压"},
-    {"line_voltage_ab", "AB线电压"},
-    {"current_b", "B相电流"},
-    {"active_power_b", "B相有功功率"},
-    {"power_factor_b", "B相功率因数"},
-    {"reactive_power_b", "B相无功功率"},
-    {"apparent_power_b", "B相视在功率"},
-    {"voltage_c", "C相电压"},
-    {"line_voltage_bc", "BC线电压"},
-    {"current_c", "C相电流"},
-    {"active_power_c", "C相有功功率"},
-    {"power_factor_c", "C相功率因数"},
-    {"reactive_power_c", "C相无功功率"},
-    {"apparent_power_c", "C相视在功率"},
-    {"current_zero_sequence", "零序电流"},
-    {"voltage_mean", "合相电压"},
-    {"current_mean", "合相电流"},
-    {"frequency", "频率"},
-    {"active_power_total", "合相有功功率"},
-    {"power_factor_total", "合相功率因数"},
-    {"reactive_power_total", "合相无功功率"},
-    {"apparent_power_total", "合相视在功率"},
-    {"active_energy_forward", "正向有功电能"},
-    {"active_energy_reverse", "负向有功电能"},
-    {"reactive_energy_forward", "正向无功电能"},
-    {"reactive_energy_reverse", "负向无功电能"},
-    {"line_voltage_mean", "平均线电压"},
+    {"voltage_a", QT_TRANSLATE_NOOP("Texts", "A相电压")},
+    {"line_voltage_ca", QT_TRANSLATE_NOOP("Texts", "CA线电压")},
+    {"current_a", QT_TRANSLATE_NOOP("Texts", "A相电流")},
+    {"active_power_a", QT_TRANSLATE_NOOP("Texts", "A相有功功率")},
+    {"power_factor_a", QT_TRANSLATE_NOOP("Texts", "A相功率因数")},
+    {"reactive_power_a", QT_TRANSLATE_NOOP("Texts", "A相无功功率")},
+    {"apparent_power_a", QT_TRANSLATE_NOOP("Texts", "A相视在功率")},
+    {"voltage_b", QT_TRANSLATE_NOOP("Texts", "B相电压")},
+    {"line_voltage_ab", QT_TRANSLATE_NOOP("Texts", "AB线电压")},
+    {"current_b", QT_TRANSLATE_NOOP("Texts", "B相电流")},
+    {"active_power_b", QT_TRANSLATE_NOOP("Texts", "B相有功功率")},
+    {"power_factor_b", QT_TRANSLATE_NOOP("Texts", "B相功率因数")},
+    {"reactive_power_b", QT_TRANSLATE_NOOP("Texts", "B相无功功率")},
+    {"apparent_power_b", QT_TRANSLATE_NOOP("Texts", "B相视在功率")},
+    {"voltage_c", QT_TRANSLATE_NOOP("Texts", "C相电压")},
+    {"line_voltage_bc", QT_TRANSLATE_NOOP("Texts", "BC线电压")},
+    {"current_c", QT_TRANSLATE_NOOP("Texts", "C相电流")},
+    {"active_power_c", QT_TRANSLATE_NOOP("Texts", "C相有功功率")},
+    {"power_factor_c", QT_TRANSLATE_NOOP("Texts", "C相功率因数")},
+    {"reactive_power_c", QT_TRANSLATE_NOOP("Texts", "C相无功功率")},
+    {"apparent_power_c", QT_TRANSLATE_NOOP("Texts", "C相视在功率")},
+    {"current_zero_sequence", QT_TRANSLATE_NOOP("Texts", "零序电流")},
+    {"voltage_mean", QT_TRANSLATE_NOOP("Texts", "合相电压")},
+    {"current_mean", QT_TRANSLATE_NOOP("Texts", "合相电流")},
+    {"frequency", QT_TRANSLATE_NOOP("Texts", "频率")},
+    {"active_power_total", QT_TRANSLATE_NOOP("Texts", "合相有功功率")},
+    {"power_factor_total", QT_TRANSLATE_NOOP("Texts", "合相功率因数")},
+    {"reactive_power_total", QT_TRANSLATE_NOOP("Texts", "合相无功功率")},
+    {"apparent_power_total", QT_TRANSLATE_NOOP("Texts", "合相视在功率")},
+    {"active_energy_forward", QT_TRANSLATE_NOOP("Texts", "正向有功电能")},
+    {"active_energy_reverse", QT_TRANSLATE_NOOP("Texts", "负向有功电能")},
+    {"reactive_energy_forward", QT_TRANSLATE_NOOP("Texts", "正向无功电能")},
+    {"reactive_energy_reverse", QT_TRANSLATE_NOOP("Texts", "负向无功电能")},
+    {"line_voltage_mean", QT_TRANSLATE_NOOP("Texts", "平均线电压")},
 };
 
 }  // namespace texts

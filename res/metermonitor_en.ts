@@ -665,5 +665,517 @@ Meter settings: write the PT and CT ratios and the wiring mode.
 Clear energy: clear the meter&apos;s four energy totals (asks first; cannot be undone).
 Exit: close the port and end the program. Enter in the slave address box (an address from 0 to 255) or Esc ends the program as well.</translation>
     </message>
+    <message>
+        <source>查看(&amp;V)</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>通讯监视(&amp;T)</source>
+        <translation>&amp;Traffic</translation>
+    </message>
+    <message>
+        <source>趋势图(&amp;G)</source>
+        <translation>Trend &amp;graph</translation>
+    </message>
+    <message>
+        <source>记录(&amp;L)</source>
+        <translation>&amp;Log</translation>
+    </message>
+    <message>
+        <source>开始记录到文件(&amp;S)…</source>
+        <translation>&amp;Start logging to a file…</translation>
+    </message>
+    <message>
+        <source>停止记录(&amp;E)</source>
+        <translation>Sto&amp;p logging</translation>
+    </message>
+    <message>
+        <source>轮询次数：%s</source>
+        <translation>Polls: %s</translation>
+    </message>
+    <message>
+        <source>失败：%s</source>
+        <translation>Failed: %s</translation>
+    </message>
+    <message>
+        <source>失败率：%s%%</source>
+        <translation>Failure rate: %s%%</translation>
+    </message>
+    <message>
+        <source>最后应答：%s</source>
+        <translation>Last reply: %s</translation>
+    </message>
+    <message>
+        <source>最后应答：无</source>
+        <translation>Last reply: none</translation>
+    </message>
+    <message>
+        <source>串行口未打开</source>
+        <translation>Port not open</translation>
+    </message>
+    <message>
+        <source>轮询未运行</source>
+        <translation>Not polling</translation>
+    </message>
+    <message>
+        <source>等待应答</source>
+        <translation>Waiting for a reply</translation>
+    </message>
+    <message>
+        <source>通讯正常</source>
+        <translation>Line healthy</translation>
+    </message>
+    <message>
+        <source>%s；上次失败：%s</source>
+        <translation>%s; last failure: %s</translation>
+    </message>
+    <message>
+        <source>正在记录：%s</source>
+        <translation>Logging to: %s</translation>
+    </message>
+    <message>
+        <source>通讯正常：上一次轮询收到了测量数据</source>
+        <translation>Line healthy: the last poll received measurements</translation>
+    </message>
+    <message>
+        <source>通讯失败：上一次轮询没有收到测量数据</source>
+        <translation>Line failing: the last poll received no measurements</translation>
+    </message>
+    <message>
+        <source>没有轮询：轮询未运行或串行口未打开</source>
+        <translation>Not polling: polling is stopped or the port is closed</translation>
+    </message>
+    <message>
+        <source>%s：%s</source>
+        <translation>%s: %s</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>No reply</translation>
+    </message>
+    <message>
+        <source>收到数据，但没有有效的帧</source>
+        <translation>Bytes received, but no valid frame</translation>
+    </message>
+    <message>
+        <source>应答不完整</source>
+        <translation>Incomplete reply</translation>
+    </message>
+    <message>
+        <source>应答的 CRC 校验错误</source>
+        <translation>Reply with a bad CRC</translation>
+    </message>
+    <message>
+        <source>收到地址 %d 的应答</source>
+        <translation>Reply from address %d</translation>
+    </message>
+    <message>
+        <source>仪表返回异常 %d（%s）</source>
+        <translation>The meter returned exception %d (%s)</translation>
+    </message>
+    <message>
+        <source>只收到本机发出的请求（回波）</source>
+        <translation>Only this computer&apos;s own request came back (echo)</translation>
+    </message>
+    <message>
+        <source>串行口出错</source>
+        <translation>Port error</translation>
+    </message>
+    <message>
+        <source>请检查接线、子机地址和仪表电源</source>
+        <translation>check the wiring, the slave address and the meter&apos;s power</translation>
+    </message>
+    <message>
+        <source>请检查波特率和校验位</source>
+        <translation>check the baud rate and the parity</translation>
+    </message>
+    <message>
+        <source>请检查接线和干扰（屏蔽、终端电阻）</source>
+        <translation>check the wiring and interference (shielding, termination resistor)</translation>
+    </message>
+    <message>
+        <source>请检查子机地址</source>
+        <translation>check the slave address</translation>
+    </message>
+    <message>
+        <source>仪表拒绝了这个请求</source>
+        <translation>the meter refused this request</translation>
+    </message>
+    <message>
+        <source>请检查转换器的收发切换和 A、B 接线</source>
+        <translation>check the adapter&apos;s transmit/receive switching and the A and B wiring</translation>
+    </message>
+    <message>
+        <source>请检查转换器，然后点击“通讯设置”重新打开串行口</source>
+        <translation>check the adapter, then click &quot;Line settings&quot; to reopen the port</translation>
+    </message>
+    <message>
+        <source>非法功能</source>
+        <translation>illegal function</translation>
+    </message>
+    <message>
+        <source>非法数据地址</source>
+        <translation>illegal data address</translation>
+    </message>
+    <message>
+        <source>非法数据值</source>
+        <translation>illegal data value</translation>
+    </message>
+    <message>
+        <source>从站设备故障</source>
+        <translation>slave device failure</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>acknowledge</translation>
+    </message>
+    <message>
+        <source>从站设备忙</source>
+        <translation>slave device busy</translation>
+    </message>
+    <message>
+        <source>存储奇偶性差错</source>
+        <translation>memory parity error</translation>
+    </message>
+    <message>
+        <source>网关路径不可用</source>
+        <translation>gateway path unavailable</translation>
+    </message>
+    <message>
+        <source>网关目标设备无响应</source>
+        <translation>gateway target device failed to respond</translation>
+    </message>
+    <message>
+        <source>未知异常</source>
+        <translation>unknown exception</translation>
+    </message>
+    <message>
+        <source>通讯监视</source>
+        <translation>Traffic</translation>
+    </message>
+    <message>
+        <source>%s  %s  %d 字节  %s</source>
+        <translation>%s  %s  %d bytes  %s</translation>
+    </message>
+    <message>
+        <source>%s  %s  %s</source>
+        <translation>%s  %s  %s</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>sent</translation>
+    </message>
+    <message>
+        <source>接收</source>
+        <translation>received</translation>
+    </message>
+    <message>
+        <source>丢弃</source>
+        <translation>discarded</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>verdict</translation>
+    </message>
+    <message>
+        <source>在偏移 %d 处找到应答</source>
+        <translation>reply found at offset %d</translation>
+    </message>
+    <message>
+        <source>未检查</source>
+        <translation>not examined</translation>
+    </message>
+    <message>
+        <source>共 %d 次交换</source>
+        <translation>%d exchanges</translation>
+    </message>
+    <message>
+        <source>（已暂停：新的交换不记录）</source>
+        <translation> (paused: new exchanges are not recorded)</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>保存…</source>
+        <translation>Save…</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>保存通讯记录</source>
+        <translation>Save the traffic</translation>
+    </message>
+    <message>
+        <source>文本文件 (*.txt)</source>
+        <translation>Text files (*.txt)</translation>
+    </message>
+    <message>
+        <source>无法写入文件 %s：%s。
+请选择其他文件夹或文件名。</source>
+        <translation>Cannot write the file %s: %s.
+Choose another folder or file name.</translation>
+    </message>
+    <message>
+        <source>记录到 CSV 文件</source>
+        <translation>Log to a CSV file</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>无法打开记录文件 %s：%s。
+请选择其他文件或文件夹。</source>
+        <translation>Cannot open the log file %s: %s.
+Choose another file or folder.</translation>
+    </message>
+    <message>
+        <source>写入记录文件 %s 失败：%s。
+记录已停止，轮询继续进行。请检查磁盘空间或 U 盘，然后重新开始记录。</source>
+        <translation>Writing the log file %s failed: %s.
+Logging has stopped; polling goes on. Check the disk space or the USB stick, then start logging again.</translation>
+    </message>
+    <message>
+        <source>磁盘已满</source>
+        <translation>the disk is full</translation>
+    </message>
+    <message>
+        <source>没有写入权限</source>
+        <translation>no permission to write</translation>
+    </message>
+    <message>
+        <source>文件系统是只读的</source>
+        <translation>the file system is read-only</translation>
+    </message>
+    <message>
+        <source>文件夹不存在</source>
+        <translation>the folder does not exist</translation>
+    </message>
+    <message>
+        <source>文件太大</source>
+        <translation>the file is too large</translation>
+    </message>
+    <message>
+        <source>输入输出错误（存储设备可能已被拔出）</source>
+        <translation>input/output error (the storage device may have been removed)</translation>
+    </message>
+    <message>
+        <source>这是一个文件夹</source>
+        <translation>this is a folder</translation>
+    </message>
+    <message>
+        <source>趋势图</source>
+        <translation>Trend</translation>
+    </message>
+    <message>
+        <source>选择要显示的量：</source>
+        <translation>Quantities to show:</translation>
+    </message>
+    <message>
+        <source>最近 10 分钟</source>
+        <translation>Last 10 minutes</translation>
+    </message>
+    <message>
+        <source>保存图片…</source>
+        <translation>Save picture…</translation>
+    </message>
+    <message>
+        <source>保存趋势图</source>
+        <translation>Save the trend</translation>
+    </message>
+    <message>
+        <source>PNG 图片 (*.png)</source>
+        <translation>PNG pictures (*.png)</translation>
+    </message>
+    <message>
+        <source>无法把图片保存为 %s。
+请选择其他文件夹或文件名。</source>
+        <translation>Cannot save the picture as %s.
+Choose another folder or file name.</translation>
+    </message>
+    <message>
+        <source>量</source>
+        <translation>Quantity</translation>
+    </message>
+    <message>
+        <source>最小</source>
+        <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>最大</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <source>平均</source>
+        <translation>Mean</translation>
+    </message>
+    <message>
+        <source>单位</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>功率因数</source>
+        <translation>Power factor</translation>
+    </message>
+    <message>
+        <source>—</source>
+        <translation>—</translation>
+    </message>
+    <message>
+        <source>A相电压</source>
+        <translation>Phase A voltage</translation>
+    </message>
+    <message>
+        <source>CA线电压</source>
+        <translation>Line CA voltage</translation>
+    </message>
+    <message>
+        <source>A相电流</source>
+        <translation>Phase A current</translation>
+    </message>
+    <message>
+        <source>A相有功功率</source>
+        <translation>Phase A active power</translation>
+    </message>
+    <message>
+        <source>A相功率因数</source>
+        <translation>Phase A power factor</translation>
+    </message>
+    <message>
+        <source>A相无功功率</source>
+        <translation>Phase A reactive power</translation>
+    </message>
+    <message>
+        <source>A相视在功率</source>
+        <translation>Phase A apparent power</translation>
+    </message>
+    <message>
+        <source>B相电压</source>
+        <translation>Phase B voltage</translation>
+    </message>
+    <message>
+        <source>AB线电压</source>
+        <translation>Line AB voltage</translation>
+    </message>
+    <message>
+        <source>B相电流</source>
+        <translation>Phase B current</translation>
+    </message>
+    <message>
+        <source>B相有功功率</source>
+        <translation>Phase B active power</translation>
+    </message>
+    <message>
+        <source>B相功率因数</source>
+        <translation>Phase B power factor</translation>
+    </message>
+    <message>
+        <source>B相无功功率</source>
+        <translation>Phase B reactive power</translation>
+    </message>
+    <message>
+        <source>B相视在功率</source>
+        <translation>Phase B apparent power</translation>
+    </message>
+    <message>
+        <source>C相电压</source>
+        <translation>Phase C voltage</translation>
+    </message>
+    <message>
+        <source>BC线电压</source>
+        <translation>Line BC voltage</translation>
+    </message>
+    <message>
+        <source>C相电流</source>
+        <translation>Phase C current</translation>
+    </message>
+    <message>
+        <source>C相有功功率</source>
+        <translation>Phase C active power</translation>
+    </message>
+    <message>
+        <source>C相功率因数</source>
+        <translation>Phase C power factor</translation>
+    </message>
+    <message>
+        <source>C相无功功率</source>
+        <translation>Phase C reactive power</translation>
+    </message>
+    <message>
+        <source>C相视在功率</source>
+        <translation>Phase C apparent power</translation>
+    </message>
+    <message>
+        <source>零序电流</source>
+        <translation>Zero-sequence current</translation>
+    </message>
+    <message>
+        <source>合相电压</source>
+        <translation>Mean voltage</translation>
+    </message>
+    <message>
+        <source>合相电流</source>
+        <translation>Mean current</translation>
+    </message>
+    <message>
+        <source>频率</source>
+        <translation>Frequency</translation>
+    </message>
+    <message>
+        <source>合相有功功率</source>
+        <translation>Total active power</translation>
+    </message>
+    <message>
+        <source>合相功率因数</source>
+        <translation>Total power factor</translation>
+    </message>
+    <message>
+        <source>合相无功功率</source>
+        <translation>Total reactive power</translation>
+    </message>
+    <message>
+        <source>合相视在功率</source>
+        <translation>Total apparent power</translation>
+    </message>
+    <message>
+        <source>正向有功电能</source>
+        <translation>Import active energy</translation>
+    </message>
+    <message>
+        <source>负向有功电能</source>
+        <translation>Export active energy</translation>
+    </message>
+    <message>
+        <source>正向无功电能</source>
+        <translation>Import reactive energy</translation>
+    </message>
+    <message>
+        <source>负向无功电能</source>
+        <translation>Export reactive energy</translation>
+    </message>
+    <message>
+        <source>平均线电压</source>
+        <translation>Mean line voltage</translation>
+    </message>
 </context>
 </TS>
