@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Language.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,16 @@ Translators& Installed() {
 }
 
 }  // namespace
+
+// The translation is in this static library's resources, which the linker keeps only when
+// something refers to them.
+static void RegisterTranslationResources() {
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(mm_translations);
+        return true;
+    }();
+    (void)registered;
+}
 
 std::optional<Language> LanguageOfCode(const QString& code) {
     const QString c = code.trimmed().toLower();
@@ -51,6 +62,7 @@ bool UseLanguage(Language language) {
         return true;
     }
     // Qt's own texts are English already.
+    RegisterTranslationResources();
     if (!t.program.load(QStringLiteral(":/i18n/metermonitor_en.qm"))) {
         UseLanguage(Language::Chinese);
         return false;
