@@ -3,8 +3,10 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPalette>
+#include <QScreen>
 
 #include "app/CCommSettingsDlg.h"
 #include "app/CommandLineHelp.h"
@@ -19,11 +21,26 @@
 #include "ui/DialogBase.h"
 #include "ui/Language.h"
 #include "ui/ProgramUi.h"
+#include "ui/SettingsStore.h"
 
 namespace {
 
 QString Filled(const char* format, const QString& value) {
     return QString::fromStdString(CFormat(TrText(format).c_str(), value.toUtf8().constData()));
+}
+
+// The window where it stood last, if that place is still on a screen; else where the window
+// system puts it.
+void PlaceWindow(QWidget& window, const std::optional<QPoint>& position) {
+    if (!position) {
+        return;
+    }
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->availableGeometry().contains(*position)) {
+            window.move(*position);
+            return;
+        }
+    }
 }
 
 bool IsWholeNumber(const QString& text) {
@@ -92,6 +109,22 @@ std::optional<Language> LanguageArgument(const QStringList& args) {
         }
     }
     return std::nullopt;
+}
+
+Language StartLanguage(const QStringList& args, const SettingsStore& store) {
+    if (const std::optional<Language> asked = LanguageArgument(args)) {
+        return *asked;
+    }
+    return LanguageOfCode(store.LanguageCode()).value_or(Language::Chinese);
+}
+
+RememberedChoices LoadRemembered(const SettingsStore& store) {
+    RememberedChoices remembered;
+    if (const std::optional<StoredPort> port = store.LastPort()) {
+        remembered.port =
+            PortChoice{port->number, port->path.toStdString(), port->baud, port->parity};
+    }
+    return remembered;
 }
 
 CommandLineResult ParseCommandLine(const QStringList& args, StartOptions& options,
@@ -168,13 +201,21 @@ CommandLineResult ParseCommandLine(const QStringList& args, StartOptions& option
 
 CMeterMonitorApp::CMeterMonitorApp(StartOptions options)
     : m_options(std::move(options)),
+      m_store(std::make_unique<SettingsStore>()),
       m_ownBackend(std::make_unique<PosixSerialPort>()),
       m_ownClock(std::make_unique<SteadyClock>()),
       m_backend(m_ownBackend.get()),
-      m_clock(m_ownClock.get()) {}
+      m_clock(m_ownClock.get()) {
+    SetRemembered(LoadRemembered(*m_store));
+}
 
 CMeterMonitorApp::CMeterMonitorApp(StartOptions options, SerialBackend& backend, Clock& clock)
-    : m_options(std::move(options)), m_backend(&backend), m_clock(&clock) {}
+    : m_options(std::move(options)),
+      m_store(std::make_unique<SettingsStore>()),
+      m_backend(&backend),
+      m_clock(&clock) {
+    SetRemembered(LoadRemembered(*m_store));
+}
 
 CMeterMonitorApp::~CMeterMonitorApp() {
     if (m_simulator) {
@@ -236,6 +277,18 @@ bool CMeterMonitorApp::InitInstance() {
     }
 
     CMeterMonitorDlg mainDlg(*m_backend, *m_clock);
+    // Each port the window opens is the one to offer next time; the built-in meter's
+    // pseudo-terminal is gone when the run ends, so it is not kept.
+    if (!m_simulator) {
+        QObject::connect(&mainDlg, &CMeterMonitorDlg::PortOpened, [this](const PortChoice& port) {
+            m_store->SetLastPort(
+                {port.number, QString::fromStdString(port.path), port.baud, port.parity});
+        });
+    }
+    if (m_options.service) {
+        mainDlg.OfferMaintenance();
+    }
+    PlaceWindow(mainDlg, m_store->WindowPosition());
     mainDlg.TakePort(commDlg.Choice());
     if (m_simulator) {
         // A newcomer presses Run straight away; address 0 is the broadcast, which no meter
@@ -243,5 +296,6 @@ bool CMeterMonitorApp::InitInstance() {
         mainDlg.m_bySlaveAddr = m_simulator->Identity().address;
     }
     mainDlg.DoModal();
+    m_store->SetWindowPosition(mainDlg.pos());
     return false;
 }

@@ -11,6 +11,7 @@
 
 class Clock;
 class MeterSimulator;
+class SettingsStore;
 class QWidget;
 class SerialBackend;
 
@@ -45,6 +46,11 @@ CommandLineResult ParseCommandLine(const QStringList& args, StartOptions& option
 // itself depend on it. Nothing when none or an unknown one is given (the full reading then
 // reports it).
 std::optional<Language> LanguageArgument(const QStringList& args);
+// The language of a start: the one asked for, else the one chosen in the menu, else Chinese.
+Language StartLanguage(const QStringList& args, const SettingsStore& store);
+
+// What the store remembers of earlier runs.
+RememberedChoices LoadRemembered(const SettingsStore& store);
 
 // The application object: the start-up port dialog, then the main window.
 class CMeterMonitorApp {
@@ -58,7 +64,7 @@ public:
     CMeterMonitorApp& operator=(const CMeterMonitorApp&) = delete;
 
     // What the last run left behind: the port at the head of the port list, and the presets
-    // with --last.
+    // with --last. Read from the store when the application is built.
     // A remembered line outside the five rates and three parities is dropped.
     void SetRemembered(RememberedChoices remembered);
 
@@ -73,6 +79,7 @@ private:
 
     StartOptions m_options;
     RememberedChoices m_remembered;
+    std::unique_ptr<SettingsStore> m_store;
     std::unique_ptr<SerialBackend> m_ownBackend;
     std::unique_ptr<Clock> m_ownClock;
     SerialBackend* m_backend;

@@ -6,6 +6,7 @@
 #include "app/CMeterMonitorApp.h"
 #include "ui/Language.h"
 #include "ui/ProgramUi.h"
+#include "ui/SettingsStore.h"
 
 namespace {
 
@@ -14,17 +15,14 @@ void NameProgram() {
     QCoreApplication::setApplicationVersion(ProgramVersion());
 }
 
-// The language of this run: the one asked for, else Chinese.
-Language ChosenLanguage(const QStringList& args) {
-    return LanguageArgument(args).value_or(Language::Chinese);
-}
-
 // --help, --version and bad options are answered before any window system is needed, so
 // they work without a display. Returns the exit status when the program is to end here.
-std::optional<int> ReadCommandLine(int argc, char** argv, StartOptions& options) {
+std::optional<int> ReadCommandLine(int argc, char** argv, StartOptions& options,
+                                   Language& language) {
     QCoreApplication core(argc, argv);
     NameProgram();
-    UseLanguage(ChosenLanguage(QCoreApplication::arguments()));
+    language = StartLanguage(QCoreApplication::arguments(), SettingsStore());
+    UseLanguage(language);
     QString message;
     switch (ParseCommandLine(QCoreApplication::arguments(), options, message)) {
         case CommandLineResult::Exit:
@@ -43,7 +41,8 @@ std::optional<int> ReadCommandLine(int argc, char** argv, StartOptions& options)
 
 int main(int argc, char** argv) {
     StartOptions options;
-    if (const std::optional<int> status = ReadCommandLine(argc, argv, options)) {
+    Language language = Language::Chinese;
+    if (const std::optional<int> status = ReadCommandLine(argc, argv, options, language)) {
         return *status;
     }
 
@@ -51,7 +50,7 @@ int main(int argc, char** argv) {
     NameProgram();
     QApplication::setWindowIcon(ProgramIcon());
     // The translators of the first reading went with its application object.
-    if (!UseLanguage(options.language.value_or(Language::Chinese))) {
+    if (!UseLanguage(language)) {
         std::fputs("metermonitor: the English translation is missing; the texts stay Chinese.\n",
                    stderr);
     }

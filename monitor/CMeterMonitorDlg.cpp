@@ -19,6 +19,7 @@
 #include "meter/MeterMap.h"
 #include "meter/PollingRules.h"
 #include "meter/SystemParams.h"
+#include "monitor/CommandMenus.h"
 #include "monitor/MeasurementBoxes.h"
 #include "monitor/MonitorViews.h"
 #include "monitor/PortErrorText.h"
@@ -113,6 +114,7 @@ CMeterMonitorDlg::CMeterMonitorDlg(SerialBackend& backend, Clock& clock, QWidget
     }
     ConnectButtons();
     m_views = std::make_unique<MonitorViews>(*this, m_ui->layoutWindow);
+    AddSettingsMenu(*this, *m_views->MenuBar(), m_views->Settings());
     m_ui->IDCANCEL->setFocus();
 }
 
@@ -237,6 +239,13 @@ void CMeterMonitorDlg::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void CMeterMonitorDlg::OfferMaintenance() {
+    if (!m_bMaintenanceOffered) {
+        AddMaintenanceMenu(*this, *m_views->MenuBar());
+        m_bMaintenanceOffered = true;
+    }
 }
 
 void CMeterMonitorDlg::OnHelp() {

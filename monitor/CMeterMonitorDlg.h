@@ -83,6 +83,8 @@ public:
     }
     // Menu bar, status strip, traffic view, log and trend around the template.
     MonitorViews& Views() { return *m_views; }
+    // The 维护 menu with the accuracy toggle and the factory initialisation (service work).
+    void OfferMaintenance();
 
     // Edit 1057 in the start-up form (compact = the scan's form without blanks).
     void ShowPortSummary(bool compact = false);
@@ -152,4 +154,5 @@ private:
     bool m_bPortLost = false;   // it failed in use: each tick tries the same path again
     // Last, so it goes first: its views watch m_link.
     std::unique_ptr<MonitorViews> m_views;
+    bool m_bMaintenanceOffered = false;
 };

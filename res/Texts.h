@@ -170,6 +170,9 @@ inline constexpr const char* kHelp = QT_TRANSLATE_NOOP(
     "轮询地址：从 1 开始逐个地址查找仪表，找到后停止。\n"
     "更改子机地址：修改仪表的通讯地址。\n"
     "通讯设置：修改仪表和本机的波特率、校验位，并重新打开串行口。\n"
+    "设置 → 仅更改本机串口：只按所选设置重新打开本机串口，不向仪表发送任何数据"
+    "（仪表已是其他通讯设置时使用）。\n"
+    "设置 → 界面语言：中文或英文，下次启动程序时生效。\n"
     "仪表设置：写入 PT、CT 变比和接线方式。\n"
     "电能清零：清除仪表的四项电能累计值（需确认，无法恢复）。\n"
     "退出：关闭串行口并结束程序。在子机地址框中按回车键（地址须在 0 到 255 之间）或按 Esc 键，"
@@ -182,6 +185,19 @@ inline constexpr const char* kMenuTrend = QT_TRANSLATE_NOOP("Texts", "趋势图(
 inline constexpr const char* kMenuLog = QT_TRANSLATE_NOOP("Texts", "记录(&L)");
 inline constexpr const char* kMenuLogStart = QT_TRANSLATE_NOOP("Texts", "开始记录到文件(&S)…");
 inline constexpr const char* kMenuLogStop = QT_TRANSLATE_NOOP("Texts", "停止记录(&E)");
+
+// Command menus: the settings of this computer, and the maintenance commands (--service).
+inline constexpr const char* kMenuSettings = QT_TRANSLATE_NOOP("Texts", "设置(&S)");
+inline constexpr const char* kMenuLocalPort = QT_TRANSLATE_NOOP("Texts", "仅更改本机串口(&P)…");
+inline constexpr const char* kMenuLanguage = QT_TRANSLATE_NOOP("Texts", "界面语言(&A)");
+inline constexpr const char* kLanguageChinese = QT_TRANSLATE_NOOP("Texts", "中文");
+inline constexpr const char* kLanguageEnglish = QT_TRANSLATE_NOOP("Texts", "英文");
+// %s is the language chosen.
+inline constexpr const char* kLanguageNextStart =
+    QT_TRANSLATE_NOOP("Texts", "下次启动程序时，界面语言将改为%s。");
+inline constexpr const char* kMenuMaintenance = QT_TRANSLATE_NOOP("Texts", "维护(&M)");
+inline constexpr const char* kMenuAccuracy = QT_TRANSLATE_NOOP("Texts", "修改精度(&A)…");
+inline constexpr const char* kMenuFactoryInit = QT_TRANSLATE_NOOP("Texts", "出厂初始化(&F)…");
 
 // Status strip under the main window. The ticks, failed polls and share are the texts of
 // 1114 to 1116.

@@ -642,30 +642,6 @@ Choose a real serial port in &quot;Line settings&quot;.</translation>
         <translation>Help</translation>
     </message>
     <message>
-        <source>Korvex智能电力检测仪 监测程序 %s
-
-连接：用 USB-RS485 转换器把电脑接到仪表的 RS-485 端口（A 接 A，B 接 B）。启动时在“通讯设置”中选择串行口（编号或 /dev/ttyUSB0 这样的设备路径）、波特率和校验位，它们必须与仪表的设置一致。
-
-运行/停止：开始或停止读取仪表的测量数据。
-轮询地址：从 1 开始逐个地址查找仪表，找到后停止。
-更改子机地址：修改仪表的通讯地址。
-通讯设置：修改仪表和本机的波特率、校验位，并重新打开串行口。
-仪表设置：写入 PT、CT 变比和接线方式。
-电能清零：清除仪表的四项电能累计值（需确认，无法恢复）。
-退出：关闭串行口并结束程序。在子机地址框中按回车键（地址须在 0 到 255 之间）或按 Esc 键，同样结束程序。</source>
-        <translation>Korvex Intelligent Power Meter monitor %s
-
-Connection: join the computer to the meter&apos;s RS-485 terminals with a USB-RS485 adapter (A to A, B to B). At start-up choose the serial port (a number or a device path such as /dev/ttyUSB0), the baud rate and the parity in &quot;Line settings&quot;; they must match the meter&apos;s settings.
-
-Run/Stop: start or stop reading the meter&apos;s measurements.
-Scan addresses: look for the meter address by address from 1 up, stopping when found.
-Change address: change the meter&apos;s slave address.
-Line settings: change the baud rate and parity of the meter and of this computer, and reopen the port.
-Meter settings: write the PT and CT ratios and the wiring mode.
-Clear energy: clear the meter&apos;s four energy totals (asks first; cannot be undone).
-Exit: close the port and end the program. Enter in the slave address box (an address from 0 to 255) or Esc ends the program as well.</translation>
-    </message>
-    <message>
         <source>查看(&amp;V)</source>
         <translation>&amp;View</translation>
     </message>
@@ -1176,6 +1152,70 @@ Choose another folder or file name.</translation>
     <message>
         <source>平均线电压</source>
         <translation>Mean line voltage</translation>
+    </message>
+    <message>
+        <source>Korvex智能电力检测仪 监测程序 %s
+
+连接：用 USB-RS485 转换器把电脑接到仪表的 RS-485 端口（A 接 A，B 接 B）。启动时在“通讯设置”中选择串行口（编号或 /dev/ttyUSB0 这样的设备路径）、波特率和校验位，它们必须与仪表的设置一致。
+
+运行/停止：开始或停止读取仪表的测量数据。
+轮询地址：从 1 开始逐个地址查找仪表，找到后停止。
+更改子机地址：修改仪表的通讯地址。
+通讯设置：修改仪表和本机的波特率、校验位，并重新打开串行口。
+设置 → 仅更改本机串口：只按所选设置重新打开本机串口，不向仪表发送任何数据（仪表已是其他通讯设置时使用）。
+设置 → 界面语言：中文或英文，下次启动程序时生效。
+仪表设置：写入 PT、CT 变比和接线方式。
+电能清零：清除仪表的四项电能累计值（需确认，无法恢复）。
+退出：关闭串行口并结束程序。在子机地址框中按回车键（地址须在 0 到 255 之间）或按 Esc 键，同样结束程序。</source>
+        <translation>Korvex Intelligent Power Meter monitor %s
+
+Connection: join the computer to the meter&apos;s RS-485 terminals with a USB-RS485 adapter (A to A, B to B). At start-up choose the serial port (a number or a device path such as /dev/ttyUSB0), the baud rate and the parity in &quot;Line settings&quot;; they must match the meter&apos;s settings.
+
+Run/Stop: start or stop reading the meter&apos;s measurements.
+Scan addresses: look for the meter address by address from 1 up, stopping when found.
+Change address: change the meter&apos;s slave address.
+Line settings: change the baud rate and parity of the meter and of this computer, and reopen the port.
+Settings → This computer&apos;s port only: reopen this computer&apos;s port with the chosen settings and send nothing to the meter (for a meter already at other line settings).
+Settings → Language: Chinese or English, from the next start of the program.
+Meter settings: write the PT and CT ratios and the wiring mode.
+Clear energy: clear the meter&apos;s four energy totals (asks first; cannot be undone).
+Exit: close the port and end the program. Enter in the slave address box (an address from 0 to 255) or Esc ends the program as well.</translation>
+    </message>
+    <message>
+        <source>设置(&amp;S)</source>
+        <translation>&amp;Settings</translation>
+    </message>
+    <message>
+        <source>仅更改本机串口(&amp;P)…</source>
+        <translation>This computer&apos;s &amp;port only…</translation>
+    </message>
+    <message>
+        <source>界面语言(&amp;A)</source>
+        <translation>L&amp;anguage</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>Chinese</translation>
+    </message>
+    <message>
+        <source>英文</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>下次启动程序时，界面语言将改为%s。</source>
+        <translation>The user interface will be in %s from the next start of the program.</translation>
+    </message>
+    <message>
+        <source>维护(&amp;M)</source>
+        <translation>&amp;Maintenance</translation>
+    </message>
+    <message>
+        <source>修改精度(&amp;A)…</source>
+        <translation>&amp;Accuracy class…</translation>
+    </message>
+    <message>
+        <source>出厂初始化(&amp;F)…</source>
+        <translation>&amp;Factory reset…</translation>
     </message>
 </context>
 </TS>

@@ -8,6 +8,19 @@ namespace {
 
 const QString kLogFolderKey = QStringLiteral("log/folder");
 const QString kSaveFolderKey = QStringLiteral("save/folder");
+const QString kPortNumberKey = QStringLiteral("port/number");
+const QString kPortPathKey = QStringLiteral("port/path");
+const QString kPortBaudKey = QStringLiteral("port/baud");
+const QString kPortParityKey = QStringLiteral("port/parity");
+const QString kWindowPositionKey = QStringLiteral("window/position");
+const QString kLanguageKey = QStringLiteral("ui/language");
+
+// A whole number kept under `key`, if one is.
+std::optional<int> Number(const QVariant& value) {
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    return ok ? std::optional<int>(number) : std::nullopt;
+}
 
 }  // namespace
 
@@ -35,6 +48,43 @@ QString SettingsStore::SaveFolder() const {
 
 void SettingsStore::SetSaveFolder(const QString& folder) {
     SetValue(kSaveFolderKey, folder);
+}
+
+std::optional<StoredPort> SettingsStore::LastPort() const {
+    const std::optional<int> number = Number(Value(kPortNumberKey));
+    const std::optional<int> baud = Number(Value(kPortBaudKey));
+    const std::optional<int> parity = Number(Value(kPortParityKey));
+    if (!number || !baud || !parity) {
+        return std::nullopt;
+    }
+    return StoredPort{*number, Value(kPortPathKey).toString(), *baud, *parity};
+}
+
+void SettingsStore::SetLastPort(const StoredPort& port) {
+    m_settings->setValue(kPortNumberKey, port.number);
+    m_settings->setValue(kPortPathKey, port.path);
+    m_settings->setValue(kPortBaudKey, port.baud);
+    SetValue(kPortParityKey, port.parity);
+}
+
+std::optional<QPoint> SettingsStore::WindowPosition() const {
+    const QVariant value = Value(kWindowPositionKey);
+    if (!value.canConvert<QPoint>() || value.isNull()) {
+        return std::nullopt;
+    }
+    return value.toPoint();
+}
+
+void SettingsStore::SetWindowPosition(const QPoint& position) {
+    SetValue(kWindowPositionKey, position);
+}
+
+QString SettingsStore::LanguageCode() const {
+    return Value(kLanguageKey).toString();
+}
+
+void SettingsStore::SetLanguageCode(const QString& code) {
+    SetValue(kLanguageKey, code);
 }
 
 QVariant SettingsStore::Value(const QString& key, const QVariant& fallback) const {

@@ -1,11 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 class QSettings;
+
+// The line of the last port opened, as the store keeps it.
+struct StoredPort {
+    int number = 1;
+    QString path;  // empty: the number names the port
+    int baud = 9600;
+    int parity = 0;
+};
 
 // The program's remembered choices, kept between runs in one ini file in the user's
 // configuration folder (~/.config/metermonitor/metermonitor.ini). Every remembered choice
@@ -26,6 +36,16 @@ public:
     // The folder the last traffic text or trend picture was saved to.
     QString SaveFolder() const;
     void SetSaveFolder(const QString& folder);
+
+    // The last port opened; nothing before the first.
+    std::optional<StoredPort> LastPort() const;
+    void SetLastPort(const StoredPort& port);
+    // Where the main window stood when it was closed last.
+    std::optional<QPoint> WindowPosition() const;
+    void SetWindowPosition(const QPoint& position);
+    // The language chosen for the next start ("zh", "en"); empty when none was chosen.
+    QString LanguageCode() const;
+    void SetLanguageCode(const QString& code);
 
     QVariant Value(const QString& key, const QVariant& fallback = {}) const;
     void SetValue(const QString& key, const QVariant& value);

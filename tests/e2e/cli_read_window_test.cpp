@@ -14,7 +14,7 @@
 #include "sim/MeterSimulator.h"
 #include "tests/e2e/cli_run.h"
 #include "tests/gui/monitor_bench.h"
-#include "tests/support/PinnedLanguage.h"
+#include "tests/support/QtTestMain.h"
 
 using Setup = std::function<void(MeterModel&)>;
 Q_DECLARE_METATYPE(Setup)

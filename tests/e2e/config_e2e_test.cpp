@@ -14,7 +14,7 @@
 #include "res/Texts.h"
 #include "sim/MeterSimulator.h"
 #include "tests/gui/config_bench.h"
-#include "tests/support/PinnedLanguage.h"
+#include "tests/support/QtTestMain.h"
 
 namespace {
 

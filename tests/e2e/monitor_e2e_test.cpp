@@ -18,7 +18,7 @@
 #include "res/resource.h"
 #include "sim/MeterSimulator.h"
 #include "tests/support/ModalHelpers.h"
-#include "tests/support/PinnedLanguage.h"
+#include "tests/support/QtTestMain.h"
 
 namespace {
 

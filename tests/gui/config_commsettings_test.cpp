@@ -9,7 +9,7 @@
 #include "link/PortNames.h"
 #include "link/SettingsText.h"
 #include "res/Texts.h"
-#include "tests/support/PinnedLanguage.h"
+#include "tests/support/QtTestMain.h"
 
 namespace {
 

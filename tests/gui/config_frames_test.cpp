@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "config_bench.h"
-#include "tests/support/PinnedLanguage.h"
+#include "tests/support/QtTestMain.h"
 
 namespace {
 

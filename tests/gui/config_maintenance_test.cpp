@@ -2,12 +2,13 @@
 // Accuracy toggle, energy clear, factory initialisation, multiplier refresh and the inert
 // read of system parameters.
 
+#include <QMenu>
 #include <QTest>
 
 #include "config_bench.h"
 #include "meter/MeterCommands.h"
 #include "res/Texts.h"
-#include "tests/support/PinnedLanguage.h"
+#include "tests/support/QtTestMain.h"
 
 namespace {
 
@@ -106,6 +107,39 @@ private slots:
         QCOMPARE(bench.window.GetDlgItemText(IDC_PORT_SUMMARY), summary);
         // Not even the host's line moved.
         QVERIFY(bench.backend.Settings() == (LineSettings{19200, 'E', 8, 1}));
+        bench.VerifyPollingResumed();
+    }
+
+    // The 维护 menu is there only when the service work asks for it; its commands are the
+    // window's, questions and all, and the settings menu's PC-only command opens dialog 130.
+    void menusReachTheCommands() {
+        CommandBench bench;
+        QVERIFY(bench.window.findChild<QMenu*>(QStringLiteral("menuMaintenance")) == nullptr);
+        bench.window.OfferMaintenance();
+        bench.window.OfferMaintenance();
+        const auto menus = bench.window.findChildren<QMenu*>(QStringLiteral("menuMaintenance"));
+        QCOMPARE(menus.size(), 1);
+        QStringList names;
+        for (QAction* action : menus.front()->actions()) {
+            names << action->objectName();
+        }
+        QCOMPARE(names, (QStringList{"actionAccuracy", "actionFactoryInit"}));
+
+        bench.script.AnswerBox(QMessageBox::No);
+        bench.script.AnswerBox(QMessageBox::No);
+        bench.script.Then(Answer({.closeWith = IDCANCEL}));
+        bench.script.Start();
+        for (const char* name : {"actionAccuracy", "actionFactoryInit", "actionLocalPort"}) {
+            auto* action = bench.window.findChild<QAction*>(QString::fromLatin1(name));
+            QVERIFY2(action != nullptr, name);
+            action->trigger();
+        }
+        QVERIFY(bench.script.Done());
+        QCOMPARE(
+            bench.script.Texts(),
+            (QStringList{QStringLiteral("修改精度将把仪表的精度等级改为 0.2级。\n\n确定要修改吗？"),
+                         T(texts::kConfirmFactoryInit)}));
+        QVERIFY(SentHex(bench.backend).isEmpty());
         bench.VerifyPollingResumed();
     }
 

@@ -8,7 +8,7 @@
 #include "config/CMeterSettingsDlg.h"
 #include "config_bench.h"
 #include "res/Texts.h"
-#include "tests/support/PinnedLanguage.h"
+#include "tests/support/QtTestMain.h"
 
 namespace {
 

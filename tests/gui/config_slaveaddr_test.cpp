@@ -6,7 +6,7 @@
 #include "config/CSlaveAddressDlg.h"
 #include "config_bench.h"
 #include "res/Texts.h"
-#include "tests/support/PinnedLanguage.h"
+#include "tests/support/QtTestMain.h"
 
 class ConfigSlaveAddrTest : public QObject {
     Q_OBJECT

@@ -13,8 +13,8 @@
 #include "config_bench.h"
 #include "res/Texts.h"
 #include "tests/support/FrameBytes.h"
-#include "tests/support/PinnedLanguage.h"
 #include "tests/support/PortLog.h"
+#include "tests/support/QtTestMain.h"
 #include "tests/support/WorkedFrames.h"
 
 namespace {

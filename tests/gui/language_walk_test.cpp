@@ -17,7 +17,7 @@
 #include "app/CMeterMonitorApp.h"
 #include "config_bench.h"
 #include "monitor/PortErrorText.h"
-#include "tests/support/PinnedLanguage.h"
+#include "tests/support/QtTestMain.h"
 
 namespace {
 

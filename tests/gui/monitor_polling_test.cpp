@@ -9,7 +9,7 @@
 #include "meter/MeasurementDecoder.h"
 #include "res/Texts.h"
 #include "tests/gui/monitor_bench.h"
-#include "tests/support/PinnedLanguage.h"
+#include "tests/support/QtTestMain.h"
 
 namespace {
 

@@ -18,8 +18,9 @@
 #include "res/Texts.h"
 #include "tests/support/FakeSerialBackend.h"
 #include "tests/support/ModalHelpers.h"
-#include "tests/support/PinnedLanguage.h"
+#include "tests/support/QtTestMain.h"
 #include "ui/ProgramUi.h"
+#include "ui/SettingsStore.h"
 
 Q_DECLARE_METATYPE(StartOptions)
 
@@ -60,6 +61,7 @@ QString ExpectedDefaultPort() {
 class StartupTest : public QObject {
     Q_OBJECT
 private slots:
+    void init();
     void presets_data();
     void presets();
     void radiosStayExclusive();
@@ -77,7 +79,13 @@ private slots:
     void rememberedPort_data();
     void rememberedPort();
     void lastPortEntryPutsItsPortIntoTheField();
+    void choicesSurviveARestart();
 };
+
+// Each test starts as a first run: a window that opened a port remembers it.
+void StartupTest::init() {
+    ForgetSettings();
+}
 
 void StartupTest::presets_data() {
     QTest::addColumn<int>("baud");
@@ -478,10 +486,10 @@ void StartupTest::rememberedPort() {
              CommandLineResult::Run);
     VirtualClock clock;
     FakeSerialBackend backend(clock);
-    CMeterMonitorApp app(options, backend, clock);
     if (remembered != 0) {
-        app.SetRemembered({PortChoice{0, "/dev/ttyUSB4", remembered, 2}});
+        SettingsStore().SetLastPort({0, QStringLiteral("/dev/ttyUSB4"), remembered, 2});
     }
+    CMeterMonitorApp app(options, backend, clock);
     QString address;
     QList<PortChoice> opened;
     ModalScript script;
@@ -535,6 +543,75 @@ void StartupTest::lastPortEntryPutsItsPortIntoTheField() {
     QTest::mouseClick(dlg.GetDlgItem(IDOK), Qt::LeftButton);
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QCOMPARE(dlg.m_strCommPath, QStringLiteral("/dev/ttyUSB4"));
+}
+
+// What one run opened and where its window stood, the next run offers; the language chosen
+// in the menu is the next start's.
+void StartupTest::choicesSurviveARestart() {
+    const QPoint place(123, 77);
+    {
+        StartOptions options;
+        options.port = QStringLiteral("/dev/ttyUSB7");
+        options.baud = 4800;
+        options.parity = 1;
+        VirtualClock clock;
+        FakeSerialBackend backend(clock);
+        CMeterMonitorApp app(options, backend, clock);
+        ModalScript script;
+        script.Then([](QWidget* w) {
+            QTest::mouseClick(qobject_cast<CCommSettingsDlg*>(w)->GetDlgItem(IDOK), Qt::LeftButton);
+        });
+        script.Then([&](QWidget* w) {
+            w->move(place);
+            auto* zh = w->findChild<QAction*>(QStringLiteral("actionLanguageZh"));
+            auto* en = w->findChild<QAction*>(QStringLiteral("actionLanguageEn"));
+            QVERIFY(zh && en);
+            QVERIFY(zh->isChecked());
+            // The choice is told and kept; this run stays Chinese.
+            ModalScript told;
+            told.AnswerBox();
+            told.Start();
+            en->trigger();
+            QVERIFY(told.Done());
+            QVERIFY(told.Texts().value(0).contains(u"英文"));
+            QVERIFY(zh->isChecked() == false && en->isChecked());
+            QTest::mouseClick(qobject_cast<CMeterMonitorDlg*>(w)->GetDlgItem(IDCANCEL),
+                              Qt::LeftButton);
+        });
+        script.Start();
+        app.InitInstance();
+        QVERIFY(script.Done());
+    }
+    SettingsStore store;
+    QCOMPARE(StartLanguage({"metermonitor"}, store), Language::English);
+    QCOMPARE(StartLanguage({"metermonitor", "--lang", "zh"}, store), Language::Chinese);
+
+    StartOptions options;
+    options.last = true;
+    VirtualClock clock;
+    FakeSerialBackend backend(clock);
+    CMeterMonitorApp app(options, backend, clock);
+    QPoint placed;
+    ModalScript script;
+    script.Then([&](QWidget* w) {
+        auto* d = qobject_cast<CCommSettingsDlg*>(w);
+        QVERIFY(d != nullptr);
+        QCOMPARE(Checked(*d, IDC_BAUD_1200, IDC_BAUD_19200), QList<int>{IDC_BAUD_4800});
+        QCOMPARE(Checked(*d, IDC_PARITY_NONE, IDC_PARITY_EVEN), QList<int>{IDC_PARITY_ODD});
+        QCOMPARE(d->GetDlgItemText(IDC_COMM_PORT), QStringLiteral("/dev/ttyUSB7"));
+        QTest::mouseClick(d->GetDlgItem(IDOK), Qt::LeftButton);
+    });
+    script.Then([&](QWidget* w) {
+        placed = w->pos();
+        QCOMPARE(qobject_cast<CMeterMonitorDlg*>(w)->GetDlgItemText(IDC_SLAVE_ADDR),
+                 QStringLiteral("0"));
+        QTest::mouseClick(qobject_cast<CMeterMonitorDlg*>(w)->GetDlgItem(IDCANCEL), Qt::LeftButton);
+    });
+    script.Start();
+    app.InitInstance();
+    QVERIFY(script.Done());
+    QCOMPARE(QString::fromStdString(backend.Device()), QStringLiteral("/dev/ttyUSB7"));
+    QCOMPARE(placed, place);
 }
 
 MM_QTEST_MAIN(StartupTest, Language::Chinese)

@@ -25,6 +25,7 @@
 #include "monitor/TrendWindow.h"
 #include "res/Texts.h"
 #include "tests/gui/monitor_bench.h"
+#include "tests/support/QtTestMain.h"
 #include "ui/SettingsStore.h"
 
 namespace {
@@ -190,7 +191,8 @@ void ViewsTest::menuBarOnTheLayout() {
     for (QAction* action : w.Views().MenuBar()->actions()) {
         menus << action->text();
     }
-    QCOMPARE(menus, (QStringList{Utf8(texts::kMenuView), Utf8(texts::kMenuLog)}));
+    QCOMPARE(menus, (QStringList{Utf8(texts::kMenuView), Utf8(texts::kMenuLog),
+                                 Utf8(texts::kMenuSettings)}));
     auto* traffic = w.findChild<QAction*>(QStringLiteral("actionTraffic"));
     auto* trend = w.findChild<QAction*>(QStringLiteral("actionTrend"));
     auto* stop = w.findChild<QAction*>(QStringLiteral("actionLogStop"));
@@ -567,5 +569,5 @@ void ViewsTest::trendFedFromDecodedValues() {
     QVERIFY(QImage(dir.filePath(QStringLiteral("trend.png"))).width() > 0);
 }
 
-QTEST_MAIN(ViewsTest)
+MM_QTEST_MAIN(ViewsTest, Language::Chinese)
 #include "monitor_views_test.moc"

@@ -20,7 +20,7 @@
 #include "res/Texts.h"
 #include "tests/gui/monitor_bench.h"
 #include "tests/support/FrameBytes.h"
-#include "tests/support/PinnedLanguage.h"
+#include "tests/support/QtTestMain.h"
 #include "ui/ProgramUi.h"
 
 namespace {

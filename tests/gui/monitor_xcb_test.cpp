@@ -31,7 +31,7 @@
 #include "sim/MeterSimulator.h"
 #include "tests/support/MeterLine.h"
 #include "tests/support/ModalHelpers.h"
-#include "tests/support/PinnedLanguage.h"
+#include "tests/support/QtTestMain.h"
 #include "ui/ProgramUi.h"
 
 namespace {
