@@ -185,7 +185,7 @@ bool CMeterMonitorDlg::OnInitDialog() {
     }
     m_bPortInUse = true;
     ShowPortSummary();
-    emit PortOpened(port);
+    emit PortOpened(CurrentPort());
     SetDlgItemText(IDC_TICKS, QStringLiteral("0"));
     SetDlgItemText(IDC_FAILED, QStringLiteral("0"));
     SetDlgItemText(IDC_FAILED_PCT, QStringLiteral("0"));

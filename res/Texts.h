@@ -100,8 +100,8 @@ inline constexpr const char* kPortUnsupported =
     QT_TRANSLATE_NOOP("Texts", "串行口 %s 不接受通讯参数 %s。\n请选择其他波特率或校验方式。");
 inline constexpr const char* kPortGone =
     QT_TRANSLATE_NOOP("Texts",
-                      "串行口 %s 已断开（转换器被拔出或不再响应）。\n请重新插好转换器，"
-                      "然后点击“通讯设置”重新打开串行口。");
+                      "串行口 %s 已断开（转换器被拔出或不再响应）。\n请重新插好转换器："
+                      "轮询或查找地址时，程序会自动重新打开它；也可点击“通讯设置”重新打开串行口。");
 inline constexpr const char* kPortNotOpen =
     QT_TRANSLATE_NOOP("Texts", "串行口 %s 没有打开。\n请点击“通讯设置”重新打开串行口。");
 inline constexpr const char* kPortOther =
@@ -241,7 +241,7 @@ inline constexpr const char* kAdviceException = QT_TRANSLATE_NOOP("Texts", "仪�
 inline constexpr const char* kAdviceEcho =
     QT_TRANSLATE_NOOP("Texts", "请检查转换器的收发切换和 A、B 接线");
 inline constexpr const char* kAdvicePortError =
-    QT_TRANSLATE_NOOP("Texts", "请检查转换器，然后点击“通讯设置”重新打开串行口");
+    QT_TRANSLATE_NOOP("Texts", "请检查转换器；插好后程序会自动重新打开串行口");
 
 // Modbus exception codes.
 inline constexpr const char* kException1 = QT_TRANSLATE_NOOP("Texts", "非法功能");

@@ -498,12 +498,6 @@ Close that program and try again.</translation>
 Choose another baud rate or parity.</translation>
     </message>
     <message>
-        <source>串行口 %s 已断开（转换器被拔出或不再响应）。
-请重新插好转换器，然后点击“通讯设置”重新打开串行口。</source>
-        <translation>Serial port %s is gone (the adapter was unplugged or stopped responding).
-Plug the adapter in again, then click &quot;Line settings&quot; to reopen the port.</translation>
-    </message>
-    <message>
         <source>串行口 %s 没有打开。
 请点击“通讯设置”重新打开串行口。</source>
         <translation>Serial port %s is not open.
@@ -780,10 +774,6 @@ Choose a real serial port in &quot;Line settings&quot;.</translation>
     <message>
         <source>请检查转换器的收发切换和 A、B 接线</source>
         <translation>check the adapter&apos;s transmit/receive switching and the A and B wiring</translation>
-    </message>
-    <message>
-        <source>请检查转换器，然后点击“通讯设置”重新打开串行口</source>
-        <translation>check the adapter, then click &quot;Line settings&quot; to reopen the port</translation>
     </message>
     <message>
         <source>非法功能</source>
@@ -1216,6 +1206,16 @@ Exit: close the port and end the program. Enter in the slave address box (an add
     <message>
         <source>出厂初始化(&amp;F)…</source>
         <translation>&amp;Factory reset…</translation>
+    </message>
+    <message>
+        <source>串行口 %s 已断开（转换器被拔出或不再响应）。
+请重新插好转换器：轮询或查找地址时，程序会自动重新打开它；也可点击“通讯设置”重新打开串行口。</source>
+        <translation>Serial port %s is gone (the adapter was unplugged or stopped responding).
+Plug the adapter in again: while polling or searching, the program reopens it by itself; &quot;Line settings&quot; reopens the port as well.</translation>
+    </message>
+    <message>
+        <source>请检查转换器；插好后程序会自动重新打开串行口</source>
+        <translation>check the adapter; once it is back, the program reopens the port by itself</translation>
     </message>
 </context>
 </TS>

@@ -19,6 +19,7 @@
 #include "sim/MeterSimulator.h"
 #include "tests/support/MetersimProcess.h"
 #include "tests/support/ModalHelpers.h"
+#include "tests/support/QtTestMain.h"
 
 namespace {
 
@@ -236,5 +237,5 @@ void MonitorFaultsTest::metersimRestartedAtTheSameLinkIsPolledAgain() {
     QCOMPARE(meter->StopWith(SIGTERM), 0);
 }
 
-QTEST_MAIN(MonitorFaultsTest)
+MM_QTEST_MAIN(MonitorFaultsTest, Language::Chinese)
 #include "monitor_faults_test.moc"

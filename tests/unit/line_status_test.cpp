@@ -54,7 +54,7 @@ TEST(VerdictText, EveryReasonInPlainWords) {
         {{FailureReason::Exception, 4, 0}, "仪表返回异常 4（从站设备故障）", "拒绝"},
         {{FailureReason::Exception, 0x55, 0}, "仪表返回异常 85（未知异常）", "拒绝"},
         {{FailureReason::Echo}, "只收到本机发出的请求（回波）", "收发切换"},
-        {{FailureReason::PortError}, "串行口出错", "通讯设置"},
+        {{FailureReason::PortError}, "串行口出错", "自动重新打开"},
     };
     for (const VerdictCase& c : cases) {
         EXPECT_EQ(FailureShortText(c.verdict), c.shortText);
