@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,4 +31,17 @@ inline void WriteSeedsIfAsked(int argc, char** argv, std::vector<FuzzBytes> (*se
         }
         std::exit(0);
     }
+}
+
+// Command lines as the command-line targets read them: the arguments, NUL between them.
+inline std::vector<FuzzBytes> CommandLineSeeds(const std::vector<std::vector<std::string>>& lines) {
+    std::vector<FuzzBytes> seeds;
+    for (const std::vector<std::string>& line : lines) {
+        FuzzWriter seed;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            seed.Raw(i == 0 ? line[i] : std::string(1, '\0') + line[i]);
+        }
+        seeds.push_back(seed.Bytes());
+    }
+    return seeds;
 }

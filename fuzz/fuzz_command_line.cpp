@@ -23,15 +23,7 @@ std::vector<FuzzBytes> Seeds() {
         {"--port", " -2147483649"},
         {"-x", "extra"},
     };
-    std::vector<FuzzBytes> seeds;
-    for (const std::vector<std::string>& line : lines) {
-        FuzzWriter seed;
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            seed.Raw(i == 0 ? line[i] : std::string(1, '\0') + line[i]);
-        }
-        seeds.push_back(seed.Bytes());
-    }
-    return seeds;
+    return CommandLineSeeds(lines);
 }
 
 }  // namespace
