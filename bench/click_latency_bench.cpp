@@ -136,7 +136,8 @@ int main(int argc, char** argv) {
         for (int i = 0; i < clicks; ++i) {
             stopped = false;
             const std::size_t before = window.TickCount();
-            QMetaObject::invokeMethod(&window, [&] { window.OnRunStop(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &window, [&] { window.OnRunStop(); }, Qt::QueuedConnection);
             while (window.TickCount() < before + 2) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
@@ -169,7 +170,7 @@ int main(int argc, char** argv) {
                 tick);
     std::printf("click to caption: worst %.1f ms, p95 %.1f ms, median %.1f ms\n", worst, p95,
                 Percentile(latencies, 0.5));
-    std::printf("ratio to one tick: worst %.3f, p95 %.3f (limit %.2f)\n", worst / tick,
-                p95 / tick, kLimit);
+    std::printf("ratio to one tick: worst %.3f, p95 %.3f (limit %.2f)\n", worst / tick, p95 / tick,
+                kLimit);
     return worst / tick <= kLimit ? 0 : 1;
 }

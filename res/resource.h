@@ -105,6 +105,8 @@ constexpr int IDC_WIRING_5 = 1014;
 // Dialog 146, slave address.
 constexpr int IDC_NEW_ADDR = 1000;
 
+// The tables are one control a line; clang-format would spread each entry over three.
+// clang-format off
 #define MM_CONTROL(id) ControlName{id, #id}
 
 inline constexpr ControlName kMainWindowControls[] = {
@@ -206,5 +208,6 @@ inline constexpr ControlName kSlaveAddressControls[] = {
     MM_CONTROL(IDCANCEL),
     MM_CONTROL(IDC_NEW_ADDR),
 };
+// clang-format on
 
 #undef MM_CONTROL

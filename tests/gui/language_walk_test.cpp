@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // With English chosen, no Chinese is left anywhere the user can read: every window and
 // dialog with its controls, tooltips and drop-down entries, every message box a command or a
 // field can raise, the help, the port errors and the command line.

@@ -8,8 +8,8 @@
 #include "meter/MeterMap.h"
 #include "sim/MeterModel.h"
 #include "tests/support/FakeSerialBackend.h"
-#include "tests/support/MeterLine.h"
 #include "tests/support/FrameBytes.h"
+#include "tests/support/MeterLine.h"
 #include "tests/support/VirtualClock.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The English translation: complete, free of Chinese, with the formats' conversions intact,
 // and what the program loads; the command line and its help in both languages.
 
