@@ -131,13 +131,10 @@ void CMeterMonitorDlg::OnCommSettings() {
         next.parity = chosen.parity;
         TakePort(next);
         gate.Check();
-        if (!ReopenPort()) {
+        if (!ReopenTakenPort()) {
             // The summary keeps its text and polling stays off until the user retries.
-            ReportPortError();
             return;
         }
-        ShowPortSummary();
-        emit PortOpened(CurrentPort());
     }
     EndCommand(*this, Ending::FlushAndRestart, gate);
 }
@@ -151,12 +148,9 @@ void CMeterMonitorDlg::OnLocalPortSettings() {
     if (dlg.DoModal() == IDOK) {
         // Nothing goes to the meter: the host follows a meter already at other settings.
         TakePort(dlg.Choice());
-        if (!ReopenPort()) {
-            ReportPortError();
+        if (!ReopenTakenPort()) {
             return;
         }
-        ShowPortSummary();
-        emit PortOpened(CurrentPort());
     }
     EndCommand(*this, Ending::FlushAndRestart, gate);
 }

@@ -82,6 +82,15 @@ ReplyVerdict MeterLink::Judge(std::int16_t count, std::uint8_t function, std::ui
                            requestLength);
 }
 
+ExchangeRecord* MeterLink::Begin(ExchangeRecord& record, std::int16_t length) const {
+    if (m_observer == nullptr) {
+        return nullptr;
+    }
+    record.startMs = m_clock.GetTickCount();
+    record.request.assign(m_txFrame, m_txFrame + std::max<std::int16_t>(length, 0));
+    return &record;
+}
+
 void MeterLink::Report(ExchangeRecord& record, const TransactionResult& result, bool searched) {
     record.endMs = m_clock.GetTickCount();
     record.searched = searched;
@@ -92,11 +101,7 @@ void MeterLink::Report(ExchangeRecord& record, const TransactionResult& result, 
 
 TransactionResult MeterLink::Transact(std::int16_t length, const TransactionOptions& options) {
     ExchangeRecord record;
-    ExchangeRecord* seen = m_observer != nullptr ? &record : nullptr;
-    if (seen != nullptr) {
-        record.startMs = m_clock.GetTickCount();
-        record.request.assign(m_txFrame, m_txFrame + std::max<std::int16_t>(length, 0));
-    }
+    ExchangeRecord* seen = Begin(record, length);
     if (options.flush == FlushAt::BeforeRequest) {
         Flush(seen);
     }
@@ -136,11 +141,7 @@ TransactionResult MeterLink::Transact(std::int16_t length, const TransactionOpti
 
 TransactionResult MeterLink::TransactFramed(std::int16_t length, const FramedOptions& options) {
     ExchangeRecord record;
-    ExchangeRecord* seen = m_observer != nullptr ? &record : nullptr;
-    if (seen != nullptr) {
-        record.startMs = m_clock.GetTickCount();
-        record.request.assign(m_txFrame, m_txFrame + std::max<std::int16_t>(length, 0));
-    }
+    ExchangeRecord* seen = Begin(record, length);
     Flush(seen);
     Send(length);
 

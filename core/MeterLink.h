@@ -79,6 +79,8 @@ private:
     std::int16_t Collect();
     ReplyVerdict Judge(std::int16_t count, std::uint8_t function, std::uint8_t address,
                        std::int16_t replyLength, std::int16_t requestLength) const;
+    // The record to fill when an observer listens, else nullptr (nothing is recorded).
+    ExchangeRecord* Begin(ExchangeRecord& record, std::int16_t length) const;
     void Report(ExchangeRecord& record, const TransactionResult& result, bool searched);
     int Baud() const;
 

@@ -457,6 +457,16 @@ bool CMeterMonitorDlg::ReopenPort() {
     return m_bPortInUse;
 }
 
+bool CMeterMonitorDlg::ReopenTakenPort() {
+    if (!ReopenPort()) {
+        ReportPortError();
+        return false;
+    }
+    ShowPortSummary();
+    emit PortOpened(CurrentPort());
+    return true;
+}
+
 void CMeterMonitorDlg::RetryLostPort() {
     if (!m_bPortLost) {
         return;

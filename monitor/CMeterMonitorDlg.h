@@ -72,6 +72,9 @@ public:
     // Closes the port and opens it again with the window's port and line settings. False
     // when the control refused a step; its error is then pending in m_comm.
     bool ReopenPort();
+    // ReopenPort for a command that took a new port: the summary rewritten and PortOpened
+    // told, or the port error reported and false.
+    bool ReopenTakenPort();
 
     // The link every exchange of the window goes through (the traffic view observes it).
     MeterLink& Link() { return m_link; }
