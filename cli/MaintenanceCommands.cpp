@@ -64,7 +64,10 @@ int RunClearEnergy(const CliOptions& o, MeterSession& session) {
         return ReportFailure(session, o.address, "the read-back", values);
     }
     Out("Energy totals cleared; the meter now counts\n");
-    for (const Measurement& m : DecodeReading(settings.Data(), values.Data()).quantities) {
+    for (const Measurement& m :
+         meter::BuildReading(meter::ParseSettingsBlock(settings.Data()), values.Data(),
+                             meter::kPowerScaleAfterSettingsRead)
+             .quantities) {
         const std::string key = m.key;
         if (key.find("energy") != std::string::npos) {
             Out("  " + PadRight(key, 25) + m.text + "\n");
@@ -115,7 +118,7 @@ int RunFactoryInit(const CliOptions& o, MeterSession& session) {
     }
     if (found.ok) {
         Out("Factory settings in place; " + MeterAt(session, kFactoryAddress) + " holds\n" +
-            SettingsTable(SettingsOfBlock(found.Data())));
+            SettingsTable(meter::ParseSettingsBlock(found.Data())));
         return kExitOk;
     }
     Note("no meter answers at address 1, " + LineText(kFactoryBaud, kFactoryParity) + " (" +

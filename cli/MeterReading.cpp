@@ -8,9 +8,6 @@
 
 namespace {
 
-// The window applies a power multiplier of 4 after every settings read.
-constexpr int kPowerScale = 4;
-
 Cell Number(long long value) {
     return {std::to_string(value), true};
 }
@@ -24,7 +21,7 @@ Cell Missing() {
     return {{}, true};
 }
 
-std::string ColumnOf(const Measurement& m) {
+std::string ColumnOf(const MeasurementColumn& m) {
     return std::string(m.key) + (m.unit[0] != '\0' ? std::string("_") + m.unit : std::string());
 }
 
@@ -44,7 +41,7 @@ std::string JsonCell(const Cell& cell) {
     return JsonString(cell.text);
 }
 
-std::string SettingsJson(const MeterSettings& settings) {
+std::string SettingsJson(const meter::SettingsBlock& settings) {
     std::string out = "{";
     for (const auto& [name, cell] : SettingFields(settings)) {
         out += (out.size() > 1 ? ", " : "") + JsonString(name) + ": " + JsonCell(cell);
@@ -61,11 +58,10 @@ std::string QuantityJson(const Measurement& m) {
 const std::vector<std::string>& ReadingColumns() {
     static const std::vector<std::string> columns = [] {
         std::vector<std::string> names;
-        for (const auto& field : SettingFields(MeterSettings{})) {
+        for (const auto& field : SettingFields(meter::SettingsBlock{})) {
             names.push_back(field.first);
         }
-        const std::uint8_t zeros[2 * meter::kMeasureRegisters] = {};
-        for (const Measurement& m : DecodeMeasurementBlock(zeros, 1, 1, kPowerScale)) {
+        for (const MeasurementColumn& m : MeasurementColumns()) {
             names.push_back(ColumnOf(m));
         }
         return names;
@@ -73,7 +69,7 @@ const std::vector<std::string>& ReadingColumns() {
     return columns;
 }
 
-std::vector<std::string> ReadingValues(const MeterReading& reading) {
+std::vector<std::string> ReadingValues(const meter::Reading& reading) {
     std::vector<std::string> values;
     for (const auto& field : SettingFields(reading.settings)) {
         values.push_back(CsvField(field.second.text));
@@ -94,30 +90,7 @@ std::string Joined(const std::vector<std::string>& fields) {
 
 }  // namespace
 
-MeterSettings SettingsOfBlock(const std::uint8_t* data) {
-    const SystemParams params = ParseSystemParams(data);
-    MeterSettings s;
-    s.address = params.slaveAddr;
-    s.wiring = params.wiring;
-    s.pt = params.pt;
-    s.ct = params.ct;
-    s.accuracy = params.accuracy;
-    s.exponent = params.exponent;
-    s.shown = params.shown;
-    s.baudCode = data[2 * meter::kSysBaud + 1];
-    s.parityCode = data[2 * meter::kSysParity + 1];
-    return s;
-}
-
-MeterReading DecodeReading(const std::uint8_t* settingsData, const std::uint8_t* measureData) {
-    MeterReading reading;
-    reading.settings = SettingsOfBlock(settingsData);
-    reading.quantities =
-        DecodeMeasurementBlock(measureData, reading.settings.pt, reading.settings.ct, kPowerScale);
-    return reading;
-}
-
-std::vector<std::pair<std::string, Cell>> SettingFields(const MeterSettings& s) {
+std::vector<std::pair<std::string, Cell>> SettingFields(const meter::SettingsBlock& s) {
     const char* wiring = WiringName(s.wiring);
     const std::optional<int> baud = meter::BaudOfCode(s.baudCode);
     const std::optional<int> parity = meter::ParityOfCode(s.parityCode);
@@ -138,7 +111,7 @@ std::vector<std::pair<std::string, Cell>> SettingFields(const MeterSettings& s) 
     };
 }
 
-std::string SettingsTable(const MeterSettings& s) {
+std::string SettingsTable(const meter::SettingsBlock& s) {
     const char* wiring = WiringName(s.wiring);
     const std::optional<int> baud = meter::BaudOfCode(s.baudCode);
     const std::optional<int> parity = meter::ParityOfCode(s.parityCode);
@@ -161,7 +134,7 @@ std::string SettingsTable(const MeterSettings& s) {
     return out;
 }
 
-std::string FormatReading(const MeterReading& reading, OutputFormat format) {
+std::string FormatReading(const meter::Reading& reading, OutputFormat format) {
     if (format == OutputFormat::Json || format == OutputFormat::Jsonl) {
         std::string out =
             "{\n  \"settings\": " + SettingsJson(reading.settings) + ",\n  \"quantities\": {";
@@ -192,7 +165,7 @@ std::string WatchCsvHeader() {
     return Joined(columns) + "\n";
 }
 
-std::string WatchRecord(OutputFormat format, const std::string& time, const MeterReading* reading,
+std::string WatchRecord(OutputFormat format, const std::string& time, const meter::Reading* reading,
                         const std::string& reason) {
     if (format == OutputFormat::Jsonl) {
         std::string out = "{\"time\": " + JsonString(time) +

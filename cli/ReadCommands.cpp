@@ -31,7 +31,9 @@ int RunRead(const CliOptions& o, MeterSession& session) {
     if (!values.ok) {
         return ReportFailure(session, o.address, "the measurement read", values);
     }
-    Out(FormatReading(DecodeReading(settings.Data(), values.Data()), o.format));
+    Out(FormatReading(meter::BuildReading(meter::ParseSettingsBlock(settings.Data()), values.Data(),
+                                          meter::kPowerScaleAfterSettingsRead),
+                      o.format));
     return kExitOk;
 }
 

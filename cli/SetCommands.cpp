@@ -23,7 +23,7 @@ struct LinePlace {
     }
 };
 
-using Holds = std::function<bool(const MeterSettings&)>;
+using Holds = std::function<bool(const meter::SettingsBlock&)>;
 
 // The settings read after a confirmed write: prints what the meter holds.
 int ShowHeld(const CliOptions& o, MeterSession& session, const std::string& what,
@@ -33,7 +33,7 @@ int ShowHeld(const CliOptions& o, MeterSession& session, const std::string& what
         Note("the meter confirmed the " + what + ", but reading it back failed:");
         return ReportFailure(session, o.address, "the settings read", back);
     }
-    const MeterSettings settings = SettingsOfBlock(back.Data());
+    const meter::SettingsBlock settings = meter::ParseSettingsBlock(back.Data());
     Out(MeterAt(session, o.address) + " now holds\n" + SettingsTable(settings));
     if (!holds(settings)) {
         Note("the meter confirmed the " + what + ", but does not hold it");
@@ -43,9 +43,9 @@ int ShowHeld(const CliOptions& o, MeterSession& session, const std::string& what
 }
 
 // One settings read at a place, the session left at that place's line settings.
-std::optional<MeterSettings> AnswersAt(const CliOptions& o, MeterSession& session,
-                                       const LinePlace& place, int retries,
-                                       std::optional<PortError>* portError) {
+std::optional<meter::SettingsBlock> AnswersAt(const CliOptions& o, MeterSession& session,
+                                              const LinePlace& place, int retries,
+                                              std::optional<PortError>* portError) {
     if (place.baud != session.Baud() || place.parity != session.Parity()) {
         if ((*portError = session.SetLine(place.baud, place.parity))) {
             return std::nullopt;
@@ -56,7 +56,7 @@ std::optional<MeterSettings> AnswersAt(const CliOptions& o, MeterSession& sessio
     if (!read.ok) {
         return std::nullopt;
     }
-    return SettingsOfBlock(read.Data());
+    return meter::ParseSettingsBlock(read.Data());
 }
 
 // A write that moves the meter to another address or line setting. It goes out once, at the
@@ -79,7 +79,7 @@ int Move(const CliOptions& o, MeterSession& session, const std::string& what, st
              "); looking for it, without writing again");
     }
     std::optional<PortError> portError;
-    const std::optional<MeterSettings> atNew =
+    const std::optional<meter::SettingsBlock> atNew =
         AnswersAt(o, session, next, write.ok ? o.Retries() : 0, &portError);
     if (portError) {
         Note(PortErrorText(*portError));
@@ -93,7 +93,7 @@ int Move(const CliOptions& o, MeterSession& session, const std::string& what, st
         Out(MeterAt(session, next.address) + " now holds\n" + SettingsTable(*atNew));
         return kExitOk;
     }
-    const std::optional<MeterSettings> atOld = AnswersAt(o, session, old, 0, &portError);
+    const std::optional<meter::SettingsBlock> atOld = AnswersAt(o, session, old, 0, &portError);
     if (portError) {
         Note(PortErrorText(*portError));
         return kExitPort;
@@ -131,32 +131,32 @@ int RunSet(const CliOptions& o, MeterSession& session) {
         case SetTarget::Pt:
             return Write(o, session, "PT",
                          session.WriteRatio(o.address, reg::kPt, word, o.Timeout()),
-                         [&](const MeterSettings& s) { return s.pt == value; });
+                         [&](const meter::SettingsBlock& s) { return s.pt == value; });
         case SetTarget::Ct:
             return Write(o, session, "CT",
                          session.WriteRatio(o.address, reg::kCt, word, o.Timeout()),
-                         [&](const MeterSettings& s) { return s.ct == value; });
+                         [&](const meter::SettingsBlock& s) { return s.ct == value; });
         case SetTarget::Wiring:
             return Write(o, session, "wiring",
                          session.WriteSingle(o.address, reg::kWiring, word, o.Timeout()),
-                         [&](const MeterSettings& s) { return s.wiring == value; });
+                         [&](const meter::SettingsBlock& s) { return s.wiring == value; });
         case SetTarget::Address: {
             const LinePlace next{static_cast<std::uint8_t>(value), session.Baud(),
                                  session.Parity()};
             return Move(o, session, "address", reg::kAddress, word, next,
-                        [&](const MeterSettings& s) { return s.address == value; });
+                        [&](const meter::SettingsBlock& s) { return s.address == value; });
         }
         case SetTarget::Baud: {
-            const std::uint16_t code = MeterBaudCode(static_cast<int>(value)).value_or(0);
+            const std::uint16_t code = meter::BaudCode(static_cast<int>(value)).value_or(0);
             const LinePlace next{o.address, static_cast<int>(value), session.Parity()};
             return Move(o, session, "baud rate", reg::kBaud, code, next,
-                        [&](const MeterSettings& s) { return s.baudCode == code; });
+                        [&](const meter::SettingsBlock& s) { return s.baudCode == code; });
         }
         case SetTarget::Parity: {
-            const std::uint16_t code = MeterParityCode(static_cast<int>(value)).value_or(0);
+            const std::uint16_t code = meter::ParityCode(static_cast<int>(value)).value_or(0);
             const LinePlace next{o.address, session.Baud(), static_cast<int>(value)};
             return Move(o, session, "parity", reg::kParity, code, next,
-                        [&](const MeterSettings& s) { return s.parityCode == code; });
+                        [&](const meter::SettingsBlock& s) { return s.parityCode == code; });
         }
     }
     return kExitUsage;
@@ -165,6 +165,7 @@ int RunSet(const CliOptions& o, MeterSession& session) {
 int RunAccuracy(const CliOptions& o, MeterSession& session) {
     const ExchangeOutcome write =
         session.WriteSingle(o.address, reg::kAccuracy, o.accuracy, o.Timeout());
-    return Write(o, session, "accuracy class", write,
-                 [&](const MeterSettings& s) { return (s.accuracy == 0) == (o.accuracy == 0); });
+    return Write(o, session, "accuracy class", write, [&](const meter::SettingsBlock& s) {
+        return (s.accuracy == 0) == (o.accuracy == 0);
+    });
 }

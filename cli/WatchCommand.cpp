@@ -72,7 +72,7 @@ bool WriteRecord(int fd, const std::string& record) {
 }
 
 struct Poll {
-    std::optional<MeterReading> reading;
+    std::optional<meter::Reading> reading;
     std::string reason;
     std::optional<PortError> portError;
 };
@@ -88,7 +88,8 @@ Poll PollOnce(const CliOptions& o, MeterSession& session) {
     }
     const ExchangeOutcome& failed = settings.ok ? values : settings;
     if (settings.ok && values.ok) {
-        poll.reading = DecodeReading(settings.Data(), values.Data());
+        poll.reading = meter::BuildReading(meter::ParseSettingsBlock(settings.Data()),
+                                           values.Data(), meter::kPowerScaleAfterSettingsRead);
     } else if (failed.portError) {
         poll.portError = failed.portError;
         poll.reason = "port error: " + PortErrorText(*failed.portError) + "; retrying every second";

@@ -111,7 +111,7 @@ void CMeterMonitorDlg::OnCommSettings() {
         // Both writes go out at the host's old settings; the host follows only afterwards.
         PortChoice next = CurrentPort();
         if (chosen.baud != m_nBaudRate) {
-            const std::optional<std::uint16_t> code = MeterBaudCode(chosen.baud);
+            const std::optional<std::uint16_t> code = meter::BaudCode(chosen.baud);
             const bool confirmed = code && WriteSingleConfirmed(*this, reg::kBaud, *code, gate);
             if (confirmed) {
                 next.baud = chosen.baud;
@@ -119,7 +119,7 @@ void CMeterMonitorDlg::OnCommSettings() {
             AfxMessageBox(this, Tr(confirmed ? texts::kBaudOk : texts::kBaudFailed));
         }
         if (chosen.parity != m_nParity) {
-            const std::optional<std::uint16_t> code = MeterParityCode(chosen.parity);
+            const std::optional<std::uint16_t> code = meter::ParityCode(chosen.parity);
             const bool confirmed = code && WriteSingleConfirmed(*this, reg::kParity, *code, gate);
             // The host takes the chosen parity either way; the message says so.
             AfxMessageBox(this, Tr(confirmed ? texts::kParityOk : ParityFailedText(chosen.parity)));

@@ -12,6 +12,7 @@
 #include "link/ModbusFrames.h"
 #include "meter/MeasurementDecoder.h"
 #include "meter/MeterMap.h"
+#include "meter/Reading.h"
 #include "meter/SystemParams.h"
 #include "sim/MeterModel.h"
 #include "tests/support/WorkedFrames.h"
@@ -74,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::int16_t sys = FindResponse(rx, count, kFnReadHolding, address, kSystemReply);
     if (sys >= 0) {
-        const SystemParams params = ParseSystemParams(rx + sys + 3);
+        const meter::SettingsBlock params = meter::ParseSettingsBlock(rx + sys + 3);
         const int scale = DecimalScaleFor(params.exponent).value_or(0);
         const std::string summary = SystemParamSummary(params.shown, params.accuracy, scale);
         FUZZ_CHECK(std::count(summary.begin(), summary.end(), ',') == 2);

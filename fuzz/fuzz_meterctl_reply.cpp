@@ -132,7 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!settings.ok || !measures.ok) {
         return 0;
     }
-    const MeterReading reading = DecodeReading(settings.Data(), measures.Data());
+    const meter::Reading reading =
+        meter::BuildReading(meter::ParseSettingsBlock(settings.Data()), measures.Data(),
+                            meter::kPowerScaleAfterSettingsRead);
     FUZZ_CHECK(reading.quantities.size() == 34);
     FUZZ_CHECK(!FormatReading(reading, OutputFormat::Table).empty());
     FUZZ_CHECK(JsonBalanced(FormatReading(reading, OutputFormat::Json)));

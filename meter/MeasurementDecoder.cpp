@@ -226,6 +226,21 @@ const char* BaseUnit(Family family) {
     return "";
 }
 
+// The decimals of each family's text in its base unit.
+int BaseDecimals(Family family) {
+    switch (family) {
+        case Family::Voltage:
+            return 2;
+        case Family::Current:
+        case Family::PowerFactor:
+            return 4;
+        case Family::Frequency:
+            return 3;
+        default:
+            return 1;
+    }
+}
+
 }  // namespace
 
 std::string FormatVoltage(double volts) {
@@ -290,16 +305,39 @@ std::vector<Measurement> DecodeMeasurementBlock(const std::uint8_t* data, unsign
     for (const Row& row : kRows) {
         const double value =
             ScaledValue(row.family, RegisterValue(data, row), ptValue, ctValue, kValue);
-        out.push_back(
-            {row.control, row.key, BaseUnit(row.family), value, FormatFamily(row.family, value)});
+        out.push_back({row.control, row.key, BaseUnit(row.family), value,
+                       FormatFamily(row.family, value),
+                       ScaledValue(row.family, 1.0, ptValue, ctValue, kValue)});
     }
 
     // The mean of the three line voltages, summed exactly before scaling.
     const std::uint32_t sum =
         std::uint32_t{Register16(data, 1)} + Register16(data, 9) + Register16(data, 17);
     const double mean = ptValue * static_cast<double>(sum) / 100.0 / 3.0;
-    out.push_back({IDC_LINEV_SUM, "line_voltage_mean", "V", mean, FormatVoltage(mean)});
+    out.push_back({IDC_LINEV_SUM, "line_voltage_mean", "V", mean, FormatVoltage(mean),
+                   ptValue / 100.0 / 3.0});
     return out;
+}
+
+std::span<const MeasurementColumn> MeasurementColumns() {
+    static const std::vector<MeasurementColumn> columns = [] {
+        std::vector<MeasurementColumn> out;
+        for (const Row& row : kRows) {
+            out.push_back({row.control, row.key, BaseUnit(row.family), BaseDecimals(row.family)});
+        }
+        out.push_back({IDC_LINEV_SUM, "line_voltage_mean", "V", BaseDecimals(Family::Voltage)});
+        return out;
+    }();
+    return columns;
+}
+
+int DecimalsOfUnit(std::string_view unit) {
+    for (const MeasurementColumn& column : MeasurementColumns()) {
+        if (unit == column.unit) {
+            return column.decimals;
+        }
+    }
+    return 1;
 }
 
 std::vector<ControlText> DecodeMeasurementTexts(const std::uint8_t* data, unsigned pt, unsigned ct,

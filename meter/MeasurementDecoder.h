@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "meter/ControlText.h"
@@ -28,7 +30,23 @@ struct Measurement {
     const char* unit;  // base unit of `value`: V, A, W, Var, VA, Hz, Wh, Varh; "" for a factor
     double value;      // in the base unit; reverse energies are positive, as the meter counts
     std::string text;  // the window's text
+    // One step of the register in the base unit at these PT, CT and power scale: 0.01 V x PT,
+    // 0.0001 A x CT, ...; a third of the line voltages' step for their mean.
+    double resolution = 0.0;
 };
+
+// One of the 34 quantities of a measurement reply without a value.
+struct MeasurementColumn {
+    int id;
+    const char* key;
+    const char* unit;
+    int decimals;  // of the window's text while the value stays in the base unit
+};
+// The 34 in the order of DecodeMeasurementBlock.
+std::span<const MeasurementColumn> MeasurementColumns();
+// The decimals the window's text gives a value in this base unit ("" for a factor); 1 for a
+// unit no quantity has.
+int DecimalsOfUnit(std::string_view unit);
 
 // The 82 data bytes of a measurement reply, decoded: the 34 quantities in the order of
 // DecodeMeasurementTexts.

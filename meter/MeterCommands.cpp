@@ -1,14 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "meter/MeterCommands.h"
 
-std::optional<std::uint16_t> MeterBaudCode(int baud) {
-    return meter::BaudCode(baud);
-}
-
-std::optional<std::uint16_t> MeterParityCode(int parity) {
-    return meter::ParityCode(parity);
-}
-
 const std::vector<SequenceStep>& EnergyClearSequence() {
     // The guard register opens the totals for writing and closes them again.
     static const std::vector<SequenceStep> steps = {

@@ -7,11 +7,6 @@
 
 #include "meter/MeterMap.h"
 
-// Meter baud code 0..4 for 1200..19200; nullopt for another rate.
-std::optional<std::uint16_t> MeterBaudCode(int baud);
-// Meter parity code for the host's index: none 0, odd 2, even 1.
-std::optional<std::uint16_t> MeterParityCode(int parity);
-
 // One write of a fixed sequence and whether the reply is collected after its wait.
 struct SequenceStep {
     std::uint16_t reg;

@@ -18,6 +18,7 @@
 #include "meter/MeasurementDecoder.h"
 #include "meter/MeterMap.h"
 #include "meter/PollingRules.h"
+#include "meter/Reading.h"
 #include "meter/SystemParams.h"
 #include "monitor/CommandMenus.h"
 #include "monitor/MeasurementBoxes.h"
@@ -301,8 +302,8 @@ void CMeterMonitorDlg::PollSystemParams() {
     }
     const std::int16_t at = result.found;
     std::memcpy(m_sysParams, m_rxBuf + at + 3, kSystemDataBytes);
-    const SystemParams params = ParseSystemParams(m_sysParams);
-    m_bySlaveAddr = params.slaveAddr;
+    const meter::SettingsBlock params = meter::ParseSettingsBlock(m_sysParams);
+    m_bySlaveAddr = params.address;
     m_nPT = params.pt;
     m_nCT = params.ct;
     // Exponents past the table have no power of ten; 0 marks them in the summary.
@@ -311,7 +312,7 @@ void CMeterMonitorDlg::PollSystemParams() {
     m_byWiring = params.wiring;
     SetDlgItemText(IDC_SYS_SUMMARY,
                    Text(SystemParamSummary(params.shown, m_byAccuracy, m_nDecimalScale)));
-    m_nPowerScale = 4;
+    m_nPowerScale = meter::kPowerScaleAfterSettingsRead;
     SetDlgItemText(IDC_ACCURACY, Tr(AccuracyCaption(m_byAccuracy)));
 }
 

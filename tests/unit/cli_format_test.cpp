@@ -50,8 +50,9 @@ std::vector<std::uint8_t> Measurements() {
     return data;
 }
 
-MeterReading Known() {
-    return DecodeReading(Settings().data(), Measurements().data());
+meter::Reading Known() {
+    return meter::BuildReading(meter::ParseSettingsBlock(Settings().data()), Measurements().data(),
+                               meter::kPowerScaleAfterSettingsRead);
 }
 
 // Fields of one csv line, quotes taken off.
@@ -119,8 +120,10 @@ TEST(CliReading, UnknownCodesAreNullOrNamedUnknown) {
     settings[3] = 9;  // wiring
     settings[7] = 7;  // parity code
     settings[9] = 8;  // baud code
-    const std::string json =
-        FormatReading(DecodeReading(settings.data(), Measurements().data()), OutputFormat::Json);
+    const std::string json = FormatReading(
+        meter::BuildReading(meter::ParseSettingsBlock(settings.data()), Measurements().data(),
+                            meter::kPowerScaleAfterSettingsRead),
+        OutputFormat::Json);
     const QJsonObject s = Parsed(json).object()["settings"].toObject();
     EXPECT_EQ(s["wiring_name"].toString(), "unknown");
     EXPECT_TRUE(s["baud"].isNull());
@@ -168,7 +171,7 @@ TEST(CliReading, TableAlignsTheTextsOnTheRight) {
 }
 
 TEST(CliWatch, RecordsAreOneLineEachWithTheirReason) {
-    const MeterReading reading = Known();
+    const meter::Reading reading = Known();
     const std::vector<std::string> header = CsvFields(Lines(WatchCsvHeader()).at(0));
     ASSERT_EQ(header.size(), 3u + 12u + 34u);
     EXPECT_EQ(header[0], "time");

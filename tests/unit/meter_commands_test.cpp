@@ -16,32 +16,32 @@ Bytes WriteFrame(std::uint16_t reg, std::uint16_t value) {
     return WriteOne(1, reg, value);
 }
 
-TEST(MeterBaudCode, CodesZeroToFour) {
+TEST(BaudCode, CodesZeroToFour) {
     const std::pair<int, std::uint16_t> table[] = {
         {1200, 0}, {2400, 1}, {4800, 2}, {9600, 3}, {19200, 4}};
     for (const auto& [baud, code] : table) {
-        EXPECT_EQ(MeterBaudCode(baud), code) << baud;
+        EXPECT_EQ(meter::BaudCode(baud), code) << baud;
     }
     for (int baud : {0, 300, 9601, 38400}) {
-        EXPECT_EQ(MeterBaudCode(baud), std::nullopt) << baud;
+        EXPECT_EQ(meter::BaudCode(baud), std::nullopt) << baud;
     }
 }
 
-TEST(MeterParityCode, OddAndEvenSwapped) {
-    EXPECT_EQ(MeterParityCode(0), 0);
-    EXPECT_EQ(MeterParityCode(1), 2);
-    EXPECT_EQ(MeterParityCode(2), 1);
+TEST(ParityCode, OddAndEvenSwapped) {
+    EXPECT_EQ(meter::ParityCode(0), 0);
+    EXPECT_EQ(meter::ParityCode(1), 2);
+    EXPECT_EQ(meter::ParityCode(2), 1);
     for (int parity : {-1, 3, 10}) {
-        EXPECT_EQ(MeterParityCode(parity), std::nullopt) << parity;
+        EXPECT_EQ(meter::ParityCode(parity), std::nullopt) << parity;
     }
 }
 
 // The requests of the line settings, for slave address 1, against the worked frames.
 TEST(MeterCommands, LineSettingFrames) {
-    EXPECT_EQ(WriteFrame(reg::kBaud, *MeterBaudCode(9600)), WorkedBytes("baud 9600"));
-    EXPECT_EQ(WriteFrame(reg::kBaud, *MeterBaudCode(19200)), WorkedBytes("baud 19200"));
-    EXPECT_EQ(WriteFrame(reg::kParity, *MeterParityCode(1)), WorkedBytes("parity odd"));
-    EXPECT_EQ(WriteFrame(reg::kParity, *MeterParityCode(2)), WorkedBytes("parity even"));
+    EXPECT_EQ(WriteFrame(reg::kBaud, *meter::BaudCode(9600)), WorkedBytes("baud 9600"));
+    EXPECT_EQ(WriteFrame(reg::kBaud, *meter::BaudCode(19200)), WorkedBytes("baud 19200"));
+    EXPECT_EQ(WriteFrame(reg::kParity, *meter::ParityCode(1)), WorkedBytes("parity odd"));
+    EXPECT_EQ(WriteFrame(reg::kParity, *meter::ParityCode(2)), WorkedBytes("parity even"));
 }
 
 TEST(MeterCommands, MaintenanceAndPollingFrames) {

@@ -17,7 +17,7 @@
 
 #include "meter/MeasurementDecoder.h"
 #include "meter/MeterMap.h"
-#include "meter/SystemParams.h"
+#include "meter/Reading.h"
 #include "sim/MeterModel.h"
 #include "sim/ThreePhase.h"
 #include "tests/support/FrameBytes.h"
@@ -352,7 +352,7 @@ struct SystemField {
     int lowByte;
     int writeReg;  // -1: no command writes it
     bool writeTwo;
-    unsigned (*parsed)(const SystemParams&);
+    unsigned (*parsed)(const meter::SettingsBlock&);
     std::optional<unsigned> (*model)(const MeterModel&);
     std::uint16_t sample;  // a value the meter takes
     int programIndex;      // the shared constant that names the register
@@ -360,29 +360,44 @@ struct SystemField {
 
 const SystemField kSystemFields[] = {
     {"slave address", 0x0300, -1, 1, 0x0000, false,
-     [](const SystemParams& p) -> unsigned { return p.slaveAddr; },
+     [](const meter::SettingsBlock& p) -> unsigned { return p.address; },
      [](const MeterModel& m) -> std::optional<unsigned> { return m.Identity().address; }, 5,
      meter::kSysAddress},
     {"wiring mode", 0x0301, -1, 3, 0x0002, false,
-     [](const SystemParams& p) -> unsigned { return p.wiring; },
+     [](const meter::SettingsBlock& p) -> unsigned { return p.wiring; },
      [](const MeterModel& m) -> std::optional<unsigned> { return m.Wiring(); }, 4,
      meter::kSysWiring},
     {"shown only", 0x0305, -1, 11, -1, false,
-     [](const SystemParams& p) -> unsigned { return p.shown; },
+     [](const meter::SettingsBlock& p) -> unsigned { return p.shown; },
      [](const MeterModel&) -> std::optional<unsigned> { return std::nullopt; }, 6,
      meter::kSysShownOnly},
     {"decimal exponent", 0x0306, -1, 13, -1, false,
-     [](const SystemParams& p) -> unsigned { return p.exponent; },
+     [](const meter::SettingsBlock& p) -> unsigned { return p.exponent; },
      [](const MeterModel&) -> std::optional<unsigned> { return std::nullopt; }, 5,
      meter::kSysDecimalExponent},
-    {"PT", 0x0307, 14, 15, 0x000E, true, [](const SystemParams& p) -> unsigned { return p.pt; },
+    {"PT", 0x0307, 14, 15, 0x000E, true,
+     [](const meter::SettingsBlock& p) -> unsigned { return p.pt; },
      [](const MeterModel& m) -> std::optional<unsigned> { return m.Pt(); }, 4660, meter::kSysPt},
-    {"CT", 0x0309, 18, 19, 0x0012, true, [](const SystemParams& p) -> unsigned { return p.ct; },
+    {"CT", 0x0309, 18, 19, 0x0012, true,
+     [](const meter::SettingsBlock& p) -> unsigned { return p.ct; },
      [](const MeterModel& m) -> std::optional<unsigned> { return m.Ct(); }, 9029, meter::kSysCt},
     {"accuracy class", 0x0311, -1, 35, 0x0022, false,
-     [](const SystemParams& p) -> unsigned { return p.accuracy; },
+     [](const meter::SettingsBlock& p) -> unsigned { return p.accuracy; },
      [](const MeterModel& m) -> std::optional<unsigned> { return m.Accuracy(); }, 1,
      meter::kSysAccuracy},
+    // No table names these two: they sit where the commands' write registers, halved, point.
+    {"parity code", 0x0303, -1, 7, 0x0006, false,
+     [](const meter::SettingsBlock& p) -> unsigned { return p.parityCode; },
+     [](const MeterModel& m) -> std::optional<unsigned> {
+         return static_cast<unsigned>(MeterModel::CodeOfParity(m.Identity().parity));
+     },
+     2, meter::kSysParity},
+    {"baud code", 0x0304, -1, 9, 0x0008, false,
+     [](const meter::SettingsBlock& p) -> unsigned { return p.baudCode; },
+     [](const MeterModel& m) -> std::optional<unsigned> {
+         return static_cast<unsigned>(MeterModel::CodeOfBaud(m.Identity().baud));
+     },
+     2, meter::kSysBaud},
 };
 
 constexpr int kSystemBytes = 38;
@@ -391,7 +406,7 @@ TEST(SystemMap, ParserTakesEachFieldFromItsBytes) {
     for (int byte = 0; byte < kSystemBytes; ++byte) {
         Block block(kSystemBytes, 0);
         block[byte] = 0xA5;
-        const SystemParams p = ParseSystemParams(block.data());
+        const meter::SettingsBlock p = meter::ParseSettingsBlock(block.data());
         for (const SystemField& f : kSystemFields) {
             const unsigned expected =
                 (byte == f.lowByte ? 0xA5u : 0u) + (byte == f.highByte ? 0xA5u * 256 : 0u);
@@ -430,8 +445,85 @@ TEST(SystemMap, SimulatorHoldsEachFieldWhereThePollReadsIt) {
         const Block data(poll->begin() + 3, poll->end() - 2);
         const int high = f.highByte >= 0 ? f.highByte : f.lowByte - 1;
         EXPECT_EQ(data[high] * 256 + data[f.lowByte], f.sample);
-        EXPECT_EQ(f.parsed(ParseSystemParams(data.data())), f.sample);
+        EXPECT_EQ(f.parsed(meter::ParseSettingsBlock(data.data())), f.sample);
     }
+}
+
+// The digits after the point of a text in the base unit: what the log prints of the value.
+int DecimalsOf(const std::string& text) {
+    const std::size_t point = text.find('.');
+    if (point == std::string::npos) {
+        return 0;
+    }
+    const std::size_t end = text.find_first_not_of("0123456789", point + 1);
+    return static_cast<int>((end == std::string::npos ? text.size() : end) - point - 1);
+}
+
+TEST(MeasurementMap, ColumnsListTheQuantitiesInTheirOrder) {
+    const auto columns = MeasurementColumns();
+    ASSERT_EQ(columns.size(), kMeanIndex + 1);
+    for (std::size_t i = 0; i < kMeanIndex; ++i) {
+        const MeasureRow& row = kMeasureRows[i];
+        SCOPED_TRACE(row.key);
+        EXPECT_EQ(columns[i].id, row.control);
+        EXPECT_STREQ(columns[i].key, row.key);
+        EXPECT_STREQ(columns[i].unit, row.unit);
+        EXPECT_EQ(columns[i].decimals, DecimalsOf(row.format(1.0)));
+        EXPECT_EQ(DecimalsOfUnit(row.unit), columns[i].decimals);
+    }
+    EXPECT_EQ(columns[kMeanIndex].id, kMeanControl);
+    EXPECT_STREQ(columns[kMeanIndex].key, "line_voltage_mean");
+    EXPECT_STREQ(columns[kMeanIndex].unit, "V");
+    EXPECT_EQ(columns[kMeanIndex].decimals, 2);
+}
+
+// A worked reply: settings with PT 3, CT 7, then every register distinct, scaled with k 5.
+TEST(MeasurementMap, ReadingScalesWithTheSettingsItCarries) {
+    Block settings(kSystemBytes, 0);
+    PutWord(settings, meter::kSysAddress, 9);
+    PutWord(settings, meter::kSysPt, kPt);
+    PutWord(settings, meter::kSysCt, kCt);
+    Block block(2 * meter::kMeasureRegisters, 0);
+    for (int reg = 0; reg < meter::kMeasureRegisters; ++reg) {
+        PutWord(block, reg, Distinct(reg));
+    }
+    const meter::Reading reading =
+        meter::BuildReading(meter::ParseSettingsBlock(settings.data()), block.data(), kK);
+    EXPECT_EQ(reading.settings.address, 9);
+    EXPECT_EQ(reading.settings.pt, kPt);
+    EXPECT_EQ(reading.settings.ct, kCt);
+    EXPECT_EQ(reading.powerScale, kK);
+    ASSERT_EQ(reading.quantities.size(), kMeanIndex + 1);
+    for (std::size_t i = 0; i < kMeanIndex; ++i) {
+        const MeasureRow& row = kMeasureRows[i];
+        SCOPED_TRACE(row.key);
+        const double r = row.enc == Enc::U32LowWordFirst
+                             ? 65536.0 * Word(block, row.reg + 1) + Word(block, row.reg)
+                             : Reading(row.enc, Word(block, row.reg));
+        const Measurement& m = reading.quantities[i];
+        EXPECT_STREQ(m.key, row.key);
+        EXPECT_STREQ(m.unit, row.unit);
+        EXPECT_DOUBLE_EQ(m.value, Scaled(row.formula, r, kPt, kCt, kK));
+        EXPECT_EQ(m.text, row.format(m.value));
+        EXPECT_DOUBLE_EQ(m.resolution, Scaled(row.formula, 1.0, kPt, kCt, kK));
+        EXPECT_EQ(reading.Find(row.key), &m);
+    }
+    const Measurement& mean = reading.quantities[kMeanIndex];
+    EXPECT_DOUBLE_EQ(mean.resolution, kPt / 100.0 / 3.0);
+    EXPECT_EQ(reading.Find("line_voltage_mean"), &mean);
+    EXPECT_EQ(reading.Find("voltage"), nullptr);
+
+    // A few by hand: register 0 holds 0x8123 = 33059.
+    const Measurement* volts = reading.Find("voltage_a");
+    ASSERT_NE(volts, nullptr);
+    EXPECT_EQ(volts->text, "991.77 V");
+    EXPECT_DOUBLE_EQ(volts->resolution, 0.03);
+    const Measurement* amps = reading.Find("current_a");
+    ASSERT_NE(amps, nullptr);
+    EXPECT_DOUBLE_EQ(amps->resolution, 0.0007);
+    const Measurement* watts = reading.Find("active_power_a");
+    ASSERT_NE(watts, nullptr);
+    EXPECT_DOUBLE_EQ(watts->resolution, 10.5);  // 3 x 7 x 5 / 10
 }
 
 TEST(MeterMap, SharedConstantsMatchTheTables) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "meter/Reading.h"
 #include "meter/SystemParams.h"
 
 namespace {
@@ -21,7 +22,7 @@ std::array<std::uint8_t, 38> DistinctBlock() {
     return b;
 }
 
-TEST(ParseSystemParams, TakesEachFieldFromItsByte) {
+TEST(ParseSettingsBlock, TakesEachFieldFromItsByte) {
     auto b = DistinctBlock();
     b[1] = 7;
     b[3] = 2;
@@ -31,25 +32,31 @@ TEST(ParseSystemParams, TakesEachFieldFromItsByte) {
     b[15] = 0x10;
     b[18] = 0x01;
     b[19] = 0xF4;
+    b[6] = 0xCD;  // high bytes of the parity and baud registers: ignored
+    b[7] = 2;
+    b[8] = 0xEF;
+    b[9] = 4;
     b[34] = 0xAB;  // high byte of the accuracy register: ignored
     b[35] = 1;
-    const SystemParams p = ParseSystemParams(b.data());
-    EXPECT_EQ(p.slaveAddr, 7);
+    const meter::SettingsBlock p = meter::ParseSettingsBlock(b.data());
+    EXPECT_EQ(p.address, 7);
     EXPECT_EQ(p.wiring, 2);
     EXPECT_EQ(p.shown, 2);
     EXPECT_EQ(p.exponent, 3);
     EXPECT_EQ(p.pt, 10000);
     EXPECT_EQ(p.ct, 500);
     EXPECT_EQ(p.accuracy, 1);
+    EXPECT_EQ(p.parityCode, 2);
+    EXPECT_EQ(p.baudCode, 4);
 }
 
-TEST(ParseSystemParams, RatiosAreUnsignedHighByteFirst) {
+TEST(ParseSettingsBlock, RatiosAreUnsignedHighByteFirst) {
     auto b = DistinctBlock();
     b[14] = 0xFF;
     b[15] = 0xFE;
     b[18] = 0x80;
     b[19] = 0x00;
-    const SystemParams p = ParseSystemParams(b.data());
+    const meter::SettingsBlock p = meter::ParseSettingsBlock(b.data());
     EXPECT_EQ(p.pt, 65534);
     EXPECT_EQ(p.ct, 32768);
 }
