@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/MeterSession.h"
 
+#include "core/PortOpening.h"
+
 #include <algorithm>
 
 #include "link/SettingsText.h"
@@ -9,14 +11,11 @@ MeterSession::MeterSession(SerialBackend& backend, Clock& clock)
     : m_comm(backend), m_clock(clock), m_link(m_comm, clock, m_tx, m_rx) {}
 
 std::optional<PortError> MeterSession::Open(const std::string& device, int baud, int parity) {
-    m_comm.SetPortOpen(false);
-    (void)m_comm.TakeError();
     m_device = device;
     m_baud = baud;
     m_parity = parity;
     m_lastReplyTick.reset();
-    m_comm.SetCommPortPath(device);
-    if (!m_comm.SetSettings(SettingsText(baud, parity)) || !m_comm.SetPortOpen(true)) {
+    if (!OpenPort(m_comm, PortChoice{1, device, baud, parity}, OpeningSteps::Reopen)) {
         return m_comm.TakeError().value_or(PortError{PortErrorKind::Other, device, 0, {}});
     }
     return std::nullopt;

@@ -25,11 +25,11 @@ class PortErrorGate {
 public:
     explicit PortErrorGate(CMeterMonitorDlg& window) : m_window(window) {}
 
-    void Check() {
-        if (m_shown) {
-            (void)m_window.m_comm.TakeError();
-        } else {
-            m_shown = m_window.ReportPortError();
+    // The error the line's last step left.
+    void Check() { Check(m_window.TakeLineError()); }
+    void Check(std::optional<PortError> error) {
+        if (!m_shown) {
+            m_shown = m_window.ReportPortError(std::move(error));
         }
     }
 
@@ -38,35 +38,55 @@ private:
     bool m_shown = false;
 };
 
-// The usual exchange for the request already in m_txFrame: flush, send, wait, collect,
-// search at the window's address.
-bool ExchangeConfirmed(CMeterMonitorDlg& w, std::int16_t length, std::uint8_t function,
-                       std::int16_t replyLength, PortErrorGate& gate) {
+// A request built apart from the line's buffers, to go out as it stands.
+class Request {
+public:
+    std::uint8_t* Frame() { return m_frame; }
+    ExchangeRequest With(std::int16_t length, const TransactionOptions& options) const {
+        return {std::vector<std::uint8_t>(m_frame, m_frame + length), options};
+    }
+
+private:
+    std::uint8_t m_frame[kTxFrameSize] = {};
+};
+
+// The usual exchange: flush, send, wait, collect, search at the window's address.
+ExchangeReport ExchangeConfirmed(CMeterMonitorDlg& w, const Request& request, std::int16_t length,
+                                 std::uint8_t function, std::int16_t replyLength,
+                                 PortErrorGate& gate) {
     TransactionOptions options;
     options.flush = FlushAt::BeforeRequest;
     options.waitMs = ExchangeWaitMs(kReplyWaitMs, length, replyLength, w.m_nBaudRate);
     options.function = function;
     options.address = w.m_bySlaveAddr;
     options.replyLength = replyLength;
-    const bool found = w.Exchange(length, options).Found();
+    const ExchangeReport report = w.Exchange(request.With(length, options));
     gate.Check();
-    return found;
+    return report;
 }
 
 // Write one register and wait for the meter's echo.
+ExchangeReport WriteSingle(CMeterMonitorDlg& w, std::uint16_t reg, std::uint16_t value,
+                           PortErrorGate& gate) {
+    Request request;
+    const std::int16_t length = BuildWriteSingle(request.Frame(), w.m_bySlaveAddr, reg, value);
+    return ExchangeConfirmed(w, request, length, kFnWriteSingle, kWriteReplyLength, gate);
+}
+
 bool WriteSingleConfirmed(CMeterMonitorDlg& w, std::uint16_t reg, std::uint16_t value,
                           PortErrorGate& gate) {
-    const std::int16_t length = BuildWriteSingle(w.m_txFrame, w.m_bySlaveAddr, reg, value);
-    return ExchangeConfirmed(w, length, kFnWriteSingle, kWriteReplyLength, gate);
+    return WriteSingle(w, reg, value, gate).result.Found();
 }
 
 // Write a ratio into a register pair (the second register gets 0) and wait for the
 // meter's acknowledgement.
 bool WriteRatioConfirmed(CMeterMonitorDlg& w, std::uint16_t reg, unsigned ratio,
                          PortErrorGate& gate) {
+    Request request;
     const std::int16_t length =
-        BuildWriteTwo(w.m_txFrame, w.m_bySlaveAddr, reg, static_cast<std::uint16_t>(ratio), 0);
-    return ExchangeConfirmed(w, length, kFnWriteMultiple, kWriteReplyLength, gate);
+        BuildWriteTwo(request.Frame(), w.m_bySlaveAddr, reg, static_cast<std::uint16_t>(ratio), 0);
+    return ExchangeConfirmed(w, request, length, kFnWriteMultiple, kWriteReplyLength, gate)
+        .result.Found();
 }
 
 // How a command hands the line back to polling.
@@ -77,8 +97,7 @@ enum class Ending {
 
 void EndCommand(CMeterMonitorDlg& w, Ending ending, PortErrorGate& gate) {
     if (ending == Ending::FlushAndRestart) {
-        w.FlushInput();
-        gate.Check();
+        gate.Check(w.FlushInput());
     }
     w.SetTimer(1, w.m_nPollInterval);
 }
@@ -217,11 +236,12 @@ void CMeterMonitorDlg::OnToggleAccuracy() {
     }
     // The member keeps the toggled flag whatever the meter answers.
     m_byAccuracy = next;
-    if (WriteSingleConfirmed(*this, reg::kAccuracy, m_byAccuracy, gate)) {
+    const ExchangeReport report = WriteSingle(*this, reg::kAccuracy, m_byAccuracy, gate);
+    if (report.result.Found()) {
         // The echo is read where a reply at the start of the buffer has its value byte.
-        if (m_rxBuf[5] == 0) {
+        if (report.head[5] == 0) {
             SetDlgItemText(IDC_ACCURACY, Tr(texts::kAccuracy05));
-        } else if (m_rxBuf[5] == 1) {
+        } else if (report.head[5] == 1) {
             SetDlgItemText(IDC_ACCURACY, Tr(texts::kAccuracy02));
         }
     }
@@ -239,11 +259,12 @@ void CMeterMonitorDlg::OnClearEnergy() {
         options.collect = false;
         options.search = false;
         for (const SequenceStep& step : EnergyClearSequence()) {
+            Request request;
             const std::int16_t length =
-                BuildWriteSingle(m_txFrame, m_bySlaveAddr, step.reg, step.value);
+                BuildWriteSingle(request.Frame(), m_bySlaveAddr, step.reg, step.value);
             // Not collected, but the meter still echoes each write before the next one.
             options.waitMs = ExchangeWaitMs(kReplyWaitMs, length, kWriteReplyLength, m_nBaudRate);
-            Exchange(length, options);
+            Exchange(request.With(length, options));
             gate.Check();
         }
     }
@@ -258,18 +279,20 @@ void CMeterMonitorDlg::OnRefreshUrg() {
     options.function = kFnReadHolding;
     options.address = m_bySlaveAddr;
     options.replyLength = ReadReplyLength(1);
-    const std::int16_t length = BuildReadRequest(m_txFrame, m_bySlaveAddr, reg::kMultiplier, 1);
+    Request request;
+    const std::int16_t length =
+        BuildReadRequest(request.Frame(), m_bySlaveAddr, reg::kMultiplier, 1);
     options.waitMs = ExchangeWaitMs(kMultiplierWaitMs, length, options.replyLength, m_nBaudRate);
-    const bool found = Exchange(length, options).Found();
+    const ExchangeReport report = Exchange(request.With(length, options));
     gate.Check();
-    if (!found) {
+    if (!report.result.Found()) {
         AfxMessageBox(this, Tr(texts::kReadFailed));
         EndCommand(*this, Ending::FlushAndRestart, gate);
         return;
     }
     // Only the low byte of the selector counts, read where a reply at the start of the
     // buffer has it.
-    m_nPowerScale = m_rxBuf[4] != 0 ? 4 : 1;
+    m_nPowerScale = report.head[4] != 0 ? 4 : 1;
     // Polling runs while the message is open; its period starts again once it is closed.
     EndCommand(*this, Ending::FlushAndRestart, gate);
     AfxMessageBox(this, Tr(texts::kUpdated));
@@ -290,12 +313,13 @@ void CMeterMonitorDlg::OnFactoryInit() {
         options.flush = FlushAt::BeforeRequest;
         options.collect = step.collect;
         options.search = false;
+        Request request;
         const std::int16_t length =
-            BuildWriteSingle(m_txFrame, m_bySlaveAddr, step.reg, step.value);
+            BuildWriteSingle(request.Frame(), m_bySlaveAddr, step.reg, step.value);
         options.waitMs = ExchangeWaitMs(kReplyWaitMs, length, kWriteReplyLength, m_nBaudRate);
-        const TransactionResult result = Exchange(length, options);
+        const ExchangeReport report = Exchange(request.With(length, options));
         if (step.collect) {
-            lastCount = result.count;
+            lastCount = report.result.count;
         }
         gate.Check();
     }
@@ -312,8 +336,7 @@ void CMeterMonitorDlg::OnFactoryInit() {
         AfxMessageBox(this, Tr(texts::kFactoryInitFailed));
     }
     // The meter now talks 9600 baud without parity, so the host follows on the open port.
-    m_comm.SetSettings(kFactoryLineSettings);
-    gate.Check();
+    gate.Check(ApplyLineSettings(kFactoryLineSettings));
     EndCommand(*this, Ending::Restart, gate);
 }
 

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "core/ExchangeWait.h"
+#include "core/PortOpening.h"
 #include "link/CFormat.h"
 #include "link/Exchange.h"
 #include "link/SettingsText.h"
@@ -24,7 +25,6 @@
 #include "monitor/MeasurementBoxes.h"
 #include "monitor/MonitorViews.h"
 #include "monitor/PortErrorText.h"
-#include "monitor/PortOpening.h"
 #include "res/Texts.h"
 #include "ui/Language.h"
 #include "ui/ProgramUi.h"
@@ -39,9 +39,6 @@ using meter::kSystemBlock;
 using meter::kSystemRegisters;
 
 constexpr int kSystemDataBytes = 2 * kSystemRegisters;
-constexpr int kMeasureDataBytes = 2 * kMeasureRegisters;
-// The receive trace covers the first 85 bytes of the buffer, wherever the reply starts.
-constexpr int kRxTraceBytes = 85;
 // The two status bytes sit past the end of an 87-byte reply that starts the buffer.
 constexpr int kVoltStatusIndex = 95;
 constexpr int kCurrStatusIndex = 96;
@@ -93,7 +90,8 @@ CMeterMonitorDlg::CMeterMonitorDlg(SerialBackend& backend, Clock& clock, QWidget
       m_comm(backend),
       m_ui(new Ui::CMeterMonitorDlg),
       m_clock(clock),
-      m_link(m_comm, clock, m_txFrame, m_rxBuf) {
+      m_link(m_comm, clock, m_txFrame, m_rxBuf),
+      m_line(m_comm, m_link, m_txFrame, m_rxBuf) {
     m_ui->setupUi(this);
     PrepareMeasurementBoxes(*this);
     ElideLongLines(m_ui->IDC_PORT_SUMMARY);
@@ -114,7 +112,8 @@ CMeterMonitorDlg::CMeterMonitorDlg(SerialBackend& backend, Clock& clock, QWidget
         }
     }
     ConnectButtons();
-    m_views = std::make_unique<MonitorViews>(*this, m_ui->layoutWindow);
+    m_views = std::make_unique<MonitorViews>(*this, m_ui->layoutWindow, m_link,
+                                             [this] { return LineState(); });
     AddSettingsMenu(*this, *m_views->MenuBar(), m_views->Settings());
     m_ui->IDCANCEL->setFocus();
 }
@@ -179,17 +178,18 @@ bool CMeterMonitorDlg::OnInitDialog() {
 
     // A refused step ends the opening: the window still opens, with the port closed and
     // without the summary and the counters, after one message.
-    if (!OpenInStartupOrder(m_comm, CurrentPort())) {
-        ReportPortError();
+    const PortOutcome opened = m_line.Open(CurrentPort(), OpeningSteps::Startup);
+    if (!opened.ok) {
+        ReportPortError(opened.portError);
         m_views->Refresh();
         return true;
     }
     m_bPortInUse = true;
     ShowPortSummary();
     emit PortOpened(CurrentPort());
-    SetDlgItemText(IDC_TICKS, QStringLiteral("0"));
-    SetDlgItemText(IDC_FAILED, QStringLiteral("0"));
-    SetDlgItemText(IDC_FAILED_PCT, QStringLiteral("0"));
+    ShowCount(IDC_TICKS, "0");
+    ShowCount(IDC_FAILED, "0");
+    ShowCount(IDC_FAILED_PCT, "0");
     m_views->Refresh();
     return true;
 }
@@ -199,9 +199,8 @@ bool CMeterMonitorDlg::DestroyWindow() {
         return true;
     }
     KillTimer(1);
-    m_comm.SetPortOpen(false);
     // Closing a port that has vanished may complain; the window ends all the same.
-    (void)m_comm.TakeError();
+    m_line.Close();
     // What the platform's own window destruction does: the remaining timer dies with it.
     KillTimer(2);
     m_bDestroyed = true;
@@ -259,49 +258,89 @@ void CMeterMonitorDlg::OnTimer(unsigned id) {
         return;
     }
     m_bInTick = true;
-    RetryLostPort();
-    ++m_nTickCount;
-    SetDlgItemText(IDC_TICKS, Decimal(m_nTickCount));
+    std::optional<PortError> error;
     if (id == 1) {
-        PollSystemParams();
-        PollMeasurements();
-        ShowStatistics();
-        m_views->PollTicked();
+        PollRequest request;
+        request.address = m_bySlaveAddr;
+        request.baud = m_nBaudRate;
+        request.known = KnownSettings();
+        request.powerScale = m_nPowerScale;
+        request.retry = RetryChoice();
+        PollOutcome outcome = m_line.Poll(request);
+        error = outcome.portError;
+        ApplyPoll(outcome);
     } else if (id == 2) {
+        ProbeRequest request;
+        request.baud = m_nBaudRate;
+        request.retry = RetryChoice();
         // Scan ticks are not failed polls.
-        ++m_nReplyCount;
-        // Without a port a probe proves nothing: the scan waits at its address.
-        if (!m_bPortLost) {
-            const ScanStep step = NextScanStep(m_nScanAddr);
-            m_nScanAddr = step.probe;
-            ProbeAddress(step.probe);
-            m_nScanAddr = step.next;
-        }
-        m_views->Refresh();
+        const ScanStep step = NextScanStep(m_nScanAddr);
+        request.address = static_cast<std::uint8_t>(step.probe);
+        const ProbeOutcome outcome = m_line.Probe(request);
+        error = outcome.portError;
+        ApplyProbe(outcome, step);
     }
-    ReportPortError();
+    ReportPortError(error);
     m_bInTick = false;
 }
 
-TransactionResult CMeterMonitorDlg::ReadBlock(std::uint16_t first, std::uint16_t registers) {
-    // Polling reads do not flush: late bytes of an earlier reply are skipped by the search.
-    const std::int16_t length = BuildReadRequest(m_txFrame, m_bySlaveAddr, first, registers);
-    TransactionOptions options;
-    options.flush = FlushAt::None;
-    options.function = kFnReadHolding;
-    options.address = m_bySlaveAddr;
-    options.replyLength = ReadReplyLength(registers);
-    options.waitMs = ExchangeWaitMs(kReplyWaitMs, length, options.replyLength, m_nBaudRate);
-    return Exchange(length, options);
+meter::SettingsBlock CMeterMonitorDlg::KnownSettings() const {
+    meter::SettingsBlock known = meter::ParseSettingsBlock(m_sysParams);
+    known.address = m_bySlaveAddr;
+    known.wiring = m_byWiring;
+    known.pt = static_cast<std::uint16_t>(m_nPT);
+    known.ct = static_cast<std::uint16_t>(m_nCT);
+    known.accuracy = m_byAccuracy;
+    return known;
 }
 
-void CMeterMonitorDlg::PollSystemParams() {
-    const TransactionResult result = ReadBlock(kSystemBlock, kSystemRegisters);
-    if (!result.Found()) {
-        return;
+std::optional<PortChoice> CMeterMonitorDlg::RetryChoice() const {
+    return m_bPortLost ? std::optional<PortChoice>(CurrentPort()) : std::nullopt;
+}
+
+void CMeterMonitorDlg::ApplyReopened(bool reopened) {
+    if (reopened) {
+        m_bPortLost = false;
+        m_bPortInUse = true;
+        ShowPortSummary();
     }
-    const std::int16_t at = result.found;
-    std::memcpy(m_sysParams, m_rxBuf + at + 3, kSystemDataBytes);
+}
+
+void CMeterMonitorDlg::ShowExchange(const ExchangeReport& report) {
+    m_strTrace = Text(report.requestTrace);
+    SetDlgItemText(IDC_TX_TRACE, m_strTrace);
+    if (report.collected) {
+        m_nLastCollect = report.result.count;
+    }
+}
+
+void CMeterMonitorDlg::ApplyPoll(PollOutcome& outcome) {
+    ApplyReopened(outcome.reopened);
+    ++m_nTickCount;
+    ShowCount(IDC_TICKS, CFormat("%lld", m_nTickCount));
+    ShowExchange(outcome.settings);
+    if (outcome.settingsData) {
+        ApplySystemParams(*outcome.settingsData);
+    }
+    ShowExchange(outcome.measurement);
+    m_lastPollVerdict = outcome.Verdict();
+    if (outcome.reading) {
+        DecodeMeasurements(*outcome.reading);
+        if (outcome.alarms) {
+            ShowAlarms(*outcome.alarms);
+        }
+        m_strTrace += Text(outcome.receiveTrace);
+        SetDlgItemText(IDC_RX_TRACE, m_strTrace);
+        ++m_nReplyCount;
+    }
+    ShowStatistics();
+    outcome.ticks = m_nTickCount;
+    outcome.replies = m_nReplyCount;
+    m_views->PollTicked(outcome);
+}
+
+void CMeterMonitorDlg::ApplySystemParams(const std::array<std::uint8_t, 38>& block) {
+    std::memcpy(m_sysParams, block.data(), kSystemDataBytes);
     const meter::SettingsBlock params = meter::ParseSettingsBlock(m_sysParams);
     m_bySlaveAddr = params.address;
     m_nPT = params.pt;
@@ -316,18 +355,38 @@ void CMeterMonitorDlg::PollSystemParams() {
     SetDlgItemText(IDC_ACCURACY, Tr(AccuracyCaption(m_byAccuracy)));
 }
 
-void CMeterMonitorDlg::PollMeasurements() {
-    const TransactionResult result = ReadBlock(kMeasureBlock, kMeasureRegisters);
-    m_lastPollVerdict = result.verdict;
-    m_nMeasureAt = result.Found() ? static_cast<std::int16_t>(result.found + 3) : std::int16_t{-1};
-    if (result.Found()) {
-        DecodeMeasurements(static_cast<std::int16_t>(result.found + 3));
+void CMeterMonitorDlg::ApplyProbe(const ProbeOutcome& outcome, const ScanStep& step) {
+    ApplyReopened(outcome.reopened);
+    ++m_nTickCount;
+    ShowCount(IDC_TICKS, CFormat("%lld", m_nTickCount));
+    ++m_nReplyCount;
+    if (outcome.probed) {
+        m_nScanAddr = step.probe;
+        ShowProbe(outcome.probe, step.probe);
+        m_nScanAddr = step.next;
     }
+    m_views->Refresh();
 }
 
 void CMeterMonitorDlg::ShowStatistics() {
-    SetDlgItemText(IDC_FAILED, Text(FailedPollsText(m_nTickCount, m_nReplyCount)));
-    SetDlgItemText(IDC_FAILED_PCT, Text(FailedPercentText(m_nTickCount, m_nReplyCount)));
+    ShowCount(IDC_FAILED, FailedPollsText(m_nTickCount, m_nReplyCount));
+    ShowCount(IDC_FAILED_PCT, FailedPercentText(m_nTickCount, m_nReplyCount));
+}
+
+void CMeterMonitorDlg::ShowCount(int id, const std::string& text) {
+    SetDlgItemText(id, Text(text));
+    // The strip repeats what the labels say; it never reads them back.
+    std::string& shown = id == IDC_TICKS    ? m_shownCounts.ticks
+                         : id == IDC_FAILED ? m_shownCounts.failed
+                                            : m_shownCounts.share;
+    shown = text;
+}
+
+WindowLineState CMeterMonitorDlg::LineState() const {
+    WindowLineState state = m_shownCounts;
+    state.polling = IsTimerActive(1);
+    state.portOpen = m_line.IsOpen();
+    return state;
 }
 
 void CMeterMonitorDlg::OnRunStop() {
@@ -350,40 +409,32 @@ void CMeterMonitorDlg::OnScanAddress() {
 }
 
 void CMeterMonitorDlg::ProbeAddress(int address) {
+    ProbeRequest request;
+    request.address = static_cast<std::uint8_t>(address);
+    request.baud = m_nBaudRate;
+    const ProbeOutcome outcome = m_line.Probe(request);
+    ShowProbe(outcome.probe, address);
+}
+
+void CMeterMonitorDlg::ShowProbe(const ExchangeReport& report, int address) {
     // The probe overwrites the address below in any case: bad text stays silent.
     UpdateData(true, false);
-    const auto probed = static_cast<std::uint8_t>(address);
-    const std::int16_t length = BuildReadRequest(m_txFrame, probed, kSystemBlock, kProbeRegisters);
-    TransactionOptions options;
-    options.flush = FlushAt::BeforeRequest;
-    options.function = kFnReadHolding;
-    options.address = probed;
-    options.replyLength = ReadReplyLength(kProbeRegisters);
-    options.waitMs = ExchangeWaitMs(kReplyWaitMs, length, options.replyLength, m_nBaudRate);
-    const TransactionResult result = Exchange(length, options);
-    m_bySlaveAddr = probed;
+    ShowExchange(report);
+    m_bySlaveAddr = static_cast<std::uint8_t>(address);
     SetDlgItemText(IDC_SLAVE_ADDR, Decimal(address));
-    if (result.Found()) {
+    if (report.result.Found()) {
         KillTimer(2);
         ShowPortSummary(true);
     }
 }
 
-void CMeterMonitorDlg::DecodeMeasurements(std::int16_t p) {
+void CMeterMonitorDlg::DecodeMeasurements(const meter::Reading& reading) {
     // A tick must not open a box: bad text in the address box leaves the address alone.
     UpdateData(true, false);
-    if (p < 0 || p + kMeasureDataBytes > kRxBufSize) {
-        return;
+    for (const Measurement& m : reading.quantities) {
+        SetDlgItemText(m.id, Text(m.text));
+        GetDlgItem(m.id)->setToolTip(Text(m.text));
     }
-    for (const ControlText& entry :
-         DecodeMeasurementTexts(m_rxBuf + p, m_nPT, m_nCT, m_nPowerScale)) {
-        SetDlgItemText(entry.id, Text(entry.text));
-        GetDlgItem(entry.id)->setToolTip(Text(entry.text));
-    }
-    DecodeAlarmStatus();
-    m_strTrace += Text(HexTrace(m_rxBuf, kRxTraceBytes));
-    SetDlgItemText(IDC_RX_TRACE, m_strTrace);
-    ++m_nReplyCount;
 }
 
 void CMeterMonitorDlg::DecodeAlarmStatus() {
@@ -392,8 +443,11 @@ void CMeterMonitorDlg::DecodeAlarmStatus() {
     if (m_nLastCollect <= kCurrStatusIndex) {
         return;
     }
-    const AlarmDecode decoded =
-        DecodeAlarmBytes(m_rxBuf[kVoltStatusIndex], m_rxBuf[kCurrStatusIndex]);
+    ShowAlarms(AlarmBytes{m_rxBuf[kVoltStatusIndex], m_rxBuf[kCurrStatusIndex]});
+}
+
+void CMeterMonitorDlg::ShowAlarms(const AlarmBytes& bytes) {
+    const AlarmDecode decoded = DecodeAlarmBytes(bytes.voltage, bytes.current);
     std::copy(std::begin(decoded.volt), std::end(decoded.volt), std::begin(m_bVoltAlarm));
     std::copy(std::begin(decoded.curr), std::end(decoded.curr), std::begin(m_bCurrAlarm));
     for (const ControlText& entry : decoded.texts) {
@@ -416,21 +470,30 @@ void CMeterMonitorDlg::OnCtlColor() {
     }
 }
 
-TransactionResult CMeterMonitorDlg::Exchange(std::int16_t length,
-                                             const TransactionOptions& options) {
-    const TransactionResult result = m_link.Transact(length, options);
-    m_strTrace = Text(length > 0 ? HexTrace(m_txFrame, length) : std::string());
-    SetDlgItemText(IDC_TX_TRACE, m_strTrace);
-    if (options.collect) {
-        m_nLastCollect = result.count;
-    }
-    return result;
+ExchangeReport CMeterMonitorDlg::Exchange(const ExchangeRequest& request) {
+    const ExchangeReport report = m_line.Exchange(request);
+    ShowExchange(report);
+    return report;
 }
 
-void CMeterMonitorDlg::FlushInput() {
-    if (m_comm.GetPortOpen()) {
-        ::FlushInput(m_comm);
-    }
+TransactionResult CMeterMonitorDlg::Exchange(std::int16_t length,
+                                             const TransactionOptions& options) {
+    ExchangeRequest request;
+    request.frame.assign(m_txFrame, m_txFrame + std::max<std::int16_t>(length, 0));
+    request.options = options;
+    return Exchange(request).result;
+}
+
+std::optional<PortError> CMeterMonitorDlg::FlushInput() {
+    return m_line.Flush().portError;
+}
+
+std::optional<PortError> CMeterMonitorDlg::ApplyLineSettings(const std::string& settings) {
+    return m_line.ApplySettings(settings).portError;
+}
+
+std::optional<PortError> CMeterMonitorDlg::TakeLineError() {
+    return m_line.TakeError();
 }
 
 PortChoice CMeterMonitorDlg::CurrentPort() const {
@@ -444,14 +507,10 @@ void CMeterMonitorDlg::TakePort(const PortChoice& port) {
     m_nParity = port.parity;
 }
 
-bool CMeterMonitorDlg::ReopenPort() {
-    m_comm.SetPortOpen(false);
-    // Closing a port that has gone away complains; the opening below is what counts.
-    (void)m_comm.TakeError();
-    const PortChoice port = CurrentPort();
-    m_comm.SetCommPort(port.number);
-    m_comm.SetCommPortPath(port.path);
-    m_bPortInUse = m_comm.SetSettings(port.Settings()) && m_comm.SetPortOpen(true);
+bool CMeterMonitorDlg::ReopenPort(std::optional<PortError>& error) {
+    const PortOutcome opened = m_line.Open(CurrentPort(), OpeningSteps::Reopen);
+    m_bPortInUse = opened.ok;
+    error = opened.portError;
     // The user's own choice replaces any retrying of the old port.
     m_bPortLost = false;
     m_views->Refresh();
@@ -459,28 +518,14 @@ bool CMeterMonitorDlg::ReopenPort() {
 }
 
 bool CMeterMonitorDlg::ReopenTakenPort() {
-    if (!ReopenPort()) {
-        ReportPortError();
+    std::optional<PortError> error;
+    if (!ReopenPort(error)) {
+        ReportPortError(error);
         return false;
     }
     ShowPortSummary();
     emit PortOpened(CurrentPort());
     return true;
-}
-
-void CMeterMonitorDlg::RetryLostPort() {
-    if (!m_bPortLost) {
-        return;
-    }
-    if (!OpenInStartupOrder(m_comm, CurrentPort())) {
-        // Still away: the one message was shown when the port was lost.
-        m_comm.SetPortOpen(false);
-        (void)m_comm.TakeError();
-        return;
-    }
-    m_bPortLost = false;
-    m_bPortInUse = true;
-    ShowPortSummary();
 }
 
 void CMeterMonitorDlg::ShowPortSummary(bool compact) {
@@ -490,18 +535,14 @@ void CMeterMonitorDlg::ShowPortSummary(bool compact) {
     GetDlgItem(IDC_PORT_SUMMARY)->setToolTip(PortLabel());
 }
 
-bool CMeterMonitorDlg::ReportPortError() {
-    std::optional<PortError> error = m_comm.TakeError();
+bool CMeterMonitorDlg::ReportPortError(std::optional<PortError> error) {
     if (!error) {
         return false;
     }
     // The descriptor goes at once, before the message, so the device can come back while the
-    // box is open. A port that failed in use is tried again on every tick (RetryLostPort);
-    // one that could not be opened waits for the communication settings.
-    if (m_comm.GetPortOpen()) {
-        m_comm.SetPortOpen(false);
-        (void)m_comm.TakeError();
-    }
+    // box is open. A port that failed in use is tried again on every tick; one that could not
+    // be opened waits for the communication settings.
+    m_line.Release();
     m_bPortLost = m_bPortInUse;
     m_bPortInUse = false;
     if (m_strCommPath.isEmpty()) {

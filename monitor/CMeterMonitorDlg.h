@@ -6,15 +6,18 @@
 #include <memory>
 #include <optional>
 
+#include "core/LineOutcome.h"
 #include "core/MeterLink.h"
 #include "core/PortChoice.h"
+#include "core/WindowLine.h"
 #include "link/Clock.h"
 #include "link/MSComm.h"
 #include "link/ModbusFrames.h"
 #include "link/SerialBackend.h"
+#include "meter/PollingRules.h"
+#include "monitor/MonitorViews.h"
 #include "ui/DialogBase.h"
 
-class MonitorViews;
 class QPushButton;
 namespace Ui {
 class CMeterMonitorDlg;
@@ -41,7 +44,9 @@ public:
     void OnRunStop();
     void OnScanAddress();
     void ProbeAddress(int address);
-    void DecodeMeasurements(std::int16_t p);
+    // Shows a decoded reading in the 34 boxes.
+    void DecodeMeasurements(const meter::Reading& reading);
+    // The alarm bytes behind the last collection, when it reached them.
     void DecodeAlarmStatus();
     // Text colour of the status edits (1064, 1065, 1072..1077): red while flagged and an
     // enabled, editable edit; black otherwise.
@@ -60,18 +65,24 @@ public:
     void OnReadSysParams();
     void OnHelp();
 
-    // One exchange of the request of `length` bytes in m_txFrame, through the window's
-    // link; the request's trace goes to edit 1021 and a collection's count to m_nLastCollect.
+    // One exchange through the window's line; the request's trace goes to edit 1021 and a
+    // collection's count to m_nLastCollect.
+    ExchangeReport Exchange(const ExchangeRequest& request);
+    // The same for a request of `length` bytes already built in m_txFrame.
     TransactionResult Exchange(std::int16_t length, const TransactionOptions& options);
     // Empties the receive buffer of the open port (a command's ending).
-    void FlushInput();
+    std::optional<PortError> FlushInput();
+    // New line settings on the open port.
+    std::optional<PortError> ApplyLineSettings(const std::string& settings);
+    // The port error the line's last step left, if any.
+    std::optional<PortError> TakeLineError();
 
     // The host's side of the line as the window holds it, and taking a new one.
     PortChoice CurrentPort() const;
     void TakePort(const PortChoice& port);
     // Closes the port and opens it again with the window's port and line settings. False
-    // when the control refused a step; its error is then pending in m_comm.
-    bool ReopenPort();
+    // when the control refused a step, with its error.
+    bool ReopenPort(std::optional<PortError>& error);
     // ReopenPort for a command that took a new port: the summary rewritten and PortOpened
     // told, or the port error reported and false.
     bool ReopenTakenPort();
@@ -80,10 +91,6 @@ public:
     MeterLink& Link() { return m_link; }
     // Why the last exchange of the last timer-1 tick found nothing, None after a decoded reply.
     const ReplyVerdict& LastPollVerdict() const { return m_lastPollVerdict; }
-    // The 82 data bytes the last timer-1 tick decoded, nullptr when it decoded nothing.
-    const std::uint8_t* LastMeasurementData() const {
-        return m_nMeasureAt >= 0 ? m_rxBuf + m_nMeasureAt : nullptr;
-    }
     // Menu bar, status strip, traffic view, log and trend around the template.
     MonitorViews& Views() { return *m_views; }
     // The 维护 menu with the accuracy toggle and the factory initialisation (service work).
@@ -91,9 +98,9 @@ public:
 
     // Edit 1057 in the start-up form (compact = the scan's form without blanks).
     void ShowPortSummary(bool compact = false);
-    // Shows a pending port error of m_comm once, if any, after closing the port. Returns true
-    // when one was shown.
-    bool ReportPortError();
+    // Shows a port error once, if any, after letting go of the port. Returns true when one
+    // was shown.
+    bool ReportPortError(std::optional<PortError> error);
     // True while a port lost in use is being tried again, silently, once per tick.
     bool PortLost() const { return m_bPortLost; }
     // Text of the port in messages and the summary: the path when one was chosen, else the number.
@@ -137,20 +144,28 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // One polling read at m_bySlaveAddr.
-    TransactionResult ReadBlock(std::uint16_t first, std::uint16_t registers);
-    void PollSystemParams();
-    void PollMeasurements();
+    // What a tick gives the line, and how its outcome is shown.
+    meter::SettingsBlock KnownSettings() const;
+    std::optional<PortChoice> RetryChoice() const;
+    void ApplyReopened(bool reopened);
+    void ApplyPoll(PollOutcome& outcome);
+    void ApplySystemParams(const std::array<std::uint8_t, 38>& data);
+    void ApplyProbe(const ProbeOutcome& outcome, const ScanStep& step);
+    void ShowExchange(const ExchangeReport& report);
+    void ShowProbe(const ExchangeReport& report, int address);
+    void ShowAlarms(const AlarmBytes& bytes);
     void ShowStatistics();
+    // One of the statistics labels 1114 to 1116, remembered for the status strip.
+    void ShowCount(int id, const std::string& text);
+    WindowLineState LineState() const;
     void ConnectButtons();
-    // Opens a lost port again in the start-up order; on success rewrites edit 1057.
-    void RetryLostPort();
 
     Ui::CMeterMonitorDlg* m_ui;
     Clock& m_clock;
     MeterLink m_link;
+    WindowLine m_line;
     ReplyVerdict m_lastPollVerdict;
-    std::int16_t m_nMeasureAt = -1;
+    WindowLineState m_shownCounts;
     bool m_bInTick = false;
     bool m_bDestroyed = false;
     bool m_bPortInUse = false;  // the last opening succeeded and no error has closed it since

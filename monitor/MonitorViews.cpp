@@ -14,7 +14,6 @@
 
 #include "link/CFormat.h"
 #include "meter/MeasurementDecoder.h"
-#include "monitor/CMeterMonitorDlg.h"
 #include "monitor/CsvRows.h"
 #include "monitor/FileErrorText.h"
 #include "monitor/LinkStatusStrip.h"
@@ -30,17 +29,16 @@
 
 namespace {
 
-std::string Std(const QString& text) {
-    return text.toStdString();
-}
-
 const QColor kStaleText(150, 150, 150);
 const QColor kFreshText(0, 0, 0);
 
 }  // namespace
 
-MonitorViews::MonitorViews(CMeterMonitorDlg& window, QBoxLayout* windowLayout)
+MonitorViews::MonitorViews(CDialogBase& window, QBoxLayout* windowLayout, MeterLink& link,
+                           std::function<WindowLineState()> state)
     : m_window(window),
+      m_link(link),
+      m_state(std::move(state)),
       m_settings(std::make_unique<SettingsStore>()),
       m_menuBar(new QMenuBar(&window)),
       m_strip(new LinkStatusStrip(&window)) {
@@ -89,7 +87,7 @@ void MonitorViews::BuildMenu() {
 
 void MonitorViews::OpenTraffic() {
     if (!m_traffic) {
-        m_traffic = new TrafficView(m_window.Link(), *m_settings, &m_window);
+        m_traffic = new TrafficView(m_link, *m_settings, &m_window);
     }
     m_traffic->show();
     m_traffic->raise();
@@ -105,39 +103,30 @@ void MonitorViews::OpenTrend() {
     m_trend->activateWindow();
 }
 
-void MonitorViews::PollTicked() {
+void MonitorViews::PollTicked(const PollOutcome& outcome) {
     const QDateTime now = QDateTime::currentDateTime();
     const std::int64_t nowMs = now.toMSecsSinceEpoch();
-    const std::uint8_t* data = m_window.LastMeasurementData();
-    m_status.PollTick(data != nullptr, m_window.LastPollVerdict(), nowMs);
-    // The numbers are decoded again only for those who want them.
-    if (m_log.IsOpen() || m_trend) {
-        std::vector<Measurement> values;
-        if (data != nullptr) {
-            values = DecodeMeasurementBlock(data, m_window.m_nPT, m_window.m_nCT,
-                                            m_window.m_nPowerScale);
-        }
-        if (m_log.IsOpen()) {
-            LogTick(IsoTimestamp(nowMs, now.offsetFromUtc()), values);
-        }
-        if (m_trend && data != nullptr) {
-            m_trend->AddTick(nowMs, values);
-        }
+    m_status.PollTick(outcome.Decoded(), outcome.Verdict(), nowMs);
+    if (m_log.IsOpen()) {
+        LogTick(IsoTimestamp(nowMs, now.offsetFromUtc()), outcome);
+    }
+    if (m_trend && outcome.reading) {
+        m_trend->AddTick(nowMs, outcome.reading->quantities);
     }
     Refresh();
     m_refreshLater.start();
 }
 
-void MonitorViews::LogTick(const std::string& timestamp, const std::vector<Measurement>& values) {
+void MonitorViews::LogTick(const std::string& timestamp, const PollOutcome& outcome) {
     CsvTick tick;
     tick.timestamp = timestamp;
-    tick.address = m_window.m_bySlaveAddr;
-    tick.pt = m_window.m_nPT;
-    tick.ct = m_window.m_nCT;
-    if (!values.empty()) {
-        tick.values = values;
+    tick.address = outcome.settingsInForce.address;
+    tick.pt = outcome.settingsInForce.pt;
+    tick.ct = outcome.settingsInForce.ct;
+    if (outcome.reading) {
+        tick.values = outcome.reading->quantities;
     } else {
-        tick.reason = FailureShortText(m_window.LastPollVerdict(), TrText);
+        tick.reason = FailureShortText(outcome.Verdict(), TrText);
     }
     const int error = m_log.Append(CsvRow(tick));
     if (error == 0) {
@@ -153,13 +142,11 @@ void MonitorViews::LogTick(const std::string& timestamp, const std::vector<Measu
 }
 
 void MonitorViews::Refresh() {
-    m_status.SetLine(m_window.IsTimerActive(1), m_window.m_comm.GetPortOpen());
+    const WindowLineState state = m_state();
+    m_status.SetLine(state.polling, state.portOpen);
     const QDateTime now = QDateTime::currentDateTime();
-    m_strip->Show(
-        m_status.CurrentLamp(),
-        m_status.Texts(Std(m_window.GetDlgItemText(IDC_TICKS)),
-                       Std(m_window.GetDlgItemText(IDC_FAILED)),
-                       Std(m_window.GetDlgItemText(IDC_FAILED_PCT)), now.offsetFromUtc(), TrText));
+    m_strip->Show(m_status.CurrentLamp(), m_status.Texts(state.ticks, state.failed, state.share,
+                                                         now.offsetFromUtc(), TrText));
     ShowGreyed(m_status.Stale());
 }
 

@@ -5,15 +5,19 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
+#include "core/LineOutcome.h"
 #include "meter/MeasurementDecoder.h"
 #include "monitor/CsvLogFile.h"
 #include "monitor/LinkStatus.h"
 
-class CMeterMonitorDlg;
+class CDialogBase;
 class LinkStatusStrip;
+class MeterLink;
 class QAction;
 class QBoxLayout;
 class QMenuBar;
@@ -21,19 +25,31 @@ class SettingsStore;
 class TrafficView;
 class TrendWindow;
 
+// The window's side of the line as the views show it: whether it polls, and its statistics
+// as it last showed them.
+struct WindowLineState {
+    bool polling = false;  // timer 1 runs
+    bool portOpen = false;
+    std::string ticks = "0";
+    std::string failed = "0";
+    std::string share = "0";
+};
+
 // What the main window shows about its line besides the template: the menu bar, the status
 // strip, the greying of stale measurement boxes, the traffic view, the log file and the
-// trend window. The window calls in after each timer-1 tick and whenever polling may have
-// started or stopped; everything else is read from the window.
+// trend window. The window hands in each timer-1 tick's outcome and tells when polling may
+// have started or stopped; `state` gives the rest.
 class MonitorViews : public QObject {
     Q_OBJECT
 public:
-    // Sets the menu bar on the window's layout and adds the strip at its end.
-    MonitorViews(CMeterMonitorDlg& window, QBoxLayout* windowLayout);
+    // Sets the menu bar on the window's layout and adds the strip at its end; the traffic view
+    // watches `link`.
+    MonitorViews(CDialogBase& window, QBoxLayout* windowLayout, MeterLink& link,
+                 std::function<WindowLineState()> state);
     ~MonitorViews() override;
 
     // After a timer-1 tick: the lamp, the log row and the trend point.
-    void PollTicked();
+    void PollTicked(const PollOutcome& outcome);
     // Timer 1 or the port may have changed.
     void Refresh();
 
@@ -56,11 +72,13 @@ public:
 private:
     void BuildMenu();
     void PickLogFile();
-    void LogTick(const std::string& timestamp, const std::vector<Measurement>& values);
+    void LogTick(const std::string& timestamp, const PollOutcome& outcome);
     void ShowGreyed(bool greyed);
     void ShowLogState();
 
-    CMeterMonitorDlg& m_window;
+    CDialogBase& m_window;
+    MeterLink& m_link;
+    std::function<WindowLineState()> m_state;
     std::unique_ptr<SettingsStore> m_settings;
     QMenuBar* m_menuBar;
     LinkStatusStrip* m_strip;
