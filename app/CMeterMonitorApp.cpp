@@ -63,14 +63,14 @@ std::optional<int> ParityIndex(const QString& text) {
 }
 
 // Port field preset: a number, or a path together with the number it maps to.
-void PresetPort(CCommSettingsDlg& dlg, const QString& port) {
+void PresetPort(PortChoice& choice, const QString& port) {
     long long number = 0;
     if (ParseWholeNumber(port, number)) {
-        dlg.m_nCommPort = static_cast<int>(number);
-        dlg.m_strCommPath.clear();
+        choice.number = static_cast<int>(number);
+        choice.path.clear();
     } else {
-        dlg.m_strCommPath = port;
-        dlg.m_nCommPort = PortNumberOfDevice(port.toStdString());
+        choice.path = port.toStdString();
+        choice.number = PortNumberOfDevice(choice.path);
     }
 }
 
@@ -257,18 +257,20 @@ bool CMeterMonitorApp::InitInstance() {
     // run, so it takes nothing from the last one.
     const std::optional<PortChoice>& last = m_remembered.port;
     const bool useLast = m_options.last && last && !m_options.demo;
-    commDlg.m_nBaudRate = m_options.baud.value_or(useLast ? last->baud : 9600);
-    commDlg.m_nParity = m_options.parity.value_or(useLast ? last->parity : 0);
+    PortChoice preset;
+    preset.baud = m_options.baud.value_or(useLast ? last->baud : 9600);
+    preset.parity = m_options.parity.value_or(useLast ? last->parity : 0);
     if (!m_options.port.isEmpty()) {
-        PresetPort(commDlg, m_options.port);
+        PresetPort(preset, m_options.port);
     } else if (m_simulator) {
-        PresetPort(commDlg, QString::fromStdString(m_simulator->DevicePath()));
+        PresetPort(preset, QString::fromStdString(m_simulator->DevicePath()));
     } else if (useLast) {
-        commDlg.m_nCommPort = last->number;
-        commDlg.m_strCommPath = QString::fromStdString(last->path);
+        preset.number = last->number;
+        preset.path = last->path;
     } else {
-        PresetPort(commDlg, QString::fromStdString(DefaultPort(DetectSerialPorts())));
+        PresetPort(preset, QString::fromStdString(DefaultPort(DetectSerialPorts())));
     }
+    commDlg.SetChoice(preset);
     if (last) {
         commDlg.SetLastPort(*last);
     }

@@ -168,6 +168,7 @@ private slots:
     void stripPerLine_data();
     void stripPerLine();
     void greyingFollowsTheTicks();
+    void stripCountsNeverReadFromTheLabels();
     void trafficVerdictPerFault_data();
     void trafficVerdictPerFault();
     void trafficShowsWhatAFlushDiscarded();
@@ -318,6 +319,23 @@ void ViewsTest::greyingFollowsTheTicks() {
     w.Views().Refresh();
     QVERIFY(Greyed(w, IDC_VOLT_A));
     QCOMPARE(StripText(w, "statusReason"), Utf8(texts::kStripPortClosed));
+}
+
+void ViewsTest::stripCountsNeverReadFromTheLabels() {
+    MonitorBench bench;
+    CMeterMonitorDlg& w = bench.window;
+    StartPolling(bench);
+    Tick(bench, Line::Healthy);
+    Tick(bench, Line::Silent);
+    // Whatever the hidden labels hold, the strip counts what the window counted.
+    for (int id : {IDC_TICKS, IDC_FAILED, IDC_FAILED_PCT}) {
+        w.SetDlgItemText(id, QStringLiteral("999"));
+    }
+    w.Views().Refresh();
+    QCOMPARE(StripText(w, "statusTicks"),
+             Utf8(texts::kStripTicks).replace(QStringLiteral("%s"), QStringLiteral("2")));
+    QCOMPARE(StripText(w, "statusFailed"),
+             Utf8(texts::kStripFailed).replace(QStringLiteral("%s"), QStringLiteral("1")));
 }
 
 void ViewsTest::trafficVerdictPerFault_data() {
