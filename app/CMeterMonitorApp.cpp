@@ -205,7 +205,8 @@ CMeterMonitorApp::CMeterMonitorApp(StartOptions options)
       m_ownBackend(std::make_unique<PosixSerialPort>()),
       m_ownClock(std::make_unique<SteadyClock>()),
       m_backend(m_ownBackend.get()),
-      m_clock(m_ownClock.get()) {
+      m_clock(m_ownClock.get()),
+      m_lineMode(LineWorker::Mode::Threaded) {
     SetRemembered(LoadRemembered(*m_store));
 }
 
@@ -278,7 +279,7 @@ bool CMeterMonitorApp::InitInstance() {
         return false;
     }
 
-    CMeterMonitorDlg mainDlg(*m_backend, *m_clock);
+    CMeterMonitorDlg mainDlg(*m_backend, *m_clock, m_lineMode);
     // Each port the window opens is the one to offer next time; the built-in meter's
     // pseudo-terminal is gone when the run ends, so it is not kept.
     if (!m_simulator) {

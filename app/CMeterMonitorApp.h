@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/LineWorker.h"
 #include "core/PortChoice.h"
 #include "ui/Language.h"
 
@@ -71,6 +72,10 @@ public:
     // Runs both windows in turn. Always returns false: the program ends when it returns.
     bool InitInstance();
 
+    // Where the window's exchanges run: on a line thread with the real port, inline with a
+    // given one, unless chosen here before InitInstance.
+    void SetLineMode(LineWorker::Mode mode) { m_lineMode = mode; }
+
     // The simulated meter of demo mode, once started (nullptr otherwise).
     MeterSimulator* Simulator() const { return m_simulator.get(); }
 
@@ -85,4 +90,5 @@ private:
     SerialBackend* m_backend;
     Clock* m_clock;
     std::unique_ptr<MeterSimulator> m_simulator;
+    LineWorker::Mode m_lineMode = LineWorker::Mode::Inline;
 };

@@ -28,3 +28,11 @@ public:
     virtual ~ExchangeObserver() = default;
     virtual void OnExchange(const ExchangeRecord& record) = 0;
 };
+
+// Where an observer is attached: the link itself, or a relay in front of it.
+class ExchangeObserverSeat {
+public:
+    virtual ~ExchangeObserverSeat() = default;
+    virtual void SetObserver(ExchangeObserver* observer) = 0;
+    virtual ExchangeObserver* Observer() const = 0;
+};

@@ -82,8 +82,9 @@ ReplyVerdict MeterLink::Judge(std::int16_t count, std::uint8_t function, std::ui
                            requestLength);
 }
 
-ExchangeRecord* MeterLink::Begin(ExchangeRecord& record, std::int16_t length) const {
-    if (m_observer == nullptr) {
+ExchangeRecord* MeterLink::Begin(ExchangeRecord& record, std::int16_t length) {
+    m_reporting = m_observer.load();
+    if (m_reporting == nullptr) {
         return nullptr;
     }
     record.startMs = m_clock.GetTickCount();
@@ -96,7 +97,7 @@ void MeterLink::Report(ExchangeRecord& record, const TransactionResult& result, 
     record.searched = searched;
     record.found = result.found;
     record.verdict = result.verdict;
-    m_observer->OnExchange(record);
+    m_reporting->OnExchange(record);
 }
 
 TransactionResult MeterLink::Transact(std::int16_t length, const TransactionOptions& options) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -53,7 +54,7 @@ struct FramedOptions {
 
 // The one home of an exchange with the meter: flush, send, wait, collect and search on the
 // caller's port, clock and buffers (held by reference).
-class MeterLink {
+class MeterLink : public ExchangeObserverSeat {
 public:
     MeterLink(CMSComm& comm, Clock& clock, std::uint8_t (&txFrame)[kTxFrameSize],
               std::uint8_t (&rxBuf)[kRxBufSize]);
@@ -67,8 +68,10 @@ public:
     TransactionResult TransactFramed(std::int16_t length, const FramedOptions& options);
 
     // Every exchange is reported to the observer while one is attached (nullptr detaches).
-    void SetObserver(ExchangeObserver* observer) { m_observer = observer; }
-    ExchangeObserver* Observer() const { return m_observer; }
+    // Attaching may happen on another thread than the exchanges; the observer is then called
+    // on the exchanges' thread.
+    void SetObserver(ExchangeObserver* observer) override { m_observer.store(observer); }
+    ExchangeObserver* Observer() const override { return m_observer.load(); }
 
     // Silence that ends a broken framed reply, for a baud rate.
     static std::uint32_t InterFrameSilenceMs(int baud);
@@ -80,7 +83,7 @@ private:
     ReplyVerdict Judge(std::int16_t count, std::uint8_t function, std::uint8_t address,
                        std::int16_t replyLength, std::int16_t requestLength) const;
     // The record to fill when an observer listens, else nullptr (nothing is recorded).
-    ExchangeRecord* Begin(ExchangeRecord& record, std::int16_t length) const;
+    ExchangeRecord* Begin(ExchangeRecord& record, std::int16_t length);
     void Report(ExchangeRecord& record, const TransactionResult& result, bool searched);
     int Baud() const;
 
@@ -88,5 +91,7 @@ private:
     Clock& m_clock;
     std::uint8_t (&m_txFrame)[kTxFrameSize];
     std::uint8_t (&m_rxBuf)[kRxBufSize];
-    ExchangeObserver* m_observer = nullptr;
+    std::atomic<ExchangeObserver*> m_observer{nullptr};
+    // The observer taken for the exchange in progress: it hears the end of what it saw begin.
+    ExchangeObserver* m_reporting = nullptr;
 };

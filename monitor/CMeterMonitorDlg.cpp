@@ -67,8 +67,6 @@ constexpr ButtonHandler kButtonHandlers[] = {
     {IDC_METER_SETTINGS, &CMeterMonitorDlg::OnMeterSettings},
     {IDC_CHANGE_ADDR, &CMeterMonitorDlg::OnChangeSlaveAddr},
     {IDC_ACCURACY, &CMeterMonitorDlg::OnToggleAccuracy},
-    {IDC_SCAN, &CMeterMonitorDlg::OnScanAddress},
-    {IDC_RUN, &CMeterMonitorDlg::OnRunStop},
     {IDC_REFRESH_URG, &CMeterMonitorDlg::OnRefreshUrg},
     {IDC_FACTORY_INIT, &CMeterMonitorDlg::OnFactoryInit},
     {IDC_READ_SYSPARAMS, &CMeterMonitorDlg::OnReadSysParams},
@@ -85,13 +83,17 @@ QString Text(const std::string& text) {
 
 }  // namespace
 
-CMeterMonitorDlg::CMeterMonitorDlg(SerialBackend& backend, Clock& clock, QWidget* parent)
+CMeterMonitorDlg::CMeterMonitorDlg(SerialBackend& backend, Clock& clock, LineWorker::Mode mode,
+                                   QWidget* parent)
     : CDialogBase(kMainWindowControls, parent),
       m_comm(backend),
       m_ui(new Ui::CMeterMonitorDlg),
       m_clock(clock),
       m_link(m_comm, clock, m_txFrame, m_rxBuf),
-      m_line(m_comm, m_link, m_txFrame, m_rxBuf) {
+      m_line(m_comm, m_link, m_txFrame, m_rxBuf),
+      m_relay(std::make_unique<ObserverRelay>(m_link, mode == LineWorker::Mode::Inline)),
+      m_client(std::make_unique<LineClient>(mode)) {
+    m_bPortOpenSeen = m_line.IsOpen();
     m_ui->setupUi(this);
     PrepareMeasurementBoxes(*this);
     ElideLongLines(m_ui->IDC_PORT_SUMMARY);
@@ -112,7 +114,7 @@ CMeterMonitorDlg::CMeterMonitorDlg(SerialBackend& backend, Clock& clock, QWidget
         }
     }
     ConnectButtons();
-    m_views = std::make_unique<MonitorViews>(*this, m_ui->layoutWindow, m_link,
+    m_views = std::make_unique<MonitorViews>(*this, m_ui->layoutWindow, *m_relay,
                                              [this] { return LineState(); });
     AddSettingsMenu(*this, *m_views->MenuBar(), m_views->Settings());
     m_ui->IDCANCEL->setFocus();
@@ -132,8 +134,23 @@ void CMeterMonitorDlg::ConnectButtons() {
     for (const ButtonHandler& entry : kButtonHandlers) {
         auto* button = qobject_cast<QPushButton*>(GetDlgItem(entry.id));
         const auto handler = entry.handler;
-        connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { Command([this, handler] { (this->*handler)(); }); });
     }
+    connect(m_btnRun, &QPushButton::clicked, this, [this] {
+        // The caption answers the click at once; the toggle itself waits its turn.
+        m_nRunClicksWaiting += Busy() ? 1 : 0;
+        const bool runningAfter = (m_bRunning != 0) != (m_nRunClicksWaiting % 2 == 1);
+        if (Busy()) {
+            m_btnRun->setText(Tr(runningAfter ? texts::kStop : texts::kRun));
+        }
+        Input([this] {
+            m_nRunClicksWaiting = std::max(0, m_nRunClicksWaiting - 1);
+            OnRunStop();
+        });
+    });
+    connect(m_ui->IDC_SCAN, &QPushButton::clicked, this,
+            [this] { Input([this] { OnScanAddress(); }); });
     connect(m_ui->IDCANCEL, &QPushButton::clicked, this, &CMeterMonitorDlg::reject);
 }
 
@@ -178,7 +195,9 @@ bool CMeterMonitorDlg::OnInitDialog() {
 
     // A refused step ends the opening: the window still opens, with the port closed and
     // without the summary and the counters, after one message.
-    const PortOutcome opened = m_line.Open(CurrentPort(), OpeningSteps::Startup);
+    const PortChoice port = CurrentPort();
+    const PortOutcome opened =
+        OnLine<PortOutcome>([this, port] { return m_line.Open(port, OpeningSteps::Startup); });
     if (!opened.ok) {
         ReportPortError(opened.portError);
         m_views->Refresh();
@@ -199,6 +218,9 @@ bool CMeterMonitorDlg::DestroyWindow() {
         return true;
     }
     KillTimer(1);
+    // The piece in hand ends first (a factory initialisation is never cut between its
+    // steps); then the line is idle and the port is closed here.
+    m_client->Drain();
     // Closing a port that has vanished may complain; the window ends all the same.
     m_line.Close();
     // What the platform's own window destruction does: the remaining timer dies with it.
@@ -214,21 +236,25 @@ void CMeterMonitorDlg::OnTimersChanged() {
 }
 
 void CMeterMonitorDlg::accept() {
-    if (UpdateData(true, true)) {
-        DestroyWindow();
-        QDialog::accept();
-    }
+    Input([this] {
+        if (UpdateData(true, true)) {
+            DestroyWindow();
+            QDialog::accept();
+        }
+    });
 }
 
 void CMeterMonitorDlg::reject() {
-    DestroyWindow();
-    QDialog::reject();
+    Input([this] {
+        DestroyWindow();
+        QDialog::reject();
+    });
 }
 
 void CMeterMonitorDlg::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     if (key == Qt::Key_F1) {
-        OnHelp();
+        Input([this] { OnHelp(); });
         return;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -253,12 +279,18 @@ void CMeterMonitorDlg::OnHelp() {
 }
 
 void CMeterMonitorDlg::OnTimer(unsigned id) {
-    // A tick arriving while one runs (only possible inside its port error box) is dropped.
-    if (m_bInTick || m_bDestroyed) {
+    if (m_bDestroyed) {
+        return;
+    }
+    // No tick overlaps another or a command's exchange: one falling due meanwhile runs once
+    // afterwards.
+    if (m_bInTick || m_client->InFlight() > 0) {
+        m_bTickWaiting[id == 2 ? 1 : 0] = true;
         return;
     }
     m_bInTick = true;
-    std::optional<PortError> error;
+    // A tick that runs is the one that waited, if one did.
+    m_bTickWaiting[id == 2 ? 1 : 0] = false;
     if (id == 1) {
         PollRequest request;
         request.address = m_bySlaveAddr;
@@ -266,9 +298,16 @@ void CMeterMonitorDlg::OnTimer(unsigned id) {
         request.known = KnownSettings();
         request.powerScale = m_nPowerScale;
         request.retry = RetryChoice();
-        PollOutcome outcome = m_line.Poll(request);
-        error = outcome.portError;
-        ApplyPoll(outcome);
+        m_client->Submit<PollOutcome>(
+            [this, request] {
+                PollOutcome outcome = m_line.Poll(request);
+                LineDone(outcome.portError);
+                return outcome;
+            },
+            [this](PollOutcome& outcome) {
+                ApplyPoll(outcome);
+                EndTick(outcome.portError);
+            });
     } else if (id == 2) {
         ProbeRequest request;
         request.baud = m_nBaudRate;
@@ -276,12 +315,88 @@ void CMeterMonitorDlg::OnTimer(unsigned id) {
         // Scan ticks are not failed polls.
         const ScanStep step = NextScanStep(m_nScanAddr);
         request.address = static_cast<std::uint8_t>(step.probe);
-        const ProbeOutcome outcome = m_line.Probe(request);
-        error = outcome.portError;
-        ApplyProbe(outcome, step);
+        m_client->Submit<ProbeOutcome>(
+            [this, request] {
+                ProbeOutcome outcome = m_line.Probe(request);
+                LineDone(outcome.portError);
+                return outcome;
+            },
+            [this, step](ProbeOutcome& outcome) {
+                ApplyProbe(outcome, step);
+                EndTick(outcome.portError);
+            });
+    } else {
+        m_bInTick = false;
     }
-    ReportPortError(error);
+}
+
+void CMeterMonitorDlg::LineDone(const std::optional<PortError>& error) {
+    // A port that failed lets go of its device at once, before any message.
+    if (error) {
+        m_line.Release();
+    }
+    m_bPortOpenSeen = m_line.IsOpen();
+}
+
+void CMeterMonitorDlg::EndTick(std::optional<PortError> error) {
     m_bInTick = false;
+    // The tick is over: its message no longer holds up the ticks after it.
+    ReportPortError(std::move(error), false);
+    Resume();
+}
+
+bool CMeterMonitorDlg::Busy() const {
+    return m_bInTick || m_client->InFlight() > 0 || m_nCommandDepth > 0;
+}
+
+void CMeterMonitorDlg::Input(std::function<void()> action) {
+    if (!Busy() && m_inputs.empty()) {
+        action();
+        return;
+    }
+    // After the tick or command in hand, in the order given.
+    m_inputs.push_back(std::move(action));
+}
+
+void CMeterMonitorDlg::Command(std::function<void()> handler) {
+    Input([this, handler = std::move(handler)] {
+        ++m_nCommandDepth;
+        handler();
+        --m_nCommandDepth;
+        Resume();
+    });
+}
+
+void CMeterMonitorDlg::Resume() {
+    if (m_bResumeQueued || m_bDestroyed) {
+        return;
+    }
+    m_bResumeQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_bResumeQueued = false;
+        RunWaiting();
+    });
+}
+
+void CMeterMonitorDlg::RunWaiting() {
+    while (!m_inputs.empty() && !Busy() && !m_bDestroyed) {
+        std::function<void()> action = std::move(m_inputs.front());
+        m_inputs.pop_front();
+        action();
+    }
+    if (Busy() || m_bDestroyed) {
+        return;
+    }
+    // A tick that fell due meanwhile runs once, if its timer still runs.
+    for (unsigned id : {1U, 2U}) {
+        bool& waiting = m_bTickWaiting[id - 1];
+        if (waiting && !Busy()) {
+            waiting = false;
+            if (IsTimerActive(static_cast<int>(id))) {
+                OnTimer(id);
+            }
+        }
+    }
 }
 
 meter::SettingsBlock CMeterMonitorDlg::KnownSettings() const {
@@ -385,7 +500,8 @@ void CMeterMonitorDlg::ShowCount(int id, const std::string& text) {
 WindowLineState CMeterMonitorDlg::LineState() const {
     WindowLineState state = m_shownCounts;
     state.polling = IsTimerActive(1);
-    state.portOpen = m_line.IsOpen();
+    // Inline the line is this thread's; threaded, what its last piece of work left.
+    state.portOpen = m_client->Inline() ? m_line.IsOpen() : m_bPortOpenSeen.load();
     return state;
 }
 
@@ -412,7 +528,8 @@ void CMeterMonitorDlg::ProbeAddress(int address) {
     ProbeRequest request;
     request.address = static_cast<std::uint8_t>(address);
     request.baud = m_nBaudRate;
-    const ProbeOutcome outcome = m_line.Probe(request);
+    const ProbeOutcome outcome =
+        OnLine<ProbeOutcome>([this, request] { return m_line.Probe(request); });
     ShowProbe(outcome.probe, address);
 }
 
@@ -471,7 +588,8 @@ void CMeterMonitorDlg::OnCtlColor() {
 }
 
 ExchangeReport CMeterMonitorDlg::Exchange(const ExchangeRequest& request) {
-    const ExchangeReport report = m_line.Exchange(request);
+    const ExchangeReport report =
+        OnLine<ExchangeReport>([this, request] { return m_line.Exchange(request); });
     ShowExchange(report);
     return report;
 }
@@ -485,15 +603,16 @@ TransactionResult CMeterMonitorDlg::Exchange(std::int16_t length,
 }
 
 std::optional<PortError> CMeterMonitorDlg::FlushInput() {
-    return m_line.Flush().portError;
+    return OnLine<PortOutcome>([this] { return m_line.Flush(); }).portError;
 }
 
 std::optional<PortError> CMeterMonitorDlg::ApplyLineSettings(const std::string& settings) {
-    return m_line.ApplySettings(settings).portError;
+    return OnLine<PortOutcome>([this, settings] { return m_line.ApplySettings(settings); })
+        .portError;
 }
 
 std::optional<PortError> CMeterMonitorDlg::TakeLineError() {
-    return m_line.TakeError();
+    return OnLine<std::optional<PortError>>([this] { return m_line.TakeError(); });
 }
 
 PortChoice CMeterMonitorDlg::CurrentPort() const {
@@ -508,7 +627,9 @@ void CMeterMonitorDlg::TakePort(const PortChoice& port) {
 }
 
 bool CMeterMonitorDlg::ReopenPort(std::optional<PortError>& error) {
-    const PortOutcome opened = m_line.Open(CurrentPort(), OpeningSteps::Reopen);
+    const PortChoice port = CurrentPort();
+    const PortOutcome opened =
+        OnLine<PortOutcome>([this, port] { return m_line.Open(port, OpeningSteps::Reopen); });
     m_bPortInUse = opened.ok;
     error = opened.portError;
     // The user's own choice replaces any retrying of the old port.
@@ -535,14 +656,19 @@ void CMeterMonitorDlg::ShowPortSummary(bool compact) {
     GetDlgItem(IDC_PORT_SUMMARY)->setToolTip(PortLabel());
 }
 
-bool CMeterMonitorDlg::ReportPortError(std::optional<PortError> error) {
+bool CMeterMonitorDlg::ReportPortError(std::optional<PortError> error, bool release) {
     if (!error) {
         return false;
     }
     // The descriptor goes at once, before the message, so the device can come back while the
     // box is open. A port that failed in use is tried again on every tick; one that could not
     // be opened waits for the communication settings.
-    m_line.Release();
+    if (release) {
+        OnLine<int>([this] {
+            m_line.Release();
+            return 0;
+        });
+    }
     m_bPortLost = m_bPortInUse;
     m_bPortInUse = false;
     if (m_strCommPath.isEmpty()) {

@@ -3,10 +3,13 @@
 
 #include <QString>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "core/LineOutcome.h"
+#include "core/LineWorker.h"
 #include "core/MeterLink.h"
 #include "core/PortChoice.h"
 #include "core/WindowLine.h"
@@ -15,7 +18,9 @@
 #include "link/ModbusFrames.h"
 #include "link/SerialBackend.h"
 #include "meter/PollingRules.h"
+#include "monitor/LineClient.h"
 #include "monitor/MonitorViews.h"
+#include "monitor/ObserverRelay.h"
 #include "ui/DialogBase.h"
 
 class QPushButton;
@@ -28,7 +33,10 @@ class CMeterMonitorDlg;
 class CMeterMonitorDlg : public CDialogBase {
     Q_OBJECT
 public:
-    CMeterMonitorDlg(SerialBackend& backend, Clock& clock, QWidget* parent = nullptr);
+    // Threaded, every exchange runs on a line thread of the window's own; inline (the tests
+    // on the virtual clock), on the window's thread.
+    CMeterMonitorDlg(SerialBackend& backend, Clock& clock,
+                     LineWorker::Mode mode = LineWorker::Mode::Inline, QWidget* parent = nullptr);
     ~CMeterMonitorDlg() override;
 
     bool OnInitDialog() override;
@@ -87,8 +95,17 @@ public:
     // told, or the port error reported and false.
     bool ReopenTakenPort();
 
-    // The link every exchange of the window goes through (the traffic view observes it).
-    MeterLink& Link() { return m_link; }
+    // Where observers of every exchange of the window attach (the traffic view); they are
+    // told on the window's thread.
+    ExchangeObserverSeat& Link() { return *m_relay; }
+    // A click, key or menu command: run now, or after the tick or command in hand, in order.
+    void Input(std::function<void()> action);
+    // A configuration command: an input during which ticks wait for its exchanges.
+    void Command(std::function<void()> handler);
+    // A tick or a command is in hand, or a piece of work on the line.
+    bool Busy() const;
+    bool TickInHand() const { return m_bInTick; }
+    bool CommandInHand() const { return m_nCommandDepth > 0; }
     // Why the last exchange of the last timer-1 tick found nothing, None after a decoded reply.
     const ReplyVerdict& LastPollVerdict() const { return m_lastPollVerdict; }
     // Menu bar, status strip, traffic view, log and trend around the template.
@@ -98,9 +115,9 @@ public:
 
     // Edit 1057 in the start-up form (compact = the scan's form without blanks).
     void ShowPortSummary(bool compact = false);
-    // Shows a port error once, if any, after letting go of the port. Returns true when one
-    // was shown.
-    bool ReportPortError(std::optional<PortError> error);
+    // Shows a port error once, if any, after letting go of the port (unless the line has
+    // already). Returns true when one was shown.
+    bool ReportPortError(std::optional<PortError> error, bool release = true);
     // True while a port lost in use is being tried again, silently, once per tick.
     bool PortLost() const { return m_bPortLost; }
     // Text of the port in messages and the summary: the path when one was chosen, else the number.
@@ -158,12 +175,36 @@ private:
     // One of the statistics labels 1114 to 1116, remembered for the status strip.
     void ShowCount(int id, const std::string& text);
     WindowLineState LineState() const;
+    // Work on the line whose value the caller waits for.
+    template <class R>
+    R OnLine(std::function<R()> work) {
+        return m_client->Await<R>([this, work = std::move(work)] {
+            R value = work();
+            m_bPortOpenSeen = m_line.IsOpen();
+            return value;
+        });
+    }
+    // On the line, at the end of a tick's work.
+    void LineDone(const std::optional<PortError>& error);
+    void EndTick(std::optional<PortError> error);
+    // Runs the inputs and ticks that waited, once nothing is in hand.
+    void Resume();
+    void RunWaiting();
     void ConnectButtons();
 
     Ui::CMeterMonitorDlg* m_ui;
     Clock& m_clock;
     MeterLink m_link;
     WindowLine m_line;
+    std::unique_ptr<ObserverRelay> m_relay;
+    // Before the views, after the line: it ends the line's thread before the port goes.
+    std::unique_ptr<LineClient> m_client;
+    std::atomic<bool> m_bPortOpenSeen{false};
+    std::deque<std::function<void()>> m_inputs;
+    bool m_bTickWaiting[2] = {false, false};
+    bool m_bResumeQueued = false;
+    int m_nCommandDepth = 0;
+    int m_nRunClicksWaiting = 0;
     ReplyVerdict m_lastPollVerdict;
     WindowLineState m_shownCounts;
     bool m_bInTick = false;

@@ -19,8 +19,9 @@ QAction* AddCommand(QMenu* menu, const char* text, const char* name, CMeterMonit
                     void (CMeterMonitorDlg::*handler)()) {
     QAction* action = menu->addAction(Tr(text));
     action->setObjectName(QString::fromLatin1(name));
-    QObject::connect(action, &QAction::triggered, &window,
-                     [&window, handler] { (window.*handler)(); });
+    QObject::connect(action, &QAction::triggered, &window, [&window, handler] {
+        window.Command([&window, handler] { (window.*handler)(); });
+    });
     return action;
 }
 
@@ -60,9 +61,11 @@ void AddSettingsMenu(CMeterMonitorDlg& window, QMenuBar& bar, SettingsStore& sto
             // The windows take their texts when they are built: the choice waits for the next
             // start.
             store.SetLanguageCode(LanguageCode(chosen));
-            AfxMessageBox(&window,
-                          QString::fromStdString(CFormat(TrText(texts::kLanguageNextStart).c_str(),
-                                                         TrText(text).c_str())));
+            window.Input([&window, text] {
+                AfxMessageBox(
+                    &window, QString::fromStdString(CFormat(
+                                 TrText(texts::kLanguageNextStart).c_str(), TrText(text).c_str())));
+            });
         });
     }
 }

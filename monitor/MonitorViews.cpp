@@ -34,8 +34,8 @@ const QColor kFreshText(0, 0, 0);
 
 }  // namespace
 
-MonitorViews::MonitorViews(CDialogBase& window, QBoxLayout* windowLayout, MeterLink& link,
-                           std::function<WindowLineState()> state)
+MonitorViews::MonitorViews(CDialogBase& window, QBoxLayout* windowLayout,
+                           ExchangeObserverSeat& link, std::function<WindowLineState()> state)
     : m_window(window),
       m_link(link),
       m_state(std::move(state)),

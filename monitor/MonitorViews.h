@@ -17,7 +17,7 @@
 
 class CDialogBase;
 class LinkStatusStrip;
-class MeterLink;
+class ExchangeObserverSeat;
 class QAction;
 class QBoxLayout;
 class QMenuBar;
@@ -44,7 +44,7 @@ class MonitorViews : public QObject {
 public:
     // Sets the menu bar on the window's layout and adds the strip at its end; the traffic view
     // watches `link`.
-    MonitorViews(CDialogBase& window, QBoxLayout* windowLayout, MeterLink& link,
+    MonitorViews(CDialogBase& window, QBoxLayout* windowLayout, ExchangeObserverSeat& link,
                  std::function<WindowLineState()> state);
     ~MonitorViews() override;
 
@@ -77,7 +77,7 @@ private:
     void ShowLogState();
 
     CDialogBase& m_window;
-    MeterLink& m_link;
+    ExchangeObserverSeat& m_link;
     std::function<WindowLineState()> m_state;
     std::unique_ptr<SettingsStore> m_settings;
     QMenuBar* m_menuBar;

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/MeterLink.h"
+#include "core/ExchangeObserver.h"
 #include "link/CFormat.h"
 #include "monitor/TrafficModel.h"
 #include "res/Texts.h"
@@ -37,7 +37,7 @@ QPushButton* AddButton(QHBoxLayout* row, QWidget* parent, const char* text, cons
 
 }  // namespace
 
-TrafficView::TrafficView(MeterLink& link, SettingsStore& settings, QWidget* parent)
+TrafficView::TrafficView(ExchangeObserverSeat& link, SettingsStore& settings, QWidget* parent)
     : QDialog(parent, Qt::Window),
       m_link(link),
       m_settings(settings),

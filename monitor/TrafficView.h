@@ -6,7 +6,7 @@
 
 #include "core/ExchangeObserver.h"
 
-class MeterLink;
+class ExchangeObserverSeat;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -18,7 +18,7 @@ class TrafficModel;
 class TrafficView : public QDialog, public ExchangeObserver {
     Q_OBJECT
 public:
-    TrafficView(MeterLink& link, SettingsStore& settings, QWidget* parent);
+    TrafficView(ExchangeObserverSeat& link, SettingsStore& settings, QWidget* parent);
     ~TrafficView() override;
 
     void OnExchange(const ExchangeRecord& record) override;
@@ -41,7 +41,7 @@ private:
     void ShowCount();
     void OnSave();
 
-    MeterLink& m_link;
+    ExchangeObserverSeat& m_link;
     SettingsStore& m_settings;
     TrafficModel* m_model;
     QListView* m_list;

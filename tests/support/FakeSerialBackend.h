@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -82,7 +83,8 @@ private:
     Responder m_responder;
     PortLog* m_log = nullptr;
     bool m_open = false;
-    bool m_unplugged = false;
+    // Pulled and put back from another thread than the line's, as a real adapter is.
+    std::atomic<bool> m_unplugged{false};
     std::optional<PortError> m_fault;
     std::optional<PortErrorKind> m_failNextOpen;
     std::string m_device;

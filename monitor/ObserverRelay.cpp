@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "monitor/ObserverRelay.h"
+
+#include <utility>
+
+ObserverRelay::ObserverRelay(ExchangeObserverSeat& link, bool direct, QObject* parent)
+    : QObject(parent), m_link(link), m_direct(direct) {}
+
+ObserverRelay::~ObserverRelay() {
+    if (m_link.Observer() == this) {
+        m_link.SetObserver(nullptr);
+    }
+}
+
+void ObserverRelay::SetObserver(ExchangeObserver* observer) {
+    m_observer = observer;
+    m_link.SetObserver(observer != nullptr ? this : nullptr);
+}
+
+void ObserverRelay::OnExchange(const ExchangeRecord& record) {
+    if (m_direct) {
+        if (m_observer != nullptr) {
+            m_observer->OnExchange(record);
+        }
+        return;
+    }
+    bool first = false;
+    {
+        std::lock_guard lock(m_mutex);
+        first = m_pending.empty();
+        m_pending.push_back(record);
+    }
+    if (first) {
+        QMetaObject::invokeMethod(this, &ObserverRelay::Deliver, Qt::QueuedConnection);
+    }
+}
+
+void ObserverRelay::Deliver() {
+    std::vector<ExchangeRecord> records;
+    {
+        std::lock_guard lock(m_mutex);
+        records.swap(m_pending);
+    }
+    // An observer detached meanwhile hears nothing more.
+    for (const ExchangeRecord& record : records) {
+        if (m_observer != nullptr) {
+            m_observer->OnExchange(record);
+        }
+    }
+}
