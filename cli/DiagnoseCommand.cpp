@@ -7,6 +7,7 @@
 #include "cli/CliText.h"
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
+#include "link/CharacterTime.h"
 #include "meter/MeterMap.h"
 
 namespace {
@@ -87,9 +88,9 @@ int RunDiagnose(const CliOptions& o, MeterSession& session, const std::string& d
     const ExchangeOutcome read = session.Read(o.address, meter::kSystemBlock,
                                               meter::kSystemRegisters, PatientWaitMs(timeout), 0);
     // The meter's own time: the exchange less the request and the reply on the wire.
-    const std::uint32_t request = MeterSession::WireMs(read.requestLength, session.Baud());
+    const std::uint32_t request = CharactersMs(read.requestLength, session.Baud());
     const std::uint32_t wire =
-        request + MeterSession::WireMs(ReadReplyLength(meter::kSystemRegisters), session.Baud());
+        request + CharactersMs(ReadReplyLength(meter::kSystemRegisters), session.Baud());
     const std::uint32_t latency = read.elapsedMs > wire ? read.elapsedMs - wire : 0;
     // From the end of the request to the end of the reply: what the timeout must cover.
     const std::uint32_t needed = read.elapsedMs > request ? read.elapsedMs - request : 0;
