@@ -39,56 +39,6 @@ std::string PortErrorText(const PortError& error) {
            (error.sysErrno != 0 ? std::strerror(error.sysErrno) : "the port failed");
 }
 
-std::string ExceptionName(std::uint8_t code) {
-    switch (code) {
-        case 1:
-            return "illegal function";
-        case 2:
-            return "illegal data address";
-        case 3:
-            return "illegal data value";
-        case 4:
-            return "server device failure";
-        case 5:
-            return "acknowledge";
-        case 6:
-            return "server device busy";
-        case 8:
-            return "memory parity error";
-        case 10:
-            return "gateway path unavailable";
-        case 11:
-            return "gateway target device failed to respond";
-        default:
-            return "unknown exception";
-    }
-}
-
-std::string ReasonText(const ReplyVerdict& verdict) {
-    switch (verdict.reason) {
-        case FailureReason::None:
-            return "reply found";
-        case FailureReason::PortError:
-            return "port error";
-        case FailureReason::Exception:
-            return "exception " + std::to_string(verdict.exceptionCode) + " (" +
-                   ExceptionName(verdict.exceptionCode) + ")";
-        case FailureReason::OtherAddress:
-            return "a reply from address " + std::to_string(verdict.otherAddress);
-        case FailureReason::BadCrc:
-            return "a reply with a bad CRC";
-        case FailureReason::TooShort:
-            return "a reply cut short";
-        case FailureReason::Echo:
-            return "only our own request came back (the adapter echoes)";
-        case FailureReason::Garbage:
-            return "bytes but no valid frame";
-        case FailureReason::NoReply:
-            break;
-    }
-    return "no reply";
-}
-
 std::string LineText(int baud, int parity) {
     return SettingsText(baud, parity);
 }

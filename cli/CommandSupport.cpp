@@ -70,7 +70,7 @@ int ReportFailure(const MeterSession& session, std::uint8_t address, const std::
     std::string line =
         (refused ? MeterAt(session, address) + " refused " + what
                  : "no valid reply from " + MeterAt(session, address) + " to " + what) +
-        ": " + ReasonText(outcome.verdict);
+        ": " + ReasonWords(outcome.verdict);
     if (outcome.attempts > 1) {
         line += " (" + std::to_string(outcome.attempts) + " attempts)";
     }

@@ -114,7 +114,7 @@ int RunDiagnose(const CliOptions& o, MeterSession& session, const std::string& d
             return Finding("the port failed: " +
                            (read.portError ? PortErrorText(*read.portError) : std::string("?")));
         case FailureReason::Exception:
-            return Finding(meter + " answers with " + ReasonText(verdict) +
+            return Finding(meter + " answers with " + ReasonWords(verdict) +
                            " to a read of its settings block: it is not this kind of meter, "
                            "or it is faulty; check its model and its manual");
         case FailureReason::OtherAddress:
@@ -147,7 +147,7 @@ int RunDiagnose(const CliOptions& o, MeterSession& session, const std::string& d
                            "power");
         default:
             return Finding("bytes come back from " + meter + " but never a valid frame (" +
-                           ReasonText(verdict) +
+                           ReasonWords(verdict) +
                            "), at any baud rate or parity: check the cable, its shield and "
                            "termination, and that no other master talks on the line");
     }

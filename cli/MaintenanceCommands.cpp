@@ -45,7 +45,7 @@ int RunClearEnergy(const CliOptions& o, MeterSession& session) {
         }
         if (!write.ok) {
             Note("the meter did not confirm " + StepText(i, steps[i]) + ": " +
-                 ReasonText(write.verdict));
+                 ReasonWords(write.verdict));
             // Once the guard is open it is closed again, whatever else failed.
             if (i > 0 && i + 1 < steps.size()) {
                 (void)session.WriteSingle(o.address, steps.back().reg, steps.back().value,
@@ -96,8 +96,8 @@ int RunFactoryInit(const CliOptions& o, MeterSession& session) {
         if (write.ok) {
             continue;
         }
-        const std::string line =
-            "the meter did not confirm " + StepText(i, steps[i]) + ": " + ReasonText(write.verdict);
+        const std::string line = "the meter did not confirm " + StepText(i, steps[i]) + ": " +
+                                 ReasonWords(write.verdict);
         if (!MovesTheMeter(steps[i])) {
             Note(line + "; factory initialisation stopped");
             return kExitFailed;
@@ -119,7 +119,7 @@ int RunFactoryInit(const CliOptions& o, MeterSession& session) {
         return kExitOk;
     }
     Note("no meter answers at address 1, " + LineText(kFactoryBaud, kFactoryParity) + " (" +
-         ReasonText(found.verdict) + ")");
+         ReasonWords(found.verdict) + ")");
     // The address step is the last one: when only it went unheard, the meter is at its old
     // address on the factory line.
     if (o.address != kFactoryAddress) {

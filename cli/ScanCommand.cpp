@@ -110,7 +110,7 @@ int RunScan(const CliOptions& o, MeterSession& session) {
             {{std::to_string(meter.address), true},
              {std::to_string(meter.baud), true},
              {ParityName(meter.parity), false},
-             {meter.verdict.reason == FailureReason::None ? "reply" : ReasonText(meter.verdict),
+             {meter.verdict.reason == FailureReason::None ? "reply" : ReasonWords(meter.verdict),
               false}});
     }
     if (!found.empty() || o.format != OutputFormat::Table) {

@@ -71,11 +71,11 @@ int Move(const CliOptions& o, MeterSession& session, const std::string& what, st
         return kExitPort;
     }
     if (write.verdict.reason == FailureReason::Exception) {
-        Note("the meter refused the " + what + ": " + ReasonText(write.verdict));
+        Note("the meter refused the " + what + ": " + ReasonWords(write.verdict));
         return kExitFailed;
     }
     if (!write.ok) {
-        Note("the meter did not confirm the " + what + " (" + ReasonText(write.verdict) +
+        Note("the meter did not confirm the " + what + " (" + ReasonWords(write.verdict) +
              "); looking for it, without writing again");
     }
     std::optional<PortError> portError;
@@ -116,7 +116,7 @@ int Write(const CliOptions& o, MeterSession& session, const std::string& what,
             Note(PortErrorText(*write.portError));
             return kExitPort;
         }
-        Note("the meter did not confirm the " + what + ": " + ReasonText(write.verdict));
+        Note("the meter did not confirm the " + what + ": " + ReasonWords(write.verdict));
         return kExitFailed;
     }
     return ShowHeld(o, session, what, holds);

@@ -93,8 +93,8 @@ Poll PollOnce(const CliOptions& o, MeterSession& session) {
         poll.portError = failed.portError;
         poll.reason = "port error: " + PortErrorText(*failed.portError) + "; retrying every second";
     } else {
-        poll.reason =
-            std::string(settings.ok ? "measurements: " : "settings: ") + ReasonText(failed.verdict);
+        poll.reason = std::string(settings.ok ? "measurements: " : "settings: ") +
+                      ReasonWords(failed.verdict);
     }
     return poll;
 }

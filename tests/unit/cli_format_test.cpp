@@ -301,7 +301,7 @@ TEST(CliText, ReasonsOfFailedExchanges) {
         {{FailureReason::Garbage}, "bytes but no valid frame"},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(ReasonText(row.verdict), row.text);
+        EXPECT_EQ(ReasonWords(row.verdict), row.text);
     }
 }
 
