@@ -13,6 +13,7 @@
 #include "meter/MeasurementDecoder.h"
 #include "meter/MeterMap.h"
 #include "meter/SystemParams.h"
+#include "monitor/MeterTexts.h"
 #include "sim/MeterModel.h"
 #include "tests/support/WorkedFrames.h"
 

@@ -5,7 +5,6 @@
 
 #include "link/CFormat.h"
 #include "meter/MeterMap.h"
-#include "res/Texts.h"
 
 namespace {
 
@@ -44,8 +43,4 @@ std::optional<int> DecimalScaleFor(std::uint8_t exponent) {
 
 std::string SystemParamSummary(std::uint8_t shown, std::uint8_t accuracy, int decimalScale) {
     return CFormat("%d,%d,%d", shown, accuracy, decimalScale);
-}
-
-const char* AccuracyCaption(std::uint8_t accuracy) {
-    return accuracy == 0 ? texts::kAccuracy05 : texts::kAccuracy02;
 }

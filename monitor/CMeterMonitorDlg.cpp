@@ -21,6 +21,7 @@
 #include "meter/SystemParams.h"
 #include "monitor/CommandMenus.h"
 #include "monitor/MeasurementBoxes.h"
+#include "monitor/MeterTexts.h"
 #include "monitor/MonitorViews.h"
 #include "monitor/PortErrorText.h"
 #include "monitor/PortOpening.h"
@@ -395,8 +396,8 @@ void CMeterMonitorDlg::DecodeAlarmStatus() {
         DecodeAlarmBytes(m_rxBuf[kVoltStatusIndex], m_rxBuf[kCurrStatusIndex]);
     std::copy(std::begin(decoded.volt), std::end(decoded.volt), std::begin(m_bVoltAlarm));
     std::copy(std::begin(decoded.curr), std::end(decoded.curr), std::begin(m_bCurrAlarm));
-    for (const ControlText& entry : decoded.texts) {
-        SetDlgItemText(entry.id, Tr(entry.text.c_str()));
+    for (const AlarmField& field : decoded.fields) {
+        SetDlgItemText(field.id, Tr(AlarmText(field)));
     }
     OnCtlColor();
 }

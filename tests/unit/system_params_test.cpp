@@ -8,6 +8,7 @@
 #include <string>
 
 #include "meter/SystemParams.h"
+#include "monitor/MeterTexts.h"
 
 namespace {
 
