@@ -63,7 +63,7 @@ ExchangeOutcome ReadSettings(MeterSession& session, const CliOptions& options, s
 int ReportFailure(const MeterSession& session, std::uint8_t address, const std::string& what,
                   const ExchangeOutcome& outcome) {
     if (outcome.portError) {
-        Note(PortErrorText(*outcome.portError));
+        Note(PortErrorText(*outcome.portError, MeterctlPortWords));
         return kExitPort;
     }
     const bool refused = outcome.verdict.reason == FailureReason::Exception;

@@ -81,7 +81,7 @@ int Finding(const std::string& line) {
 
 int RunDiagnose(const CliOptions& o, MeterSession& session, const std::string& device) {
     if (const std::optional<PortError> error = session.Open(device, o.baud, o.parity)) {
-        return Finding("the port cannot be opened: " + PortErrorText(*error));
+        return Finding("the port cannot be opened: " + PortErrorText(*error, MeterctlPortWords));
     }
     const std::string meter = MeterAt(session, o.address);
     const std::uint32_t timeout = o.Timeout();
@@ -112,7 +112,8 @@ int RunDiagnose(const CliOptions& o, MeterSession& session, const std::string& d
     switch (verdict.reason) {
         case FailureReason::PortError:
             return Finding("the port failed: " +
-                           (read.portError ? PortErrorText(*read.portError) : std::string("?")));
+                           (read.portError ? PortErrorText(*read.portError, MeterctlPortWords)
+                                           : std::string("?")));
         case FailureReason::Exception:
             return Finding(meter + " answers with " + ReasonWords(verdict) +
                            " to a read of its settings block: it is not this kind of meter, "

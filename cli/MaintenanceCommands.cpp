@@ -40,7 +40,7 @@ int RunClearEnergy(const CliOptions& o, MeterSession& session) {
         const ExchangeOutcome write =
             session.WriteSingle(o.address, steps[i].reg, steps[i].value, o.Timeout());
         if (write.portError) {
-            Note(PortErrorText(*write.portError));
+            Note(PortErrorText(*write.portError, MeterctlPortWords));
             return kExitPort;
         }
         if (!write.ok) {
@@ -90,7 +90,7 @@ int RunFactoryInit(const CliOptions& o, MeterSession& session) {
         const ExchangeOutcome write =
             session.WriteSingle(o.address, steps[i].reg, steps[i].value, o.Timeout());
         if (write.portError) {
-            Note(PortErrorText(*write.portError));
+            Note(PortErrorText(*write.portError, MeterctlPortWords));
             return kExitPort;
         }
         if (write.ok) {
@@ -105,12 +105,12 @@ int RunFactoryInit(const CliOptions& o, MeterSession& session) {
         Note(line);
     }
     if (const std::optional<PortError> error = session.SetLine(kFactoryBaud, kFactoryParity)) {
-        Note(PortErrorText(*error));
+        Note(PortErrorText(*error, MeterctlPortWords));
         return kExitPort;
     }
     const ExchangeOutcome found = ReadSettings(session, o, kFactoryAddress, o.Retries());
     if (found.portError) {
-        Note(PortErrorText(*found.portError));
+        Note(PortErrorText(*found.portError, MeterctlPortWords));
         return kExitPort;
     }
     if (found.ok) {

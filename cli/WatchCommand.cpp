@@ -91,7 +91,8 @@ Poll PollOnce(const CliOptions& o, MeterSession& session) {
         poll.reading = DecodeReading(settings.Data(), values.Data());
     } else if (failed.portError) {
         poll.portError = failed.portError;
-        poll.reason = "port error: " + PortErrorText(*failed.portError) + "; retrying every second";
+        poll.reason = "port error: " + PortErrorText(*failed.portError, MeterctlPortWords) +
+                      "; retrying every second";
     } else {
         poll.reason = std::string(settings.ok ? "measurements: " : "settings: ") +
                       ReasonWords(failed.verdict);

@@ -513,7 +513,7 @@ bool CMeterMonitorDlg::ReportPortError() {
             error->device = number + " (" + error->device + ")";
         }
     }
-    AfxMessageBox(this, Text(PortErrorText(*error)));
+    AfxMessageBox(this, Text(PortErrorText(*error, TrPortWords)));
     return true;
 }
 

@@ -279,7 +279,7 @@ TEST(CliText, PortErrorsSayTheCauseAndTheFix) {
         {{PortErrorKind::Other, "/dev/ttyUSB9", EIO, {}}, "Input/output error"},
     };
     for (const auto& row : rows) {
-        const std::string text = PortErrorText(row.error);
+        const std::string text = PortErrorText(row.error, MeterctlPortWords);
         EXPECT_NE(text.find("/dev/ttyUSB9"), std::string::npos) << text;
         EXPECT_NE(text.find(row.part), std::string::npos) << text;
     }
