@@ -39,7 +39,7 @@ void BM_DecodeAlarmBytes(benchmark::State& state) {
     std::uint8_t v = 0;
     for (auto _ : state) {
         auto decoded = DecodeAlarmBytes(v, static_cast<std::uint8_t>(~v));
-        benchmark::DoNotOptimize(decoded.texts.data());
+        benchmark::DoNotOptimize(decoded.fields.data());
         ++v;
     }
 }

@@ -6,87 +6,40 @@
 #include "cli/CliOptions.h"
 #include "link/SettingsText.h"
 
-std::string PortErrorText(const PortError& error) {
-    const std::string& device = error.device;
-    switch (error.kind) {
-        case PortErrorKind::NoDevice:
-            return "cannot open " + device +
-                   ": no such device; is the adapter plugged in? meterctl ports lists the "
-                   "serial ports";
-        case PortErrorKind::Permission:
-            return "cannot open " + device +
-                   ": permission denied; add yourself to the dialout group (sudo usermod -aG "
-                   "dialout $USER) and log in again";
-        case PortErrorKind::Busy:
-            return "cannot open " + device +
-                   ": the port is busy, another program holds it; close that program first";
-        case PortErrorKind::Unsupported:
-            return device + " refuses the line settings" +
-                   (error.detail.empty() ? std::string() : " " + error.detail);
-        case PortErrorKind::Gone:
-            return device + " went away (unplugged?)";
-        case PortErrorKind::NotOpen:
-            return device + " is not open";
-        case PortErrorKind::NotSerial:
-            return device + " is not a serial device";
-        case PortErrorKind::SendTimeout:
-            return device +
-                   ": the request could not be sent in time (a dead adapter, or flow control)";
-        case PortErrorKind::Other:
+std::string MeterctlPortWords(PortWords word, int sysErrno) {
+    switch (word) {
+        case PortWords::NoDevice:
+        case PortWords::NoNumber:
+            return "cannot open %s: no such device; is the adapter plugged in? meterctl ports "
+                   "lists the serial ports";
+        case PortWords::Permission:
+            return "cannot open %s: permission denied; add yourself to the dialout group (sudo "
+                   "usermod -aG dialout $USER) and log in again";
+        case PortWords::Busy:
+            return "cannot open %s: the port is busy, another program holds it; close that "
+                   "program first";
+        case PortWords::Unsupported:
+            return "%s refuses the line settings %s";
+        case PortWords::Gone:
+            return "%s went away (unplugged?)";
+        case PortWords::NotOpen:
+            return "%s is not open";
+        case PortWords::NotSerial:
+            return "%s is %s";
+        case PortWords::SendTimeout:
+        case PortWords::Failed:
+            return "%s: %s";
+        case PortWords::NotSerialCause:
+            return "not a serial device";
+        case PortWords::SendTimeoutCause:
+            return "the request could not be sent in time (a dead adapter, or flow control)";
+        case PortWords::UnknownCause:
+            return "the port failed";
+        case PortWords::IoCause:
+        case PortWords::SystemCause:
             break;
     }
-    return device + ": " +
-           (error.sysErrno != 0 ? std::strerror(error.sysErrno) : "the port failed");
-}
-
-std::string ExceptionName(std::uint8_t code) {
-    switch (code) {
-        case 1:
-            return "illegal function";
-        case 2:
-            return "illegal data address";
-        case 3:
-            return "illegal data value";
-        case 4:
-            return "server device failure";
-        case 5:
-            return "acknowledge";
-        case 6:
-            return "server device busy";
-        case 8:
-            return "memory parity error";
-        case 10:
-            return "gateway path unavailable";
-        case 11:
-            return "gateway target device failed to respond";
-        default:
-            return "unknown exception";
-    }
-}
-
-std::string ReasonText(const ReplyVerdict& verdict) {
-    switch (verdict.reason) {
-        case FailureReason::None:
-            return "reply found";
-        case FailureReason::PortError:
-            return "port error";
-        case FailureReason::Exception:
-            return "exception " + std::to_string(verdict.exceptionCode) + " (" +
-                   ExceptionName(verdict.exceptionCode) + ")";
-        case FailureReason::OtherAddress:
-            return "a reply from address " + std::to_string(verdict.otherAddress);
-        case FailureReason::BadCrc:
-            return "a reply with a bad CRC";
-        case FailureReason::TooShort:
-            return "a reply cut short";
-        case FailureReason::Echo:
-            return "only our own request came back (the adapter echoes)";
-        case FailureReason::Garbage:
-            return "bytes but no valid frame";
-        case FailureReason::NoReply:
-            break;
-    }
-    return "no reply";
+    return std::strerror(sysErrno);
 }
 
 std::string LineText(int baud, int parity) {

@@ -63,14 +63,14 @@ ExchangeOutcome ReadSettings(MeterSession& session, const CliOptions& options, s
 int ReportFailure(const MeterSession& session, std::uint8_t address, const std::string& what,
                   const ExchangeOutcome& outcome) {
     if (outcome.portError) {
-        Note(PortErrorText(*outcome.portError));
+        Note(PortErrorText(*outcome.portError, MeterctlPortWords));
         return kExitPort;
     }
     const bool refused = outcome.verdict.reason == FailureReason::Exception;
     std::string line =
         (refused ? MeterAt(session, address) + " refused " + what
                  : "no valid reply from " + MeterAt(session, address) + " to " + what) +
-        ": " + ReasonText(outcome.verdict);
+        ": " + ReasonWords(outcome.verdict);
     if (outcome.attempts > 1) {
         line += " (" + std::to_string(outcome.attempts) + " attempts)";
     }

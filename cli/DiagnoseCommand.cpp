@@ -7,6 +7,7 @@
 #include "cli/CliText.h"
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
+#include "link/CharacterTime.h"
 #include "meter/MeterMap.h"
 
 namespace {
@@ -80,16 +81,16 @@ int Finding(const std::string& line) {
 
 int RunDiagnose(const CliOptions& o, MeterSession& session, const std::string& device) {
     if (const std::optional<PortError> error = session.Open(device, o.baud, o.parity)) {
-        return Finding("the port cannot be opened: " + PortErrorText(*error));
+        return Finding("the port cannot be opened: " + PortErrorText(*error, MeterctlPortWords));
     }
     const std::string meter = MeterAt(session, o.address);
     const std::uint32_t timeout = o.Timeout();
     const ExchangeOutcome read = session.Read(o.address, meter::kSystemBlock,
                                               meter::kSystemRegisters, PatientWaitMs(timeout), 0);
     // The meter's own time: the exchange less the request and the reply on the wire.
-    const std::uint32_t request = MeterSession::WireMs(read.requestLength, session.Baud());
+    const std::uint32_t request = CharactersMs(read.requestLength, session.Baud());
     const std::uint32_t wire =
-        request + MeterSession::WireMs(ReadReplyLength(meter::kSystemRegisters), session.Baud());
+        request + CharactersMs(ReadReplyLength(meter::kSystemRegisters), session.Baud());
     const std::uint32_t latency = read.elapsedMs > wire ? read.elapsedMs - wire : 0;
     // From the end of the request to the end of the reply: what the timeout must cover.
     const std::uint32_t needed = read.elapsedMs > request ? read.elapsedMs - request : 0;
@@ -111,9 +112,10 @@ int RunDiagnose(const CliOptions& o, MeterSession& session, const std::string& d
     switch (verdict.reason) {
         case FailureReason::PortError:
             return Finding("the port failed: " +
-                           (read.portError ? PortErrorText(*read.portError) : std::string("?")));
+                           (read.portError ? PortErrorText(*read.portError, MeterctlPortWords)
+                                           : std::string("?")));
         case FailureReason::Exception:
-            return Finding(meter + " answers with " + ReasonText(verdict) +
+            return Finding(meter + " answers with " + ReasonWords(verdict) +
                            " to a read of its settings block: it is not this kind of meter, "
                            "or it is faulty; check its model and its manual");
         case FailureReason::OtherAddress:
@@ -146,7 +148,7 @@ int RunDiagnose(const CliOptions& o, MeterSession& session, const std::string& d
                            "power");
         default:
             return Finding("bytes come back from " + meter + " but never a valid frame (" +
-                           ReasonText(verdict) +
+                           ReasonWords(verdict) +
                            "), at any baud rate or parity: check the cable, its shield and "
                            "termination, and that no other master talks on the line");
     }

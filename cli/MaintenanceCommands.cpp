@@ -40,12 +40,12 @@ int RunClearEnergy(const CliOptions& o, MeterSession& session) {
         const ExchangeOutcome write =
             session.WriteSingle(o.address, steps[i].reg, steps[i].value, o.Timeout());
         if (write.portError) {
-            Note(PortErrorText(*write.portError));
+            Note(PortErrorText(*write.portError, MeterctlPortWords));
             return kExitPort;
         }
         if (!write.ok) {
             Note("the meter did not confirm " + StepText(i, steps[i]) + ": " +
-                 ReasonText(write.verdict));
+                 ReasonWords(write.verdict));
             // Once the guard is open it is closed again, whatever else failed.
             if (i > 0 && i + 1 < steps.size()) {
                 (void)session.WriteSingle(o.address, steps.back().reg, steps.back().value,
@@ -93,14 +93,14 @@ int RunFactoryInit(const CliOptions& o, MeterSession& session) {
         const ExchangeOutcome write =
             session.WriteSingle(o.address, steps[i].reg, steps[i].value, o.Timeout());
         if (write.portError) {
-            Note(PortErrorText(*write.portError));
+            Note(PortErrorText(*write.portError, MeterctlPortWords));
             return kExitPort;
         }
         if (write.ok) {
             continue;
         }
-        const std::string line =
-            "the meter did not confirm " + StepText(i, steps[i]) + ": " + ReasonText(write.verdict);
+        const std::string line = "the meter did not confirm " + StepText(i, steps[i]) + ": " +
+                                 ReasonWords(write.verdict);
         if (!MovesTheMeter(steps[i])) {
             Note(line + "; factory initialisation stopped");
             return kExitFailed;
@@ -108,12 +108,12 @@ int RunFactoryInit(const CliOptions& o, MeterSession& session) {
         Note(line);
     }
     if (const std::optional<PortError> error = session.SetLine(kFactoryBaud, kFactoryParity)) {
-        Note(PortErrorText(*error));
+        Note(PortErrorText(*error, MeterctlPortWords));
         return kExitPort;
     }
     const ExchangeOutcome found = ReadSettings(session, o, kFactoryAddress, o.Retries());
     if (found.portError) {
-        Note(PortErrorText(*found.portError));
+        Note(PortErrorText(*found.portError, MeterctlPortWords));
         return kExitPort;
     }
     if (found.ok) {
@@ -122,7 +122,7 @@ int RunFactoryInit(const CliOptions& o, MeterSession& session) {
         return kExitOk;
     }
     Note("no meter answers at address 1, " + LineText(kFactoryBaud, kFactoryParity) + " (" +
-         ReasonText(found.verdict) + ")");
+         ReasonWords(found.verdict) + ")");
     // The address step is the last one: when only it went unheard, the meter is at its old
     // address on the factory line.
     if (o.address != kFactoryAddress) {

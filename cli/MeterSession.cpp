@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "link/CharacterTime.h"
 #include "link/SettingsText.h"
 
 MeterSession::MeterSession(SerialBackend& backend, Clock& clock)
@@ -35,24 +36,16 @@ void MeterSession::Close() {
     (void)m_comm.TakeError();
 }
 
-std::uint32_t MeterSession::WireMs(int characters, int baud) {
-    if (baud <= 0 || characters <= 0) {
-        return 0;
-    }
-    const auto bits = static_cast<std::uint64_t>(characters) * 11000u;
-    const auto rate = static_cast<std::uint64_t>(baud);
-    return static_cast<std::uint32_t>((bits + rate - 1) / rate);
-}
-
 std::uint32_t MeterSession::FramedWaitMs(std::uint32_t timeoutMs, int replyLength, int baud) {
-    return std::max(timeoutMs, WireMs(replyLength, baud) + MeterLink::InterFrameSilenceMs(baud));
+    return std::max(timeoutMs,
+                    CharactersMs(replyLength, baud) + MeterLink::InterFrameSilenceMs(baud));
 }
 
 void MeterSession::KeepFrameGap() {
     if (!m_lastReplyTick) {
         return;
     }
-    const std::uint32_t gap = static_cast<std::uint32_t>((38500 + m_baud - 1) / m_baud);
+    const std::uint32_t gap = FrameGapMs(m_baud);
     const std::uint32_t since = m_clock.GetTickCount() - *m_lastReplyTick;
     if (since < gap) {
         m_clock.Sleep(gap - since);

@@ -58,8 +58,6 @@ public:
     // The framed wait for a response timeout: never shorter than the reply itself takes on
     // the wire plus the silence that ends it.
     static std::uint32_t FramedWaitMs(std::uint32_t timeoutMs, int replyLength, int baud);
-    // Milliseconds of n characters of 11 bits, rounded up.
-    static std::uint32_t WireMs(int characters, int baud);
 
 private:
     ExchangeOutcome Exchange(std::int16_t length, std::uint8_t function, std::uint8_t address,

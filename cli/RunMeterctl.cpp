@@ -40,7 +40,7 @@ int RunMeterctl(const std::vector<std::string>& arguments) {
         return RunDiagnose(o, session, *device);
     }
     if (const std::optional<PortError> failure = session.Open(*device, o.baud, o.parity)) {
-        Note(PortErrorText(*failure));
+        Note(PortErrorText(*failure, MeterctlPortWords));
         return kExitPort;
     }
     switch (o.command) {

@@ -79,7 +79,7 @@ int RunScan(const CliOptions& o, MeterSession& session) {
             if (baud != session.Baud() || parity != session.Parity()) {
                 if (const std::optional<PortError> error = session.SetLine(baud, parity)) {
                     progress.Done();
-                    Note(PortErrorText(*error));
+                    Note(PortErrorText(*error, MeterctlPortWords));
                     return kExitPort;
                 }
             }
@@ -90,7 +90,7 @@ int RunScan(const CliOptions& o, MeterSession& session) {
                                  meter::kProbeRegisters, o.Timeout(), o.Retries());
                 if (probe.portError) {
                     progress.Done();
-                    Note(PortErrorText(*probe.portError));
+                    Note(PortErrorText(*probe.portError, MeterctlPortWords));
                     return kExitPort;
                 }
                 // A meter that refuses the probe with an exception is a meter all the same.
@@ -110,7 +110,7 @@ int RunScan(const CliOptions& o, MeterSession& session) {
             {{std::to_string(meter.address), true},
              {std::to_string(meter.baud), true},
              {ParityName(meter.parity), false},
-             {meter.verdict.reason == FailureReason::None ? "reply" : ReasonText(meter.verdict),
+             {meter.verdict.reason == FailureReason::None ? "reply" : ReasonWords(meter.verdict),
               false}});
     }
     if (!found.empty() || o.format != OutputFormat::Table) {

@@ -67,22 +67,22 @@ int Move(const CliOptions& o, MeterSession& session, const std::string& what, st
     const LinePlace old{o.address, session.Baud(), session.Parity()};
     const ExchangeOutcome write = session.WriteSingle(old.address, reg, code, o.Timeout());
     if (write.portError) {
-        Note(PortErrorText(*write.portError));
+        Note(PortErrorText(*write.portError, MeterctlPortWords));
         return kExitPort;
     }
     if (write.verdict.reason == FailureReason::Exception) {
-        Note("the meter refused the " + what + ": " + ReasonText(write.verdict));
+        Note("the meter refused the " + what + ": " + ReasonWords(write.verdict));
         return kExitFailed;
     }
     if (!write.ok) {
-        Note("the meter did not confirm the " + what + " (" + ReasonText(write.verdict) +
+        Note("the meter did not confirm the " + what + " (" + ReasonWords(write.verdict) +
              "); looking for it, without writing again");
     }
     std::optional<PortError> portError;
     const std::optional<meter::SettingsBlock> atNew =
         AnswersAt(o, session, next, write.ok ? o.Retries() : 0, &portError);
     if (portError) {
-        Note(PortErrorText(*portError));
+        Note(PortErrorText(*portError, MeterctlPortWords));
         return kExitPort;
     }
     if (atNew && holds(*atNew)) {
@@ -95,7 +95,7 @@ int Move(const CliOptions& o, MeterSession& session, const std::string& what, st
     }
     const std::optional<meter::SettingsBlock> atOld = AnswersAt(o, session, old, 0, &portError);
     if (portError) {
-        Note(PortErrorText(*portError));
+        Note(PortErrorText(*portError, MeterctlPortWords));
         return kExitPort;
     }
     if (atNew) {
@@ -113,10 +113,10 @@ int Write(const CliOptions& o, MeterSession& session, const std::string& what,
           const ExchangeOutcome& write, const Holds& holds) {
     if (!write.ok) {
         if (write.portError) {
-            Note(PortErrorText(*write.portError));
+            Note(PortErrorText(*write.portError, MeterctlPortWords));
             return kExitPort;
         }
-        Note("the meter did not confirm the " + what + ": " + ReasonText(write.verdict));
+        Note("the meter did not confirm the " + what + ": " + ReasonWords(write.verdict));
         return kExitFailed;
     }
     return ShowHeld(o, session, what, holds);

@@ -92,10 +92,11 @@ Poll PollOnce(const CliOptions& o, MeterSession& session) {
                                            values.Data(), meter::kPowerScaleAfterSettingsRead);
     } else if (failed.portError) {
         poll.portError = failed.portError;
-        poll.reason = "port error: " + PortErrorText(*failed.portError) + "; retrying every second";
+        poll.reason = "port error: " + PortErrorText(*failed.portError, MeterctlPortWords) +
+                      "; retrying every second";
     } else {
-        poll.reason =
-            std::string(settings.ok ? "measurements: " : "settings: ") + ReasonText(failed.verdict);
+        poll.reason = std::string(settings.ok ? "measurements: " : "settings: ") +
+                      ReasonWords(failed.verdict);
     }
     return poll;
 }

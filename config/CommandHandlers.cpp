@@ -10,8 +10,8 @@
 #include "link/CFormat.h"
 #include "link/Exchange.h"
 #include "meter/MeterCommands.h"
-#include "meter/SystemParams.h"
 #include "monitor/CMeterMonitorDlg.h"
+#include "monitor/MeterTexts.h"
 #include "res/Texts.h"
 #include "ui/Language.h"
 

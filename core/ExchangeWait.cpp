@@ -3,9 +3,10 @@
 
 #include <algorithm>
 
+#include "link/CharacterTime.h"
+
 namespace {
 
-constexpr std::uint64_t kBitsPerChar = 11;
 constexpr std::uint64_t kTurnaroundMs = 50;
 
 }  // namespace
@@ -16,9 +17,6 @@ std::uint32_t ExchangeWaitMs(std::uint32_t requiredMs, int requestChars, int rep
     if (baud <= 0 || chars == 0) {
         return requiredMs;
     }
-    // Whole milliseconds, rounded up: the line must be done before the collection.
-    const std::uint64_t bitMs = kBitsPerChar * static_cast<std::uint64_t>(chars) * 1000;
-    const std::uint64_t rate = static_cast<std::uint64_t>(baud);
-    const std::uint64_t lineMs = (bitMs + rate - 1) / rate + kTurnaroundMs;
+    const std::uint64_t lineMs = CharactersMs(chars, baud) + kTurnaroundMs;
     return static_cast<std::uint32_t>(std::max<std::uint64_t>(requiredMs, lineMs));
 }

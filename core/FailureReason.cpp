@@ -8,11 +8,6 @@
 
 namespace {
 
-bool CrcHolds(const std::uint8_t* frame, int length) {
-    const std::uint16_t crc = ModbusCrc16(frame, static_cast<std::int16_t>(length - 2));
-    return frame[length - 2] == (crc >> 8) && frame[length - 1] == (crc & 0xFF);
-}
-
 // Marks the bytes of every copy of the request in the buffer.
 std::vector<bool> EchoMask(const std::uint8_t* buf, int count, const std::uint8_t* request,
                            int requestLength) {
@@ -49,7 +44,7 @@ ReplyVerdict JudgeCollection(const std::uint8_t* buf, int count, std::uint8_t fu
         }
         const int left = count - i;
         if (buf[i] == address && buf[i + 1] == exceptionFunction && left >= 5 &&
-            CrcHolds(buf + i, 5)) {
+            CrcHolds(buf, i, 5)) {
             return {FailureReason::Exception, buf[i + 2], 0};
         }
         if (buf[i + 1] != function || left < 2) {
@@ -58,7 +53,7 @@ ReplyVerdict JudgeCollection(const std::uint8_t* buf, int count, std::uint8_t fu
         if (buf[i] != address) {
             // A reply length that cannot hold a CRC names no frame to check.
             if (!otherAddress && replyLength >= 2 && left >= replyLength &&
-                CrcHolds(buf + i, replyLength)) {
+                CrcHolds(buf, i, replyLength)) {
                 otherAddress = true;
                 otherAt = buf[i];
             }

@@ -4,30 +4,18 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "link/CharacterTime.h"
 #include "link/Exchange.h"
 #include "link/SettingsText.h"
 
 namespace {
 
-// Wire time of n characters of 11 bits, rounded up to whole milliseconds.
-std::uint32_t CharactersMs(int characters, int baud) {
-    if (baud <= 0 || characters <= 0) {
-        return 0;
-    }
-    const std::uint64_t bits = 11ull * static_cast<std::uint64_t>(characters) * 1000ull;
-    return static_cast<std::uint32_t>((bits + static_cast<std::uint64_t>(baud) - 1) /
-                                      static_cast<std::uint64_t>(baud));
-}
-
 bool CompleteException(const std::uint8_t* buf, int count, std::uint8_t function,
                        std::uint8_t address) {
     const auto exceptionFunction = static_cast<std::uint8_t>(function | 0x80);
     for (int i = 0; i + 5 <= count; ++i) {
-        if (buf[i] == address && buf[i + 1] == exceptionFunction) {
-            const std::uint16_t crc = ModbusCrc16(buf + i, 3);
-            if (buf[i + 3] == (crc >> 8) && buf[i + 4] == (crc & 0xFF)) {
-                return true;
-            }
+        if (buf[i] == address && buf[i + 1] == exceptionFunction && CrcHolds(buf, i, 5)) {
+            return true;
         }
     }
     return false;
@@ -40,10 +28,8 @@ MeterLink::MeterLink(CMSComm& comm, Clock& clock, std::uint8_t (&txFrame)[kTxFra
     : m_comm(comm), m_clock(clock), m_txFrame(txFrame), m_rxBuf(rxBuf) {}
 
 std::uint32_t MeterLink::InterFrameSilenceMs(int baud) {
-    // 3.5 characters of 11 bits, rounded up; never below 20 ms, which USB adapters need.
-    const std::uint32_t chars =
-        baud > 0 ? static_cast<std::uint32_t>((38500 + baud - 1) / baud) : 0;
-    return std::max<std::uint32_t>(chars, 20);
+    // Never below 20 ms, which USB adapters need.
+    return std::max<std::uint32_t>(FrameGapMs(baud), 20);
 }
 
 int MeterLink::Baud() const {

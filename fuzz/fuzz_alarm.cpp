@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The two status bytes decoded into flags, texts and colours, against the field layout.
+// The two status bytes decoded into flags, levels and colours, against the field layout.
 // Input: voltage status, current status, then control ids (16 bits each) to colour.
+
+#include <optional>
 
 #include "fuzz/FuzzSeeds.h"
 #include "meter/AlarmStatus.h"
@@ -37,15 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t volt = in.Byte();
     const std::uint8_t curr = in.Byte();
     const AlarmDecode decoded = DecodeAlarmBytes(volt, curr);
-    FUZZ_CHECK(decoded.texts.size() == 7);
+    FUZZ_CHECK(decoded.fields.size() == 7);
     for (int field = 0; field < 4; ++field) {
         FUZZ_CHECK((decoded.volt[field] == 1) == Alarm(volt, field));
         FUZZ_CHECK((decoded.curr[field] == 1) == Alarm(curr, field));
         FUZZ_CHECK(decoded.volt[field] <= 1 && decoded.curr[field] <= 1);
     }
-    for (const ControlText& text : decoded.texts) {
-        FUZZ_CHECK(!text.text.empty());
-        FUZZ_CHECK(AlarmFlagForControl(text.id, decoded.volt, decoded.curr).has_value());
+    // Each field's control is coloured exactly when the field reads under or over.
+    for (const AlarmField& field : decoded.fields) {
+        const std::optional<bool> flag = AlarmFlagForControl(field.id, decoded.volt, decoded.curr);
+        FUZZ_CHECK(flag.has_value() && *flag == (field.level != AlarmLevel::Normal));
     }
     while (!in.Empty()) {
         const int id = static_cast<std::int16_t>(in.Word());

@@ -14,6 +14,7 @@
 #include "meter/MeterMap.h"
 #include "meter/Reading.h"
 #include "meter/SystemParams.h"
+#include "monitor/MeterTexts.h"
 #include "sim/MeterModel.h"
 #include "tests/support/WorkedFrames.h"
 

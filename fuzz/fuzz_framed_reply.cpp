@@ -11,6 +11,7 @@
 
 #include "core/MeterLink.h"
 #include "fuzz/FuzzSeeds.h"
+#include "link/CharacterTime.h"
 #include "link/SettingsText.h"
 #include "tests/support/FakeSerialBackend.h"
 #include "tests/support/FrameBytes.h"
@@ -104,10 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto length = static_cast<std::int16_t>(request.size());
     const TransactionResult result = link.TransactFramed(length, options);
 
-    // Request on the wire (11 bits a character, rounded up), then the timeout.
-    const auto bits = static_cast<std::uint32_t>(11'000 * request.size());
-    const std::uint32_t wire =
-        (bits + static_cast<std::uint32_t>(baud) - 1) / static_cast<std::uint32_t>(baud);
+    // The request on the wire, then the timeout.
+    const std::uint32_t wire = CharactersMs(static_cast<std::int64_t>(request.size()), baud);
     FUZZ_CHECK(clock.GetTickCount() - start <= wire + options.timeoutMs);
     FUZZ_CHECK(result.count >= 0 && result.count <= kRxBufSize);
     const std::int16_t found =

@@ -104,6 +104,15 @@ std::int16_t BuildWriteTwo(std::uint8_t* frame, std::uint8_t addr, std::uint16_t
     return 13;
 }
 
+bool CrcHolds(const std::uint8_t* buf, int offset, int length) {
+    if (buf == nullptr || offset < 0 || length < 2) {
+        return false;
+    }
+    const std::uint8_t* frame = buf + offset;
+    const std::uint16_t crc = ModbusCrc16(frame, static_cast<std::int16_t>(length - 2));
+    return frame[length - 2] == (crc >> 8) && frame[length - 1] == (crc & 0xFF);
+}
+
 std::int16_t FindResponse(const std::uint8_t* buf, std::int16_t count, std::uint8_t function,
                           std::uint8_t address, std::int16_t frameLength) {
     // Below two bytes the CRC bytes would lie before the candidate or past the count.
@@ -115,8 +124,7 @@ std::int16_t FindResponse(const std::uint8_t* buf, std::int16_t count, std::uint
         if (buf[i] != address || buf[i + 1] != function) {
             continue;
         }
-        const std::uint16_t crc = ModbusCrc16(buf + i, static_cast<std::int16_t>(frameLength - 2));
-        if (buf[i + frameLength - 2] == (crc >> 8) && buf[i + frameLength - 1] == (crc & 0xFF)) {
+        if (CrcHolds(buf, i, frameLength)) {
             return static_cast<std::int16_t>(i);
         }
     }

@@ -36,6 +36,10 @@ constexpr std::int16_t ReadReplyLength(int registers) {
 }
 constexpr std::int16_t kWriteReplyLength = 8;
 
+// Whether the `length` bytes from buf[offset] end in the CRC of the bytes before it. A
+// length below 2 leaves no room for the CRC and never holds.
+bool CrcHolds(const std::uint8_t* buf, int offset, int length);
+
 // Position of the first valid reply (address, function, CRC over frameLength bytes) within
 // the first `count` bytes of buf, or -1. Exception replies never match.
 std::int16_t FindResponse(const std::uint8_t* buf, std::int16_t count, std::uint8_t function,

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "meter/AlarmStatus.h"
 
-#include "res/Texts.h"
 #include "res/resource.h"
 
 namespace {
@@ -10,30 +9,14 @@ std::uint8_t Field(std::uint8_t status, int field) {
     return static_cast<std::uint8_t>(status >> (6 - 2 * field) & 0x03);
 }
 
-// 0 and 3 both read as normal.
-bool IsAlarm(std::uint8_t value) {
-    return value == 1 || value == 2;
-}
-
-const char* VoltageText(std::uint8_t value) {
+AlarmLevel Level(std::uint8_t value) {
     switch (value) {
         case 1:
-            return texts::kUnderVoltage;
+            return AlarmLevel::Under;
         case 2:
-            return texts::kOverVoltage;
+            return AlarmLevel::Over;
         default:
-            return texts::kNormal;
-    }
-}
-
-const char* CurrentText(std::uint8_t value) {
-    switch (value) {
-        case 1:
-            return texts::kUnderCurrent;
-        case 2:
-            return texts::kOverCurrent;
-        default:
-            return texts::kNormal;
+            return AlarmLevel::Normal;
     }
 }
 
@@ -47,18 +30,18 @@ constexpr int kCurrentTextControls[4] = {IDC_CURR_STATUS_0, IDC_CURR_STATUS_1, I
 
 AlarmDecode DecodeAlarmBytes(std::uint8_t voltageStatus, std::uint8_t currentStatus) {
     AlarmDecode out;
-    out.texts.reserve(7);
+    out.fields.reserve(7);
     for (int field = 0; field < 4; ++field) {
-        const std::uint8_t value = Field(voltageStatus, field);
-        out.volt[field] = IsAlarm(value) ? 1 : 0;
+        const AlarmLevel level = Level(Field(voltageStatus, field));
+        out.volt[field] = level != AlarmLevel::Normal ? 1 : 0;
         if (kVoltageTextControls[field] != 0) {
-            out.texts.push_back({kVoltageTextControls[field], VoltageText(value)});
+            out.fields.push_back({kVoltageTextControls[field], AlarmQuantity::Voltage, level});
         }
     }
     for (int field = 0; field < 4; ++field) {
-        const std::uint8_t value = Field(currentStatus, field);
-        out.curr[field] = IsAlarm(value) ? 1 : 0;
-        out.texts.push_back({kCurrentTextControls[field], CurrentText(value)});
+        const AlarmLevel level = Level(Field(currentStatus, field));
+        out.curr[field] = level != AlarmLevel::Normal ? 1 : 0;
+        out.fields.push_back({kCurrentTextControls[field], AlarmQuantity::Current, level});
     }
     return out;
 }

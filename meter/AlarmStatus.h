@@ -5,14 +5,25 @@
 #include <optional>
 #include <vector>
 
-#include "meter/ControlText.h"
+enum class AlarmQuantity : std::uint8_t { Voltage, Current };
+// What a field says: 1 under, 2 over; 0 and 3 both read as normal.
+enum class AlarmLevel : std::uint8_t { Normal, Under, Over };
+
+// A field shown in a control of its own; the window words it.
+struct AlarmField {
+    int id;
+    AlarmQuantity quantity;
+    AlarmLevel level;
+
+    bool operator==(const AlarmField&) const = default;
+};
 
 struct AlarmDecode {
     std::uint8_t volt[4] = {};  // 1 = alarm
     std::uint8_t curr[4] = {};
-    // Texts in the order written: 1065, 1072, 1073, 1074, 1075, 1076, 1077 (the source texts;
-    // the window translates them).
-    std::vector<ControlText> texts;
+    // The fields with a control, in the order written: 1065, 1072, 1073, 1074, 1075, 1076,
+    // 1077.
+    std::vector<AlarmField> fields;
 };
 
 // Four 2-bit fields per byte, field 0 in bits 7-6: 1 under, 2 over, 0 and 3 normal.

@@ -4,7 +4,6 @@
 #include <climits>
 
 #include "link/CFormat.h"
-#include "res/Texts.h"
 
 std::optional<int> PollIntervalForBaud(int baud) {
     switch (baud) {
@@ -29,27 +28,6 @@ ScanStep NextScanStep(int scanAddr) {
         return {scanAddr, scanAddr + 1};
     }
     return {0, 1};
-}
-
-std::string PortSummaryText(const std::string& port, int baud, int parity, bool compact,
-                            TextLookup lookup) {
-    const std::string format =
-        lookup(compact ? texts::kSummaryPortBaudCompact : texts::kSummaryPortBaud);
-    std::string out = CFormat(format.c_str(), port.c_str(), baud);
-    switch (parity) {
-        case 0:
-            out += lookup(texts::kParityNone);
-            break;
-        case 1:
-            out += lookup(texts::kParityOdd);
-            break;
-        case 2:
-            out += lookup(texts::kParityEven);
-            break;
-        default:
-            break;
-    }
-    return out;
 }
 
 long long FailedPolls(long long ticks, long long replies) {

@@ -4,8 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "res/TextLookup.h"
-
 // Period of timers 1 and 2 for the start-up baud rate; nullopt for a rate outside the table.
 std::optional<int> PollIntervalForBaud(int baud);
 
@@ -16,12 +14,6 @@ struct ScanStep {
     int next;
 };
 ScanStep NextScanStep(int scanAddr);
-
-// Edit 1057. `port` is the port as shown (number or device path); parity 0, 1, 2 add the
-// parity line, any other value adds nothing. Compact is the scan's form without blanks. The
-// window passes its translation as `lookup`.
-std::string PortSummaryText(const std::string& port, int baud, int parity, bool compact,
-                            TextLookup lookup = SourceText);
 
 // Failed polls and their share, without 32-bit overflow however long the program polls.
 // `replies` is m_nReplyCount as the window keeps it (-1 before the first decoded reply), so

@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "link/CFormat.h"
-#include "res/Texts.h"
 
 namespace {
 
@@ -21,8 +20,4 @@ std::optional<int> DecimalScaleFor(std::uint8_t exponent) {
 
 std::string SystemParamSummary(std::uint8_t shown, std::uint8_t accuracy, int decimalScale) {
     return CFormat("%d,%d,%d", shown, accuracy, decimalScale);
-}
-
-const char* AccuracyCaption(std::uint8_t accuracy) {
-    return accuracy == 0 ? texts::kAccuracy05 : texts::kAccuracy02;
 }

@@ -12,7 +12,3 @@ std::optional<int> DecimalScaleFor(std::uint8_t exponent);
 
 // Edit 1064: "%d,%d,%d" of byte 11, the accuracy flag and the decimal scale.
 std::string SystemParamSummary(std::uint8_t shown, std::uint8_t accuracy, int decimalScale);
-
-// Caption of button 1009: "0.5级" for 0, "0.2级" otherwise (the source text; the window
-// translates it).
-const char* AccuracyCaption(std::uint8_t accuracy);

@@ -23,6 +23,7 @@
 #include "meter/SystemParams.h"
 #include "monitor/CommandMenus.h"
 #include "monitor/MeasurementBoxes.h"
+#include "monitor/MeterTexts.h"
 #include "monitor/MonitorViews.h"
 #include "monitor/PortErrorText.h"
 #include "res/Texts.h"
@@ -567,8 +568,8 @@ void CMeterMonitorDlg::ShowAlarms(const AlarmBytes& bytes) {
     const AlarmDecode decoded = DecodeAlarmBytes(bytes.voltage, bytes.current);
     std::copy(std::begin(decoded.volt), std::end(decoded.volt), std::begin(m_bVoltAlarm));
     std::copy(std::begin(decoded.curr), std::end(decoded.curr), std::begin(m_bCurrAlarm));
-    for (const ControlText& entry : decoded.texts) {
-        SetDlgItemText(entry.id, Tr(entry.text.c_str()));
+    for (const AlarmField& field : decoded.fields) {
+        SetDlgItemText(field.id, Tr(AlarmText(field)));
     }
     OnCtlColor();
 }
@@ -680,7 +681,7 @@ bool CMeterMonitorDlg::ReportPortError(std::optional<PortError> error, bool rele
             error->device = number + " (" + error->device + ")";
         }
     }
-    AfxMessageBox(this, Text(PortErrorText(*error)));
+    AfxMessageBox(this, Text(PortErrorText(*error, TrPortWords)));
     return true;
 }
 

@@ -3,9 +3,8 @@
 
 #include <string>
 
-#include "link/PortError.h"
+#include "core/PortErrorText.h"
 
-// The message the user reads for a port error: the port, the cause in plain words and what
-// to do, in the language of the user interface. The one place where an error kind becomes
-// text.
-std::string PortErrorText(const PortError& error);
+// The window's words for port errors: the texts of res/Texts.h in the language of the user
+// interface. The window shows PortErrorText(error, TrPortWords).
+std::string TrPortWords(PortWords word, int sysErrno);

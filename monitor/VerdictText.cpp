@@ -4,7 +4,10 @@
 #include "link/CFormat.h"
 #include "res/Texts.h"
 
-const char* ExceptionName(std::uint8_t code) {
+namespace {
+
+// The name of a Modbus exception code (the source text).
+const char* ExceptionSource(std::uint8_t code) {
     switch (code) {
         case 1:
             return texts::kException1;
@@ -29,6 +32,8 @@ const char* ExceptionName(std::uint8_t code) {
     }
 }
 
+}  // namespace
+
 std::string FailureShortText(const ReplyVerdict& verdict, TextLookup lookup) {
     switch (verdict.reason) {
         case FailureReason::None:
@@ -37,7 +42,7 @@ std::string FailureShortText(const ReplyVerdict& verdict, TextLookup lookup) {
             return lookup(texts::kReasonPortError);
         case FailureReason::Exception:
             return CFormat(lookup(texts::kReasonException).c_str(), verdict.exceptionCode,
-                           lookup(ExceptionName(verdict.exceptionCode)).c_str());
+                           lookup(ExceptionSource(verdict.exceptionCode)).c_str());
         case FailureReason::OtherAddress:
             return CFormat(lookup(texts::kReasonOtherAddress).c_str(), verdict.otherAddress);
         case FailureReason::BadCrc:

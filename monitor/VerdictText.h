@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "core/ExchangeObserver.h"
@@ -9,10 +8,8 @@
 #include "res/TextLookup.h"
 
 // The texts are made from the source texts through `lookup`: the user interface passes its
-// translation.
+// translation, whose English says what core's ReasonWords says.
 
-// The name of a Modbus exception code (the source text).
-const char* ExceptionName(std::uint8_t code);
 // What went wrong, in a few words ("无应答"); empty for a found reply.
 std::string FailureShortText(const ReplyVerdict& verdict, TextLookup lookup = SourceText);
 // What went wrong and what to check ("无应答：请检查接线、子机地址和仪表电源").

@@ -725,27 +725,27 @@ Choose a real serial port in &quot;Line settings&quot;.</translation>
     </message>
     <message>
         <source>收到数据，但没有有效的帧</source>
-        <translation>Bytes received, but no valid frame</translation>
+        <translation>Bytes but no valid frame</translation>
     </message>
     <message>
         <source>应答不完整</source>
-        <translation>Incomplete reply</translation>
+        <translation>A reply cut short</translation>
     </message>
     <message>
         <source>应答的 CRC 校验错误</source>
-        <translation>Reply with a bad CRC</translation>
+        <translation>A reply with a bad CRC</translation>
     </message>
     <message>
         <source>收到地址 %d 的应答</source>
-        <translation>Reply from address %d</translation>
+        <translation>A reply from address %d</translation>
     </message>
     <message>
         <source>仪表返回异常 %d（%s）</source>
-        <translation>The meter returned exception %d (%s)</translation>
+        <translation>Exception %d (%s)</translation>
     </message>
     <message>
         <source>只收到本机发出的请求（回波）</source>
-        <translation>Only this computer&apos;s own request came back (echo)</translation>
+        <translation>Only our own request came back (the adapter echoes)</translation>
     </message>
     <message>
         <source>串行口出错</source>
@@ -789,7 +789,7 @@ Choose a real serial port in &quot;Line settings&quot;.</translation>
     </message>
     <message>
         <source>从站设备故障</source>
-        <translation>slave device failure</translation>
+        <translation>server device failure</translation>
     </message>
     <message>
         <source>确认</source>
@@ -797,7 +797,7 @@ Choose a real serial port in &quot;Line settings&quot;.</translation>
     </message>
     <message>
         <source>从站设备忙</source>
-        <translation>slave device busy</translation>
+        <translation>server device busy</translation>
     </message>
     <message>
         <source>存储奇偶性差错</source>

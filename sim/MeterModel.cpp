@@ -45,11 +45,6 @@ std::vector<std::uint8_t> Exception(const std::uint8_t* request, std::uint8_t co
     return WithCrc({request[0], static_cast<std::uint8_t>(request[1] | 0x80), code});
 }
 
-bool CrcMatches(const std::uint8_t* frame, std::size_t length) {
-    const std::uint16_t crc = ModbusCrc16(frame, static_cast<std::int16_t>(length - 2));
-    return frame[length - 2] == (crc >> 8) && frame[length - 1] == (crc & 0xFF);
-}
-
 bool IsEnergyRegister(std::uint16_t address) {
     return address >= kEnergyRegister[0] && address < kMeasureRegisters;
 }
@@ -132,7 +127,7 @@ std::optional<std::vector<std::uint8_t>> MeterModel::Handle(const std::uint8_t* 
     }
     const int expected = RequestLength(frame, length);
     if (expected <= 0 || static_cast<std::size_t>(expected) != length ||
-        !CrcMatches(frame, length)) {
+        !CrcHolds(frame, 0, expected)) {
         return std::nullopt;
     }
     // Broadcasts and requests for other meters are not for us.

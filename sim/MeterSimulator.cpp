@@ -12,6 +12,7 @@
 #include <cstring>
 #include <deque>
 
+#include "link/CharacterTime.h"
 #include "link/ModbusFrames.h"
 #include "sim/PtyLine.h"
 
@@ -29,19 +30,14 @@ constexpr std::size_t kHeardLimit = 4096;
 constexpr std::uint8_t kServerDeviceFailure = 0x04;
 constexpr std::uint8_t kNoise[] = {0x00, 0xFF, 0x3C};
 
-// One character of 11 bits: start, 8 data, parity or second stop, stop.
+// A meter set to no baud rate still paces its replies, as at 1 baud.
 Micros CharTime(int baud) {
-    return Micros(11'000'000 / std::max(baud, 1));
+    return Micros(CharacterMicros(std::max(baud, 1)));
 }
 
 void CloseCrc(Bytes& frame) {
     const auto length = static_cast<std::int16_t>(frame.size() - 2);
     AppendCrc(frame.data(), length);
-}
-
-bool CrcMatches(const Bytes& data, std::size_t length) {
-    const std::uint16_t crc = ModbusCrc16(data.data(), static_cast<std::int16_t>(length - 2));
-    return data[length - 2] == (crc >> 8) && data[length - 1] == (crc & 0xFF);
 }
 
 }  // namespace
@@ -311,7 +307,7 @@ void MeterSimulator::Impl::TakeFrames(Meter& meter, bool firstToHear, SteadyTime
         if (length == 0 || (length > 0 && static_cast<std::size_t>(length) > rx.size())) {
             return;
         }
-        if (length < 0 || !CrcMatches(rx, static_cast<std::size_t>(length))) {
+        if (length < 0 || !CrcHolds(rx.data(), 0, length)) {
             rx.erase(rx.begin());
             continue;
         }

@@ -251,8 +251,8 @@ private slots:
         for (int kind = int(PortErrorKind::NoDevice); kind <= int(PortErrorKind::Other); ++kind) {
             for (const char* device : {"/dev/ttyUSB0", "3"}) {
                 for (int sysErrno : {0, 5, 110}) {
-                    const QString text = QString::fromStdString(
-                        PortErrorText({PortErrorKind(kind), device, sysErrno, "9600,N,8,2"}));
+                    const QString text = QString::fromStdString(PortErrorText(
+                        {PortErrorKind(kind), device, sysErrno, "9600,N,8,2"}, TrPortWords));
                     walk.Text(QStringLiteral("port error %1").arg(kind), text);
                     QVERIFY(text.contains(QString::fromLatin1(device)));
                 }

@@ -30,7 +30,7 @@ QString Utf8(const char* text) {
 }
 
 QString Gone(const char* port) {
-    return QString::fromStdString(PortErrorText({PortErrorKind::Gone, port, 0, {}}));
+    return QString::fromStdString(PortErrorText({PortErrorKind::Gone, port, 0, {}}, TrPortWords));
 }
 
 // The width inside a line edit's frame and text margins that its text may take, less the
@@ -358,8 +358,8 @@ void WindowTest::openFailureGivesOneMessage() {
     bench.script.AnswerBox();
     bench.script.Start();
     QVERIFY(bench.window.OnInitDialog());
-    const QString expected =
-        QString::fromStdString(PortErrorText({PortErrorKind(kind), named.toStdString(), 0, {}}));
+    const QString expected = QString::fromStdString(
+        PortErrorText({PortErrorKind(kind), named.toStdString(), 0, {}}, TrPortWords));
     QCOMPARE(bench.script.Texts(), QStringList{expected});
     QVERIFY(!bench.backend.IsOpen());
     // The opening stopped at the failing step: no summary, the placeholders stay.

@@ -282,7 +282,7 @@ TEST(CliText, PortErrorsSayTheCauseAndTheFix) {
         {{PortErrorKind::Other, "/dev/ttyUSB9", EIO, {}}, "Input/output error"},
     };
     for (const auto& row : rows) {
-        const std::string text = PortErrorText(row.error);
+        const std::string text = PortErrorText(row.error, MeterctlPortWords);
         EXPECT_NE(text.find("/dev/ttyUSB9"), std::string::npos) << text;
         EXPECT_NE(text.find(row.part), std::string::npos) << text;
     }
@@ -304,7 +304,7 @@ TEST(CliText, ReasonsOfFailedExchanges) {
         {{FailureReason::Garbage}, "bytes but no valid frame"},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(ReasonText(row.verdict), row.text);
+        EXPECT_EQ(ReasonWords(row.verdict), row.text);
     }
 }
 

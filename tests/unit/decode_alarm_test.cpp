@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "meter/AlarmStatus.h"
+#include "monitor/MeterTexts.h"
 #include "res/resource.h"
 #include "tests/unit/control_text_print.h"
 
@@ -44,7 +45,11 @@ TEST_P(DecodeAlarm, FlagsAndTexts) {
         {IDC_CURR_STATUS_1, c.currTexts[1]}, {IDC_CURR_STATUS_2, c.currTexts[2]},
         {IDC_CURR_STATUS_3, c.currTexts[3]},
     };
-    EXPECT_EQ(d.texts, expected);
+    std::vector<ControlText> shown;
+    for (const AlarmField& field : d.fields) {
+        shown.push_back({field.id, AlarmText(field)});
+    }
+    EXPECT_EQ(shown, expected);
 }
 
 constexpr StatusTexts kAllNormal = {nullptr, "正常", "正常", "正常"};

@@ -235,6 +235,48 @@ TEST(FindResponse, ReplyAtTheEndOfAFullBuffer) {
     EXPECT_EQ(FindResponse(buffer.data(), Len(buffer), 3, 1, 7), kRxBufSize - 7);
 }
 
+TEST(CrcHolds, WorkedFramesAtAnOffset) {
+    const Bytes request = WorkedBytes("poll system block");
+    const Bytes reply = WorkedBytes("multiplier reply 1");
+    const Bytes exception = WithCrc({0x01, 0x83, 0x02});
+    const Bytes noisy = Join({{0x00, 0xFF, 0x3C}, reply, {0x55}});
+    const struct {
+        const char* what;
+        const Bytes& buffer;
+        int offset;
+        int length;
+        bool holds;
+    } rows[] = {
+        {"a request", request, 0, 8, true},
+        {"a reply after noise", noisy, 3, 7, true},
+        {"the noise taken for the frame", noisy, 0, 7, false},
+        {"one byte too many", noisy, 3, 8, false},
+        {"one byte too few", noisy, 3, 6, false},
+        {"an exception reply", exception, 0, 5, true},
+        {"no room for a CRC", reply, 0, 1, false},
+        {"nothing at all", reply, 0, 0, false},
+        {"a negative offset", noisy, -1, 7, false},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(CrcHolds(row.buffer.data(), row.offset, row.length), row.holds) << row.what;
+    }
+    EXPECT_FALSE(CrcHolds(nullptr, 0, 8));
+    // Two bytes carry the CRC of nothing, which is the initial value.
+    const Bytes empty = {0xFF, 0xFF};
+    EXPECT_TRUE(CrcHolds(empty.data(), 0, 2));
+}
+
+TEST(CrcHolds, AnyCorruptedByteBreaksIt) {
+    const Bytes reply = WorkedBytes("multiplier reply 1");
+    for (std::size_t at = 0; at < reply.size(); ++at) {
+        for (int flip : {0x01, 0x80, 0xFF}) {
+            Bytes corrupt = Join({{0x00}, reply});
+            corrupt[at + 1] = static_cast<std::uint8_t>(corrupt[at + 1] ^ flip);
+            EXPECT_FALSE(CrcHolds(corrupt.data(), 1, Len(reply))) << "byte " << at;
+        }
+    }
+}
+
 TEST(HexTrace, TwoUpperCaseDigitsCarriageReturnBlank) {
     const Bytes request = WorkedBytes("read 10 at 0");
     EXPECT_EQ(HexTrace(request.data(), 8), "01\r 03\r 00\r 00\r 00\r 0A\r C5\r CD\r ");

@@ -1,17 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The English translation: complete, free of Chinese, with the formats' conversions intact,
-// and what the program loads; the command line and its help in both languages.
+// what the program loads, and saying why an exchange failed in meterctl's words; the command
+// line and its help in both languages.
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <cctype>
 #include <clocale>
 #include <cwchar>
+#include <string>
+#include <vector>
 
 #include "app/CMeterMonitorApp.h"
 #include "app/CommandLineHelp.h"
+#include "core/ReasonWords.h"
+#include "monitor/VerdictText.h"
 #include "res/Texts.h"
 #include "ui/Language.h"
 
@@ -146,6 +152,27 @@ private slots:
         QCOMPARE(Tr(texts::kRun), QStringLiteral("运行"));
         QCOMPARE(TrText(texts::kParityFailedHostEven),
                  std::string("改变校验方式不成功\n本机串口已改为偶校验"));
+    }
+
+    // Each failure and each exception name reads in the window as meterctl prints it; the
+    // window starts the text with a capital.
+    void failureWordsAreMeterctls() {
+        QVERIFY(UseLanguage(Language::English));
+        std::vector<ReplyVerdict> verdicts;
+        for (int reason = int(FailureReason::PortError); reason <= int(FailureReason::NoReply);
+             ++reason) {
+            verdicts.push_back({FailureReason(reason), 2, 7});
+        }
+        for (int code = 0; code <= 0xFF; ++code) {
+            verdicts.push_back({FailureReason::Exception, std::uint8_t(code), 0});
+        }
+        for (const ReplyVerdict& verdict : verdicts) {
+            std::string words = ReasonWords(verdict);
+            words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
+            QCOMPARE(QString::fromStdString(FailureShortText(verdict, TrText)),
+                     QString::fromStdString(words));
+        }
+        QVERIFY(UseLanguage(Language::Chinese));
     }
 
     void switches_data() {

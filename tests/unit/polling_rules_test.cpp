@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "meter/PollingRules.h"
+#include "monitor/MeterTexts.h"
 
 namespace {
 

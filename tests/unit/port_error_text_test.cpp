@@ -33,7 +33,7 @@ TEST(PortErrorText, NamesThePortAndTheCause) {
         {{PortErrorKind::Other, "/dev/ttyS0", 0, {}}, {"/dev/ttyS0", "未知错误"}},
     };
     for (const auto& row : rows) {
-        const std::string text = PortErrorText(row.error);
+        const std::string text = PortErrorText(row.error, TrPortWords);
         for (const std::string& word : row.words) {
             EXPECT_NE(text.find(word), std::string::npos) << text << " lacks " << word;
         }
@@ -42,7 +42,8 @@ TEST(PortErrorText, NamesThePortAndTheCause) {
 
 TEST(PortErrorText, NoEnglishSystemWordsInTheChineseWindow) {
     for (int sysErrno : {EISDIR, EFAULT, EIO, ENOMEM, EAGAIN}) {
-        const std::string text = PortErrorText({PortErrorKind::Other, "/dev/x", sysErrno, {}});
+        const std::string text =
+            PortErrorText({PortErrorKind::Other, "/dev/x", sysErrno, {}}, TrPortWords);
         EXPECT_EQ(text.find(std::strerror(sysErrno)), std::string::npos) << text;
     }
 }

@@ -9,6 +9,7 @@
 
 #include "meter/Reading.h"
 #include "meter/SystemParams.h"
+#include "monitor/MeterTexts.h"
 
 namespace {
 

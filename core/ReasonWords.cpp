@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/ReasonWords.h"
+
+namespace {
+
+struct ExceptionName {
+    std::uint8_t code;
+    const char* words;
+};
+
+// The names of the Modbus application protocol's current edition (server, not slave).
+constexpr ExceptionName kExceptionNames[] = {
+    {1, "illegal function"},
+    {2, "illegal data address"},
+    {3, "illegal data value"},
+    {4, "server device failure"},
+    {5, "acknowledge"},
+    {6, "server device busy"},
+    {8, "memory parity error"},
+    {10, "gateway path unavailable"},
+    {11, "gateway target device failed to respond"},
+};
+
+}  // namespace
+
+const char* ExceptionWords(std::uint8_t code) {
+    for (const ExceptionName& name : kExceptionNames) {
+        if (name.code == code) {
+            return name.words;
+        }
+    }
+    return "unknown exception";
+}
+
+std::string ReasonWords(const ReplyVerdict& verdict) {
+    switch (verdict.reason) {
+        case FailureReason::None:
+            return "reply found";
+        case FailureReason::PortError:
+            return "port error";
+        case FailureReason::Exception:
+            return "exception " + std::to_string(verdict.exceptionCode) + " (" +
+                   ExceptionWords(verdict.exceptionCode) + ")";
+        case FailureReason::OtherAddress:
+            return "a reply from address " + std::to_string(verdict.otherAddress);
+        case FailureReason::BadCrc:
+            return "a reply with a bad CRC";
+        case FailureReason::TooShort:
+            return "a reply cut short";
+        case FailureReason::Echo:
+            return "only our own request came back (the adapter echoes)";
+        case FailureReason::Garbage:
+            return "bytes but no valid frame";
+        case FailureReason::NoReply:
+            break;
+    }
+    return "no reply";
+}

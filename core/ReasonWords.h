@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/FailureReason.h"
+
+// The English words for why an exchange failed. meterctl prints them; the window's English
+// translation says the same, starting with a capital where a text starts (a test holds the
+// translation to this table).
+
+// The name of a Modbus exception code as the protocol names it ("illegal data address"), or
+// "unknown exception" for a code it does not define.
+const char* ExceptionWords(std::uint8_t code);
+
+// Why an exchange found no reply, in a few words: "no reply", "exception 2 (illegal data
+// address)", "a reply from address 7", ...; "reply found" when one was.
+std::string ReasonWords(const ReplyVerdict& verdict);

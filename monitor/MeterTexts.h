@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "meter/AlarmStatus.h"
+#include "res/TextLookup.h"
+
+// The main window's texts for what meter/ returns as numbers and kinds. They are source
+// texts: the window translates them.
+
+// Edit 1057. `port` is the port as shown (number or device path); parity 0, 1, 2 add the
+// parity line, any other value adds nothing. Compact is the scan's form without blanks. The
+// window passes its translation as `lookup`.
+std::string PortSummaryText(const std::string& port, int baud, int parity, bool compact,
+                            TextLookup lookup = SourceText);
+
+// Caption of button 1009: "0.5级" for 0, "0.2级" otherwise.
+const char* AccuracyCaption(std::uint8_t accuracy);
+
+// An alarm field's text: "正常", or "欠压" / "过压" for a voltage, "欠流" / "过流" for a current.
+const char* AlarmText(const AlarmField& field);
