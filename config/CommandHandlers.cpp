@@ -17,7 +17,9 @@
 
 namespace {
 
-constexpr const char* kFactoryLineSettings = "9600,N,8,2";
+// The line a factory initialisation leaves the meter at: 9600 baud, no parity.
+constexpr int kFactoryBaud = 9600;
+constexpr int kFactoryParity = 0;
 
 // A lost or closed port makes every later step of a command fail the same way: the user
 // hears about it once per command, the repeats are dropped.
@@ -336,7 +338,7 @@ void CMeterMonitorDlg::OnFactoryInit() {
         AfxMessageBox(this, Tr(texts::kFactoryInitFailed));
     }
     // The meter now talks 9600 baud without parity, so the host follows on the open port.
-    gate.Check(ApplyLineSettings(kFactoryLineSettings));
+    gate.Check(ApplyLineSettings(kFactoryBaud, kFactoryParity));
     EndCommand(*this, Ending::Restart, gate);
 }
 

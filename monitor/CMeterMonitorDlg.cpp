@@ -205,6 +205,7 @@ bool CMeterMonitorDlg::OnInitDialog() {
         return true;
     }
     m_bPortInUse = true;
+    m_portInForce = port;
     ShowPortSummary();
     emit PortOpened(CurrentPort());
     ShowCount(IDC_TICKS, "0");
@@ -411,7 +412,9 @@ meter::SettingsBlock CMeterMonitorDlg::KnownSettings() const {
 }
 
 std::optional<PortChoice> CMeterMonitorDlg::RetryChoice() const {
-    return m_bPortLost ? std::optional<PortChoice>(CurrentPort()) : std::nullopt;
+    // The device and line settings actually in use, which the record may no longer name
+    // (after a factory initialisation).
+    return m_bPortLost ? std::optional<PortChoice>(m_portInForce) : std::nullopt;
 }
 
 void CMeterMonitorDlg::ApplyReopened(bool reopened) {
@@ -607,9 +610,15 @@ std::optional<PortError> CMeterMonitorDlg::FlushInput() {
     return OnLine<PortOutcome>([this] { return m_line.Flush(); }).portError;
 }
 
-std::optional<PortError> CMeterMonitorDlg::ApplyLineSettings(const std::string& settings) {
-    return OnLine<PortOutcome>([this, settings] { return m_line.ApplySettings(settings); })
-        .portError;
+std::optional<PortError> CMeterMonitorDlg::ApplyLineSettings(int baud, int parity) {
+    const std::string settings = SettingsText(baud, parity);
+    const PortOutcome applied =
+        OnLine<PortOutcome>([this, settings] { return m_line.ApplySettings(settings); });
+    if (applied.ok) {
+        m_portInForce.baud = baud;
+        m_portInForce.parity = parity;
+    }
+    return applied.portError;
 }
 
 std::optional<PortError> CMeterMonitorDlg::TakeLineError() {
@@ -632,6 +641,9 @@ bool CMeterMonitorDlg::ReopenPort(std::optional<PortError>& error) {
     const PortOutcome opened =
         OnLine<PortOutcome>([this, port] { return m_line.Open(port, OpeningSteps::Reopen); });
     m_bPortInUse = opened.ok;
+    if (opened.ok) {
+        m_portInForce = port;
+    }
     error = opened.portError;
     // The user's own choice replaces any retrying of the old port.
     m_bPortLost = false;

@@ -81,7 +81,7 @@ public:
     // Empties the receive buffer of the open port (a command's ending).
     std::optional<PortError> FlushInput();
     // New line settings on the open port.
-    std::optional<PortError> ApplyLineSettings(const std::string& settings);
+    std::optional<PortError> ApplyLineSettings(int baud, int parity);
     // The port error the line's last step left, if any.
     std::optional<PortError> TakeLineError();
 
@@ -207,6 +207,8 @@ private:
     int m_nRunClicksWaiting = 0;
     ReplyVerdict m_lastPollVerdict;
     WindowLineState m_shownCounts;
+    // The port as last opened, with the line settings since applied: what a replug reopens.
+    PortChoice m_portInForce;
     bool m_bInTick = false;
     bool m_bDestroyed = false;
     bool m_bPortInUse = false;  // the last opening succeeded and no error has closed it since

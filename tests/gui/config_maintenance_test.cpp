@@ -259,6 +259,36 @@ private slots:
         bench.VerifyPollingResumed();
     }
 
+    // The record names port 1 after the initialisation, but a replug reopens the device in
+    // use at the line settings now in force, and polling goes on.
+    void factoryInitThenReplugReopensTheDeviceInUse() {
+        CommandBench bench(9600, 0, 3);
+        bench.meter.SetIdentity(MeterIdentity{7, 9600, 0});
+        bench.window.m_bySlaveAddr = 7;
+        const std::string device = bench.backend.Device();
+        bench.script.AnswerBox(QMessageBox::Yes);
+        bench.script.AnswerBox();
+        bench.Run(&CMeterMonitorDlg::OnFactoryInit);
+        QVERIFY(bench.script.Done());
+        QCOMPARE(bench.window.m_nCommPort, 1);
+
+        bench.window.KillTimer(2);
+        bench.backend.Unplug();
+        ModalScript lost;
+        lost.AnswerBox();
+        lost.Start();
+        bench.window.OnTimer(1);
+        QVERIFY(lost.Done());
+        QVERIFY(bench.window.PortLost());
+        bench.backend.Replug();
+        bench.window.OnTimer(1);
+        QVERIFY(!bench.window.PortLost());
+        QCOMPARE(bench.backend.Device(), device);
+        QVERIFY(bench.backend.Settings() == (LineSettings{9600, 'N', 8, 2}));
+        QCOMPARE(bench.window.LastPollVerdict().reason, FailureReason::None);
+        QCOMPARE(bench.window.m_nCommPort, 1);
+    }
+
     // An adapter pulled out before the nine writes: one port message, then the outcome.
     void lostPortIsReportedOnce() {
         CommandBench bench;
