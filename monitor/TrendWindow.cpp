@@ -6,12 +6,14 @@
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPen>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
@@ -23,6 +25,7 @@
 
 #include "link/CFormat.h"
 #include "monitor/Quantities.h"
+#include "monitor/TrendColumns.h"
 #include "res/Texts.h"
 #include "ui/DialogBase.h"
 #include "ui/Language.h"
@@ -76,7 +79,7 @@ TrendWindow::TrendWindow(SettingsStore& settings, QWidget* parent)
     m_pick->setMaximumWidth(170);
 
     m_view->setObjectName(QStringLiteral("trendChart"));
-    m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->setRenderHint(QPainter::Antialiasing, false);
     m_view->setMinimumSize(560, 320);
     m_chart->legend()->setAlignment(Qt::AlignBottom);
     m_timeAxis->setFormat(QStringLiteral("HH:mm:ss"));
@@ -130,9 +133,53 @@ TrendWindow::TrendWindow(SettingsStore& settings, QWidget* parent)
 
 void TrendWindow::AddTick(std::int64_t atMs, const std::vector<Measurement>& values) {
     m_history.Add(atMs, values);
-    if (isVisible() && !m_paused) {
-        Redraw();
+    if (Drawn()) {
+        AppendNewest();
     }
+}
+
+bool TrendWindow::Drawn() const {
+    // Hidden, minimised or held, the chart is built anew when it shows again.
+    return isVisible() && !isMinimized() && !m_paused;
+}
+
+std::int64_t TrendWindow::ColumnMs() const {
+    // Two pixels a point: the line reads the same, and each point costs Qt Charts its share
+    // of the stroke it builds for the whole line on every tick.
+    constexpr int kPixelsPerPoint = 2;
+    return TrendColumnMs(m_history.SpanMs(),
+                         static_cast<int>(m_chart->plotArea().width()) / kPixelsPerPoint);
+}
+
+void TrendWindow::AppendNewest() {
+    const std::int64_t newest = m_history.NewestMs().value_or(0);
+    const std::int64_t oldest = newest - m_history.SpanMs();
+    const std::int64_t columnMs = ColumnMs();
+    for (auto it = m_series.cbegin(); it != m_series.cend(); ++it) {
+        QLineSeries* series = it.value();
+        const std::deque<TrendHistory::Point>& points = m_history.Points(it.key().toStdString());
+        if (points.empty()) {
+            continue;
+        }
+        const TrendHistory::Point& p = points.back();
+        const QPointF point(static_cast<double>(p.atMs), p.value);
+        const int count = series->count();
+        if (count > 0 && TrendColumnOf(static_cast<std::int64_t>(series->at(count - 1).x()),
+                                       columnMs) == TrendColumnOf(p.atMs, columnMs)) {
+            series->replace(count - 1, point);
+        } else {
+            series->append(point);
+        }
+        int gone = 0;
+        while (gone < series->count() && series->at(gone).x() < static_cast<double>(oldest)) {
+            ++gone;
+        }
+        if (gone > 0) {
+            series->removePoints(0, gone);
+        }
+    }
+    ShowRanges();
+    ShowStats();
 }
 
 QValueAxis* TrendWindow::AxisFor(const QString& unit) {
@@ -162,6 +209,11 @@ void TrendWindow::SetShown(const QString& key, bool shown) {
     }
     if (shown) {
         auto* series = new QLineSeries(m_chart);
+        // A thin cosmetic pen draws on the fast path; a wide one costs each segment twice.
+        QPen pen = series->pen();
+        pen.setWidth(1);
+        pen.setCosmetic(true);
+        series->setPen(pen);
         series->setName(QString::fromStdString(QuantityLabel(key.toStdString(), TrText)));
         m_chart->addSeries(series);
         series->attachAxis(m_timeAxis);
@@ -206,6 +258,21 @@ void TrendWindow::SetPaused(bool paused) {
 
 void TrendWindow::Redraw() {
     const std::int64_t newest = m_history.NewestMs().value_or(QDateTime::currentMSecsSinceEpoch());
+    const std::int64_t columnMs = ColumnMs();
+    for (auto it = m_series.cbegin(); it != m_series.cend(); ++it) {
+        QList<QPointF> points;
+        for (const TrendHistory::Point& p : TrendOnePerColumn(
+                 m_history.Points(it.key().toStdString()), newest - m_history.SpanMs(), columnMs)) {
+            points.append(QPointF(static_cast<double>(p.atMs), p.value));
+        }
+        it.value()->replace(points);
+    }
+    ShowRanges();
+    ShowStats();
+}
+
+void TrendWindow::ShowRanges() {
+    const std::int64_t newest = m_history.NewestMs().value_or(QDateTime::currentMSecsSinceEpoch());
     m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(newest - m_history.SpanMs()),
                          QDateTime::fromMSecsSinceEpoch(newest));
     struct Range {
@@ -214,14 +281,12 @@ void TrendWindow::Redraw() {
     };
     QHash<QString, Range> ranges;
     for (auto it = m_series.cbegin(); it != m_series.cend(); ++it) {
-        QList<QPointF> points;
         Range& range = ranges[UnitOf(it.key())];
-        for (const TrendHistory::Point& p : m_history.Points(it.key().toStdString())) {
-            points.append(QPointF(static_cast<double>(p.atMs), p.value));
-            range.low = std::min(range.low, p.value);
-            range.high = std::max(range.high, p.value);
+        if (const std::optional<TrendHistory::Stats> stats =
+                m_history.StatsOf(it.key().toStdString())) {
+            range.low = std::min(range.low, stats->min);
+            range.high = std::max(range.high, stats->max);
         }
-        it.value()->replace(points);
     }
     for (auto it = m_axes.cbegin(); it != m_axes.cend(); ++it) {
         const Range range = ranges.value(it.key());
@@ -236,7 +301,6 @@ void TrendWindow::Redraw() {
         }
         it.value()->setRange(range.low - pad, range.high + pad);
     }
-    ShowStats();
 }
 
 void TrendWindow::ShowStats() {
@@ -254,7 +318,14 @@ void TrendWindow::ShowStats() {
                                    text(stats ? stats->min : 0), text(stats ? stats->max : 0),
                                    text(stats ? stats->mean : 0), QString::fromStdString(unit)};
         for (int column = 0; column < cells.size(); ++column) {
-            m_stats->setItem(row, column, new QTableWidgetItem(cells[column]));
+            // Each tick changes a few texts: the cells stay, their texts follow.
+            if (QTableWidgetItem* item = m_stats->item(row, column)) {
+                if (item->text() != cells[column]) {
+                    item->setText(cells[column]);
+                }
+            } else {
+                m_stats->setItem(row, column, new QTableWidgetItem(cells[column]));
+            }
         }
     }
 }
@@ -287,4 +358,19 @@ void TrendWindow::OnSave() {
 void TrendWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     Redraw();
+}
+
+void TrendWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    // Another width, other columns.
+    if (Drawn()) {
+        Redraw();
+    }
+}
+
+void TrendWindow::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && Drawn()) {
+        Redraw();
+    }
 }

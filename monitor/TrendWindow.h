@@ -43,9 +43,16 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    bool Drawn() const;
+    std::int64_t ColumnMs() const;
+    // The whole picture from the history; the newest tick's points alone.
     void Redraw();
+    void AppendNewest();
+    void ShowRanges();
     void ShowStats();
     QValueAxis* AxisFor(const QString& unit);
     void OnSave();

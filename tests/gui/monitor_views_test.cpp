@@ -177,6 +177,7 @@ private slots:
     void logRowsParseBack();
     void logWriteErrorStopsLoggingNotPolling();
     void trendFedFromDecodedValues();
+    void trendGrowsByTheNewestPointOnly();
 };
 
 void ViewsTest::initTestCase() {
@@ -570,8 +571,9 @@ void ViewsTest::trendFedFromDecodedValues() {
     QCOMPARE(trend.History().Points("voltage_a").front().value, 230.15);
     const QLineSeries* series = trend.Series(QStringLiteral("voltage_a"));
     QVERIFY(series != nullptr);
-    QCOMPARE(series->count(), 3);
-    QCOMPARE(series->at(2).y(), 230.15);
+    // One point a pixel column: the ticks here come within one column or a few.
+    QVERIFY(series->count() >= 1 && series->count() <= 3);
+    QCOMPARE(series->at(series->count() - 1).y(), 230.15);
     QVERIFY(trend.Series(QStringLiteral("voltage_b")) == nullptr);
     // Paused: the history goes on, the picture stays.
     trend.SetPaused(true);
@@ -579,12 +581,47 @@ void ViewsTest::trendFedFromDecodedValues() {
     bench.backend.ScriptReply(ReadReply(1, Measurements()));
     w.OnTimer(1);
     QCOMPARE(trend.History().Points("voltage_a").size(), std::size_t{4});
-    QCOMPARE(series->count(), 3);
+    const int held = series->count();
+    const QPointF last = series->at(held - 1);
+    QCOMPARE(series->count(), held);
+    QCOMPARE(series->at(held - 1), last);
     trend.SetPaused(false);
-    QCOMPARE(series->count(), 4);
+    QCOMPARE(series->at(series->count() - 1).x(),
+             static_cast<double>(trend.History().Points("voltage_a").back().atMs));
     QTemporaryDir dir;
     QVERIFY(trend.SaveTo(dir.filePath(QStringLiteral("trend.png"))));
     QVERIFY(QImage(dir.filePath(QStringLiteral("trend.png"))).width() > 0);
+}
+
+void ViewsTest::trendGrowsByTheNewestPointOnly() {
+    SettingsStore store;
+    TrendWindow trend(store, nullptr);
+    trend.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&trend));
+    const auto data = Measurements();
+    std::vector<Measurement> values = DecodeMeasurementBlock(data.data(), 1, 1, 4);
+    // Fifteen minutes of ticks 250 ms apart, each value new: more ticks than pixels.
+    const std::int64_t start = 1'700'000'000'000;
+    const int ticks = 15 * 60 * 4;
+    for (int tick = 0; tick < ticks; ++tick) {
+        for (Measurement& m : values) {
+            m.value = tick;
+        }
+        trend.AddTick(start + 250LL * tick, values);
+    }
+    const QLineSeries* grown = trend.Series(QStringLiteral("voltage_a"));
+    QVERIFY(grown != nullptr);
+    const std::int64_t newest = start + 250LL * (ticks - 1);
+    QCOMPARE(grown->at(grown->count() - 1), QPointF(static_cast<double>(newest), ticks - 1));
+    QVERIFY(grown->at(0).x() >= static_cast<double>(newest - TrendHistory::kSpanMs));
+    // Fewer points than the 2400 ticks of the span: one a column at most.
+    QVERIFY2(grown->count() < 1200, qPrintable(QString::number(grown->count())));
+    const QList<QPointF> incremental = grown->points();
+    // Built whole from the history, the line holds the same points.
+    trend.hide();
+    trend.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&trend));
+    QCOMPARE(trend.Series(QStringLiteral("voltage_a"))->points(), incremental);
 }
 
 MM_QTEST_MAIN(ViewsTest, Language::Chinese)

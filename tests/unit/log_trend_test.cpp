@@ -21,6 +21,7 @@
 #include "monitor/CsvRows.h"
 #include "monitor/FileErrorText.h"
 #include "monitor/Quantities.h"
+#include "monitor/TrendColumns.h"
 #include "monitor/TrendHistory.h"
 
 namespace {
@@ -252,6 +253,25 @@ TEST(TrendHistory, RollingSpanAndStatistics) {
     tick(5'000, 230.0, 5);
     EXPECT_EQ(trend.NewestMs(), 12'000);
     EXPECT_EQ(trend.Points("voltage_a").size(), 4u);
+}
+
+TEST(TrendColumns, NewestPointOfEachColumnFromTheStartOn) {
+    using P = TrendHistory::Point;
+    const std::deque<P> points = {{-5, 1}, {-1, 2}, {0, 3}, {9, 4}, {10, 5}, {25, 6}, {29, 7}};
+    const std::vector<P> drawn = TrendOnePerColumn(points, -100, 10);
+    const std::vector<std::pair<std::int64_t, double>> expected = {
+        {-1, 2}, {9, 4}, {10, 5}, {29, 7}};
+    ASSERT_EQ(drawn.size(), expected.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(drawn[i].atMs, expected[i].first) << i;
+        EXPECT_EQ(drawn[i].value, expected[i].second) << i;
+    }
+    // Points before the start are not drawn; a zero width still makes columns.
+    EXPECT_EQ(TrendOnePerColumn(points, 10, 10).size(), 2U);
+    EXPECT_EQ(TrendOnePerColumn(points, -100, 0).size(), points.size());
+    EXPECT_EQ(TrendColumnMs(600'000, 0), 600'000);
+    EXPECT_EQ(TrendColumnMs(600'000, 700), 857);
+    EXPECT_EQ(TrendColumnOf(-1, 10), -1);
 }
 
 TEST(Quantities, TheDecodingsThirtyFourWithNamesAndTrends) {
