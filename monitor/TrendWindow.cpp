@@ -209,13 +209,14 @@ void TrendWindow::SetShown(const QString& key, bool shown) {
     }
     if (shown) {
         auto* series = new QLineSeries(m_chart);
-        // A thin cosmetic pen draws on the fast path; a wide one costs each segment twice.
+        series->setName(QString::fromStdString(QuantityLabel(key.toStdString(), TrText)));
+        m_chart->addSeries(series);
+        // The theme's colour in a thin cosmetic pen: it draws on the fast path, where a wide
+        // one costs each segment twice.
         QPen pen = series->pen();
         pen.setWidth(1);
         pen.setCosmetic(true);
         series->setPen(pen);
-        series->setName(QString::fromStdString(QuantityLabel(key.toStdString(), TrText)));
-        m_chart->addSeries(series);
         series->attachAxis(m_timeAxis);
         series->attachAxis(AxisFor(UnitOf(key)));
         m_series.insert(key, series);
