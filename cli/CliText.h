@@ -7,6 +7,8 @@
 #include "core/FailureReason.h"
 #include "link/PortError.h"
 
+namespace cli {
+
 // The English texts meterctl prints for the kinds and numbers link/ and core/ return.
 
 // What went wrong with a port and what to do, naming the device.
@@ -23,3 +25,5 @@ std::string ReasonText(const ReplyVerdict& verdict);
 std::string LineText(int baud, int parity);
 // "19200 baud, parity even".
 std::string LineWords(int baud, int parity);
+
+}  // namespace cli

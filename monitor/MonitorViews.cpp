@@ -12,14 +12,15 @@
 #include <QMenuBar>
 #include <QPalette>
 
+#include "format/Time.h"
 #include "link/CFormat.h"
 #include "meter/MeasurementDecoder.h"
+#include "meter/Reading.h"
 #include "monitor/CMeterMonitorDlg.h"
 #include "monitor/CsvRows.h"
 #include "monitor/FileErrorText.h"
 #include "monitor/LinkStatusStrip.h"
 #include "monitor/Quantities.h"
-#include "monitor/TimeText.h"
 #include "monitor/TrafficView.h"
 #include "monitor/TrendWindow.h"
 #include "monitor/VerdictText.h"
@@ -112,34 +113,34 @@ void MonitorViews::PollTicked() {
     m_status.PollTick(data != nullptr, m_window.LastPollVerdict(), nowMs);
     // The numbers are decoded again only for those who want them.
     if (m_log.IsOpen() || m_trend) {
-        std::vector<Measurement> values;
+        // The settings the window scales with; what only the block holds from its last read.
+        meter::SettingsBlock settings = meter::ParseSettingsBlock(m_window.m_sysParams);
+        settings.address = m_window.m_bySlaveAddr;
+        settings.wiring = m_window.m_byWiring;
+        settings.pt = static_cast<std::uint16_t>(m_window.m_nPT);
+        settings.ct = static_cast<std::uint16_t>(m_window.m_nCT);
+        settings.accuracy = m_window.m_byAccuracy;
+        CsvTick tick;
+        tick.timestamp = format::IsoTime(nowMs, now.offsetFromUtc());
+        tick.settings = settings;
         if (data != nullptr) {
-            values = DecodeMeasurementBlock(data, m_window.m_nPT, m_window.m_nCT,
-                                            m_window.m_nPowerScale);
+            tick.reading = meter::BuildReading(settings, data, m_window.m_nPowerScale);
+        } else {
+            tick.verdict = m_window.LastPollVerdict();
         }
         if (m_log.IsOpen()) {
-            LogTick(IsoTimestamp(nowMs, now.offsetFromUtc()), values);
+            LogTick(tick);
         }
-        if (m_trend && data != nullptr) {
-            m_trend->AddTick(nowMs, values);
+        if (m_trend && tick.reading) {
+            m_trend->AddTick(nowMs, tick.reading->quantities);
         }
     }
     Refresh();
     m_refreshLater.start();
 }
 
-void MonitorViews::LogTick(const std::string& timestamp, const std::vector<Measurement>& values) {
-    CsvTick tick;
-    tick.timestamp = timestamp;
-    tick.address = m_window.m_bySlaveAddr;
-    tick.pt = m_window.m_nPT;
-    tick.ct = m_window.m_nCT;
-    if (!values.empty()) {
-        tick.values = values;
-    } else {
-        tick.reason = FailureShortText(m_window.LastPollVerdict(), TrText);
-    }
-    const int error = m_log.Append(CsvRow(tick));
+void MonitorViews::LogTick(const CsvTick& tick) {
+    const int error = m_log.Append(CsvRow(tick, TrText));
     if (error == 0) {
         return;
     }
@@ -191,6 +192,11 @@ bool MonitorViews::StartLog(const QString& path) {
     }
     m_settings->SetLogFolder(QFileInfo(path).absolutePath());
     ShowLogState();
+    if (m_log.Diverted()) {
+        AfxMessageBox(&m_window, QString::fromStdString(
+                                     CFormat(TrText(texts::kLogOtherColumns).c_str(),
+                                             path.toUtf8().constData(), m_log.Path().c_str())));
+    }
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "meter/MeasurementDecoder.h"
 #include "monitor/CsvLogFile.h"
+#include "monitor/CsvRows.h"
 #include "monitor/LinkStatus.h"
 
 class CMeterMonitorDlg;
@@ -56,7 +57,7 @@ public:
 private:
     void BuildMenu();
     void PickLogFile();
-    void LogTick(const std::string& timestamp, const std::vector<Measurement>& values);
+    void LogTick(const CsvTick& tick);
     void ShowGreyed(bool greyed);
     void ShowLogState();
 
