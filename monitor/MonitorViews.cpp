@@ -114,7 +114,9 @@ void MonitorViews::PollTicked() {
     // The numbers are decoded again only for those who want them.
     if (m_log.IsOpen() || m_trend) {
         // The settings the window scales with; what only the block holds from its last read.
+        // Until a block came, its bytes are zeros (no meter holds a PT of 0): nothing is known.
         meter::SettingsBlock settings = meter::ParseSettingsBlock(m_window.m_sysParams);
+        const bool blockRead = settings.pt != 0;
         settings.address = m_window.m_bySlaveAddr;
         settings.wiring = m_window.m_byWiring;
         settings.pt = static_cast<std::uint16_t>(m_window.m_nPT);
@@ -122,7 +124,9 @@ void MonitorViews::PollTicked() {
         settings.accuracy = m_window.m_byAccuracy;
         CsvTick tick;
         tick.timestamp = format::IsoTime(nowMs, now.offsetFromUtc());
-        tick.settings = settings;
+        if (blockRead) {
+            tick.settings = settings;
+        }
         if (data != nullptr) {
             tick.reading = meter::BuildReading(settings, data, m_window.m_nPowerScale);
         } else {
