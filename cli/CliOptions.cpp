@@ -6,7 +6,10 @@
 #include <iterator>
 #include <string_view>
 
+#include "core/ReadingFields.h"
 #include "meter/MeterMap.h"
+
+namespace cli {
 
 namespace {
 
@@ -75,8 +78,6 @@ constexpr CommandSpec kCommands[] = {
     {"diagnose", Command::Diagnose, 0},
     {"regs", Command::Regs, 2},
 };
-
-constexpr const char* kParityNames[] = {"none", "odd", "even"};
 
 // The commands an option belongs to; the line options belong to all.
 bool OptionFits(Opt option, Command command) {
@@ -440,13 +441,9 @@ std::vector<int> CliOptions::ScanParities() const {
     return parities.empty() ? std::vector<int>{parity} : parities;
 }
 
-const char* ParityName(int parity) {
-    return parity >= 0 && parity < 3 ? kParityNames[parity] : "?";
-}
-
 std::optional<int> ParityOfName(const std::string& name) {
     for (int i = 0; i < 3; ++i) {
-        if (name == kParityNames[i]) {
+        if (name == ParityName(i)) {
             return i;
         }
     }
@@ -585,3 +582,5 @@ Exit status: 0 success; 1 no valid reply, a write not confirmed, no meter found 
 finding of diagnose; 2 bad usage; 3 port error.
 )";
 }
+
+}  // namespace cli

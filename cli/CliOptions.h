@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace cli {
+
 // What meterctl was asked to do, parsed and checked; nothing here touches a port.
 
 enum class Command {
@@ -81,6 +83,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments);
 
 const char* UsageText();
 
-// "none", "odd", "even" for the parity index; the index of such a name.
-const char* ParityName(int parity);
+// The parity index of "none", "odd" or "even" (core/ReadingFields.h names them).
 std::optional<int> ParityOfName(const std::string& name);
+
+}  // namespace cli

@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "cli/CliOptions.h"
+#include "core/ReadingFields.h"
 #include "link/SettingsText.h"
+
+namespace cli {
 
 std::string MeterctlPortWords(PortWords word, int sysErrno) {
     switch (word) {
@@ -49,3 +52,5 @@ std::string LineText(int baud, int parity) {
 std::string LineWords(int baud, int parity) {
     return std::to_string(baud) + " baud, parity " + ParityName(parity);
 }
+
+}  // namespace cli

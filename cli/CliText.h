@@ -6,6 +6,8 @@
 #include "core/PortErrorText.h"
 #include "core/ReasonWords.h"
 
+namespace cli {
+
 // The English texts meterctl prints for the kinds and numbers link/ and core/ return; why an
 // exchange failed is said in core's ReasonWords, which the window's English shares.
 
@@ -17,3 +19,5 @@ std::string MeterctlPortWords(PortWords word, int sysErrno);
 std::string LineText(int baud, int parity);
 // "19200 baud, parity even".
 std::string LineWords(int baud, int parity);
+
+}  // namespace cli

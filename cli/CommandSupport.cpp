@@ -11,6 +11,8 @@
 #include "link/PortNames.h"
 #include "meter/MeterMap.h"
 
+namespace cli {
+
 void Out(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
@@ -99,3 +101,5 @@ std::optional<int> ConfirmOrStop(const CliOptions& options, const std::string& q
     }
     return std::nullopt;
 }
+
+}  // namespace cli

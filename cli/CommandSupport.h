@@ -8,6 +8,8 @@
 #include "cli/CliOptions.h"
 #include "cli/MeterSession.h"
 
+namespace cli {
+
 // Helpers the commands share: output, the port, the settings read and failure reports.
 
 // Text on stdout as it stands; one line "meterctl: ..." on stderr.
@@ -33,3 +35,5 @@ int ReportFailure(const MeterSession& session, std::uint8_t address, const std::
 // The y/N question of a command that cannot be undone: asked on a terminal, else --yes is
 // needed. Returns the exit status to end with, or nullopt to go on.
 std::optional<int> ConfirmOrStop(const CliOptions& options, const std::string& question);
+
+}  // namespace cli

@@ -4,6 +4,8 @@
 #include "cli/CliOptions.h"
 #include "cli/MeterSession.h"
 
+namespace cli {
+
 // Exit status of meterctl.
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;  // no valid reply, a write not confirmed, no meter found
@@ -26,3 +28,5 @@ int RunDiagnose(const CliOptions& options, MeterSession& session, const std::str
 
 // Parses, opens the line and runs the command.
 int RunMeterctl(const std::vector<std::string>& arguments);
+
+}  // namespace cli

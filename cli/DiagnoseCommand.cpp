@@ -7,8 +7,11 @@
 #include "cli/CliText.h"
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
+#include "core/ReadingFields.h"
 #include "link/CharacterTime.h"
 #include "meter/MeterMap.h"
+
+namespace cli {
 
 namespace {
 
@@ -153,3 +156,5 @@ int RunDiagnose(const CliOptions& o, MeterSession& session, const std::string& d
                            "termination, and that no other master talks on the line");
     }
 }
+
+}  // namespace cli

@@ -7,8 +7,11 @@
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
 #include "cli/MeterReading.h"
+#include "cli/OutputRows.h"
 #include "meter/MeterCommands.h"
 #include "meter/MeterMap.h"
+
+namespace cli {
 
 namespace {
 
@@ -136,3 +139,5 @@ int RunFactoryInit(const CliOptions& o, MeterSession& session) {
     }
     return kExitFailed;
 }
+
+}  // namespace cli

@@ -1,25 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <cstdint>
+#include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "cli/CliOptions.h"
-#include "cli/OutputRows.h"
+#include "cli/MeterSession.h"
 #include "meter/Reading.h"
 
-// Each setting by its stable name, in the order the forms list them.
-std::vector<std::pair<std::string, Cell>> SettingFields(const meter::SettingsBlock& settings);
+namespace cli {
+
 // "  address           1\n..." for a terminal.
 std::string SettingsTable(const meter::SettingsBlock& settings);
 
 // The whole reading for `read`: table, one JSON object or a csv header and row.
-std::string FormatReading(const meter::Reading& reading, OutputFormat format);
+std::string FormatReading(const meter::Reading& reading, OutputFormat form);
 
-// Records of `watch`, each one line with its newline; `reading` null for a failed poll,
-// which carries its reason instead.
+// One poll of `watch` from the outcomes of its two reads; the values are looked at only when
+// the settings came.
+struct WatchPoll {
+    std::optional<meter::SettingsBlock> settings;
+    std::optional<meter::Reading> reading;  // when both came
+    std::string reasonKey;                  // ReasonKey of the failed read
+    std::string reason;                     // which read failed and why, in English
+    std::optional<PortError> portError;
+};
+WatchPoll JudgeWatchPoll(const ExchangeOutcome& settings, const ExchangeOutcome& values);
+
+// Records of `watch`, each one line with its newline: the header of the csv form, and a
+// record in the csv or jsonl form.
 std::string WatchCsvHeader();
-std::string WatchRecord(OutputFormat format, const std::string& time, const meter::Reading* reading,
-                        const std::string& reason);
+std::string WatchRecord(OutputFormat form, const std::string& time, const WatchPoll& poll);
+
+}  // namespace cli

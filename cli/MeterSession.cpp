@@ -8,6 +8,8 @@
 #include "link/CharacterTime.h"
 #include "link/SettingsText.h"
 
+namespace cli {
+
 MeterSession::MeterSession(SerialBackend& backend, Clock& clock)
     : m_comm(backend), m_clock(clock), m_link(m_comm, clock, m_tx, m_rx) {}
 
@@ -115,3 +117,5 @@ ExchangeOutcome MeterSession::WriteRatio(std::uint8_t address, std::uint16_t reg
     const std::int16_t length = BuildWriteTwo(m_tx, address, reg, ratio, 0);
     return Exchange(length, kFnWriteMultiple, address, kWriteReplyLength, timeoutMs);
 }
+
+}  // namespace cli

@@ -14,6 +14,8 @@
 #include "link/PortError.h"
 #include "link/SerialBackend.h"
 
+namespace cli {
+
 // What one request to the meter came to.
 struct ExchangeOutcome {
     bool ok = false;
@@ -75,3 +77,5 @@ private:
     int m_parity = 0;
     std::optional<std::uint32_t> m_lastReplyTick;
 };
+
+}  // namespace cli

@@ -2,60 +2,11 @@
 #include "cli/OutputRows.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdio>
 
-std::string JsonString(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                    out += escaped;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
-}
+#include "format/Csv.h"
+#include "format/Json.h"
 
-std::string JsonNumber(double value) {
-    char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return ec == std::errc() ? std::string(buffer, end) : std::string("null");
-}
-
-std::string CsvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        return std::string(text);
-    }
-    std::string out = "\"";
-    for (const char c : text) {
-        out += c;
-        if (c == '"') {
-            out += '"';
-        }
-    }
-    return out + "\"";
-}
+namespace cli {
 
 std::string PadRight(const std::string& text, std::size_t width) {
     return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
@@ -73,8 +24,8 @@ std::string FormatRows(const Rows& rows, OutputFormat format) {
             out += r == 0 ? "\n  {" : ",\n  {";
             for (std::size_t c = 0; c < rows.columns.size() && c < rows.rows[r].size(); ++c) {
                 const Cell& cell = rows.rows[r][c];
-                out += (c == 0 ? "" : ", ") + JsonString(rows.columns[c]) + ": " +
-                       (cell.number ? cell.text : JsonString(cell.text));
+                out += (c == 0 ? "" : ", ") + format::JsonString(rows.columns[c]) + ": " +
+                       (cell.number ? cell.text : format::JsonString(cell.text));
             }
             out += "}";
         }
@@ -82,12 +33,12 @@ std::string FormatRows(const Rows& rows, OutputFormat format) {
     }
     if (format == OutputFormat::Csv) {
         for (std::size_t c = 0; c < rows.columns.size(); ++c) {
-            out += (c == 0 ? "" : ",") + CsvField(rows.columns[c]);
+            out += (c == 0 ? "" : ",") + format::CsvField(rows.columns[c]);
         }
         out += "\n";
         for (const std::vector<Cell>& row : rows.rows) {
             for (std::size_t c = 0; c < row.size(); ++c) {
-                out += (c == 0 ? "" : ",") + CsvField(row[c].text);
+                out += (c == 0 ? "" : ",") + format::CsvField(row[c].text);
             }
             out += "\n";
         }
@@ -122,3 +73,5 @@ std::string FormatRows(const Rows& rows, OutputFormat format) {
     }
     return out;
 }
+
+}  // namespace cli

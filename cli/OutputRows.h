@@ -2,10 +2,11 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "cli/CliOptions.h"
+
+namespace cli {
 
 // One value of a row: JSON writes a number bare and anything else as a string.
 struct Cell {
@@ -23,12 +24,8 @@ struct Rows {
 // objects, one per row. Each form ends with a newline.
 std::string FormatRows(const Rows& rows, OutputFormat format);
 
-// A JSON string literal with its quotes; control characters escaped.
-std::string JsonString(std::string_view text);
-// The shortest text that reads back as the same double, '.' as the decimal point.
-std::string JsonNumber(double value);
-// A CSV field, quoted when it holds a comma, a quote or a line break.
-std::string CsvField(std::string_view text);
 // Spaces up to `width` after `text` (or before it, right-aligned).
 std::string PadRight(const std::string& text, std::size_t width);
 std::string PadLeft(const std::string& text, std::size_t width);
+
+}  // namespace cli

@@ -11,6 +11,8 @@
 #include "link/PortNames.h"
 #include "meter/MeterMap.h"
 
+namespace cli {
+
 namespace {
 
 std::string Hex4(unsigned value) {
@@ -77,3 +79,5 @@ int RunPorts(const CliOptions& o) {
     Out(FormatRows(rows, o.format));
     return kExitOk;
 }
+
+}  // namespace cli

@@ -7,6 +7,8 @@
 #include "link/Clock.h"
 #include "link/PosixSerialPort.h"
 
+namespace cli {
+
 int RunMeterctl(const std::vector<std::string>& arguments) {
     const ParseOutcome parsed = ParseCommandLine(arguments);
     switch (parsed.kind) {
@@ -66,3 +68,5 @@ int RunMeterctl(const std::vector<std::string>& arguments) {
     }
     return kExitUsage;
 }
+
+}  // namespace cli

@@ -9,7 +9,10 @@
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
 #include "cli/OutputRows.h"
+#include "core/ReadingFields.h"
 #include "meter/MeterMap.h"
+
+namespace cli {
 
 namespace {
 
@@ -123,3 +126,5 @@ int RunScan(const CliOptions& o, MeterSession& session) {
     }
     return kExitOk;
 }
+
+}  // namespace cli

@@ -10,6 +10,8 @@
 #include "meter/MeterCommands.h"
 #include "meter/MeterMap.h"
 
+namespace cli {
+
 namespace {
 
 // Where the meter talks: its address and the line settings.
@@ -169,3 +171,5 @@ int RunAccuracy(const CliOptions& o, MeterSession& session) {
         return (s.accuracy == 0) == (o.accuracy == 0);
     });
 }
+
+}  // namespace cli

@@ -16,8 +16,10 @@
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
 #include "cli/MeterReading.h"
-#include "cli/Timestamp.h"
+#include "format/Time.h"
 #include "meter/MeterMap.h"
+
+namespace cli {
 
 namespace {
 
@@ -71,34 +73,15 @@ bool WriteRecord(int fd, const std::string& record) {
     return true;
 }
 
-struct Poll {
-    std::optional<meter::Reading> reading;
-    std::string reason;
-    std::optional<PortError> portError;
-};
-
 // Both blocks, as a window tick reads them.
-Poll PollOnce(const CliOptions& o, MeterSession& session) {
-    Poll poll;
+WatchPoll PollOnce(const CliOptions& o, MeterSession& session) {
     const ExchangeOutcome settings = ReadSettings(session, o, o.address, o.Retries());
     ExchangeOutcome values;
     if (settings.ok) {
         values = session.Read(o.address, meter::kMeasureBlock, meter::kMeasureRegisters,
                               o.Timeout(), o.Retries());
     }
-    const ExchangeOutcome& failed = settings.ok ? values : settings;
-    if (settings.ok && values.ok) {
-        poll.reading = meter::BuildReading(meter::ParseSettingsBlock(settings.Data()),
-                                           values.Data(), meter::kPowerScaleAfterSettingsRead);
-    } else if (failed.portError) {
-        poll.portError = failed.portError;
-        poll.reason = "port error: " + PortErrorText(*failed.portError, MeterctlPortWords) +
-                      "; retrying every second";
-    } else {
-        poll.reason = std::string(settings.ok ? "measurements: " : "settings: ") +
-                      ReasonWords(failed.verdict);
-    }
-    return poll;
+    return JudgeWatchPoll(settings, values);
 }
 
 // Reopens the same device once a second until it is back or the user stops.
@@ -139,11 +122,10 @@ int RunWatch(const CliOptions& o, MeterSession& session) {
     auto next = steady_clock::now();
     while (!writeFailed && g_stop == 0 && (!o.count || polls < *o.count)) {
         const auto when = std::chrono::system_clock::now();
-        const Poll poll = PollOnce(o, session);
+        const WatchPoll poll = PollOnce(o, session);
         ++polls;
         failures += poll.reading ? 0 : 1;
-        const std::string record = WatchRecord(
-            o.format, IsoTimestamp(when), poll.reading ? &*poll.reading : nullptr, poll.reason);
+        const std::string record = WatchRecord(o.format, format::LocalIsoTime(when), poll);
         if (!WriteRecord(fd, record)) {
             Note(std::string("cannot write the record: ") + std::strerror(errno));
             writeFailed = true;
@@ -181,3 +163,5 @@ int RunWatch(const CliOptions& o, MeterSession& session) {
     }
     return polls > failures ? kExitOk : kExitFailed;
 }
+
+}  // namespace cli

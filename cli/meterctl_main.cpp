@@ -7,5 +7,5 @@
 #include "cli/Commands.h"
 
 int main(int argc, char** argv) {
-    return RunMeterctl(std::vector<std::string>(argv + 1, argv + argc));
+    return cli::RunMeterctl(std::vector<std::string>(argv + 1, argv + argc));
 }

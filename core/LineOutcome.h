@@ -55,8 +55,10 @@ struct PollOutcome {
     ExchangeReport settings;
     std::optional<std::array<std::uint8_t, 38>> settingsData;
     ExchangeReport measurement;
-    // The settings the reads used: the block this tick read, else the known ones.
+    // The settings the reads used: the block this tick read, else the known ones; the window
+    // sets them to what it knows after the tick, and whether any settings block has come.
     meter::SettingsBlock settingsInForce{};
+    bool settingsKnown = false;
     std::optional<meter::Reading> reading;
     std::optional<AlarmBytes> alarms;  // only when the collection reached them
     std::string receiveTrace;          // the first 85 bytes of the buffer, for edit 1022

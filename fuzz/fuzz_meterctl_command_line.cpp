@@ -10,6 +10,8 @@
 #include "fuzz/FuzzSeeds.h"
 #include "meter/MeterMap.h"
 
+using namespace cli;
+
 namespace {
 
 bool IsRate(int baud) {

@@ -18,6 +18,8 @@
 #include "tests/support/FrameBytes.h"
 #include "tests/support/WorkedFrames.h"
 
+using namespace cli;
+
 namespace {
 
 constexpr int kBauds[] = {1200, 2400, 4800, 9600, 19200};
@@ -129,6 +131,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ExchangeOutcome measures =
         session.Read(1, meter::kMeasureBlock, meter::kMeasureRegisters, timeoutMs, retries);
     CheckRead(measures, meter::kMeasureRegisters, retries);
+    // A record for every poll, failed or not, under the same header.
+    const WatchPoll poll = JudgeWatchPoll(settings, measures);
+    FUZZ_CHECK(JsonBalanced(WatchRecord(OutputFormat::Jsonl, "t", poll)));
+    const std::string record = WatchRecord(OutputFormat::Csv, "t", poll);
+    FUZZ_CHECK(CsvFields(record.substr(0, record.size() - 1)) ==
+               CsvFields(WatchCsvHeader().substr(0, WatchCsvHeader().size() - 1)));
     if (!settings.ok || !measures.ok) {
         return 0;
     }
@@ -138,15 +146,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(reading.quantities.size() == 34);
     FUZZ_CHECK(!FormatReading(reading, OutputFormat::Table).empty());
     FUZZ_CHECK(JsonBalanced(FormatReading(reading, OutputFormat::Json)));
-    FUZZ_CHECK(JsonBalanced(WatchRecord(OutputFormat::Jsonl, "t", &reading, {})));
 
     const std::string csv = FormatReading(reading, OutputFormat::Csv);
     const std::size_t end = csv.find('\n');
     FUZZ_CHECK(end != std::string::npos && csv.size() > end + 1 && csv.back() == '\n');
     const int columns = CsvFields(csv.substr(0, end));
     FUZZ_CHECK(columns > 0 && CsvFields(csv.substr(end + 1, csv.size() - end - 2)) == columns);
-    const std::string record = WatchRecord(OutputFormat::Csv, "t", &reading, {});
-    FUZZ_CHECK(CsvFields(record.substr(0, record.size() - 1)) ==
-               CsvFields(WatchCsvHeader().substr(0, WatchCsvHeader().size() - 1)));
     return 0;
 }

@@ -453,6 +453,8 @@ void CMeterMonitorDlg::ApplyPoll(PollOutcome& outcome) {
         ++m_nReplyCount;
     }
     ShowStatistics();
+    outcome.settingsInForce = KnownSettings();
+    outcome.settingsKnown = m_bSettingsBlockSeen;
     outcome.ticks = m_nTickCount;
     outcome.replies = m_nReplyCount;
     m_views->PollTicked(outcome);
@@ -460,6 +462,7 @@ void CMeterMonitorDlg::ApplyPoll(PollOutcome& outcome) {
 
 void CMeterMonitorDlg::ApplySystemParams(const std::array<std::uint8_t, 38>& block) {
     std::memcpy(m_sysParams, block.data(), kSystemDataBytes);
+    m_bSettingsBlockSeen = true;
     const meter::SettingsBlock params = meter::ParseSettingsBlock(m_sysParams);
     m_bySlaveAddr = params.address;
     m_nPT = params.pt;

@@ -209,6 +209,7 @@ private:
     WindowLineState m_shownCounts;
     // The port as last opened, with the line settings since applied: what a replug reopens.
     PortChoice m_portInForce;
+    bool m_bSettingsBlockSeen = false;
     bool m_bInTick = false;
     bool m_bDestroyed = false;
     bool m_bPortInUse = false;  // the last opening succeeded and no error has closed it since

@@ -6,19 +6,52 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace {
 
 const std::string kLineBreak = "\n";
 
+// Enough for a folder of days of restarts; beyond, something else is wrong.
+constexpr int kLastNumber = 9999;
+
+constexpr int kOtherHeader = -1;
+
+// "dir/log.csv" with number 2 is "dir/log-2.csv"; a name without an extension gets "-2" at
+// its end.
+std::string NumberedPath(const std::string& path, int number) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    const bool extension =
+        dot != std::string::npos && dot > 0 && (slash == std::string::npos || dot > slash + 1);
+    const std::size_t at = extension ? dot : path.size();
+    return path.substr(0, at) + "-" + std::to_string(number) + path.substr(at);
+}
+
 }  // namespace
+
+CsvLogFile::CsvLogFile(SyncFunction sync) : m_sync(std::move(sync)) {}
 
 CsvLogFile::~CsvLogFile() {
     Close();
 }
 
+int CsvLogFile::DataSync(int fd) {
+    return ::fdatasync(fd);
+}
+
 int CsvLogFile::Open(const std::string& path, const std::string& header) {
     Close();
+    m_diverted = false;
+    int result = OpenIfHeaderFits(path, header);
+    for (int number = 2; result == kOtherHeader && number <= kLastNumber; ++number) {
+        m_diverted = true;
+        result = OpenIfHeaderFits(NumberedPath(path, number), header);
+    }
+    return result == kOtherHeader ? EEXIST : result;
+}
+
+int CsvLogFile::OpenIfHeaderFits(const std::string& path, const std::string& header) {
     const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         return errno;
@@ -32,6 +65,14 @@ int CsvLogFile::Open(const std::string& path, const std::string& header) {
     if (S_ISDIR(info.st_mode)) {
         ::close(fd);
         return EISDIR;
+    }
+    if (info.st_size > 0) {
+        std::string first(header.size(), '\0');
+        const ssize_t n = ::pread(fd, first.data(), first.size(), 0);
+        if (n != static_cast<ssize_t>(first.size()) || first != header) {
+            ::close(fd);
+            return kOtherHeader;
+        }
     }
     m_fd = fd;
     m_path = path;
@@ -82,5 +123,5 @@ int CsvLogFile::WriteSynced(const std::string& text) {
         }
         return error;
     }
-    return ::fdatasync(m_fd) == 0 ? 0 : errno;
+    return m_sync(m_fd) == 0 ? 0 : errno;
 }

@@ -1,32 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <cstdint>
+#include <optional>
 #include <string>
-#include <vector>
 
-#include "meter/MeasurementDecoder.h"
+#include "core/FailureReason.h"
+#include "meter/Reading.h"
+#include "res/TextLookup.h"
 
-// The log file's rows: one per timer-1 tick, numbers with '.' whatever the locale, the unit in
-// the column header, reverse energies positive as the meter counts them. Each row ends in a
-// line break.
+// The log file's rows: one per timer-1 tick, in the columns meterctl watch writes
+// (core/PollRecord.h), each row ending in a line break.
 
-// "timestamp,address,pt,ct,voltage_a [V],...,reason"
+// "time,ok,reason,reason_text,address,...,voltage_a_V,...".
 std::string CsvHeader();
 
 struct CsvTick {
     std::string timestamp;  // ISO 8601 with milliseconds and offset
-    int address = 0;
-    unsigned pt = 1;
-    unsigned ct = 1;
-    // The 34 decoded values in the order of the header; empty for a failed tick.
-    std::vector<Measurement> values;
-    std::string reason;  // why the tick decoded nothing; empty otherwise
+    // What the window knows of the meter's settings (a reading brings its own).
+    std::optional<meter::SettingsBlock> settings;
+    std::optional<meter::Reading> reading;  // empty for a failed tick
+    ReplyVerdict verdict;                   // why a failed tick decoded nothing
 };
-std::string CsvRow(const CsvTick& tick);
-
-// A number as the log writes it: up to 15 significant digits (beyond the noise of the
-// arithmetic, within what a double holds), an exponent only from 1e15 on.
-std::string CsvNumber(double value);
-// A field quoted when it holds a comma, a quote or a line break.
-std::string CsvField(const std::string& text);
+// The reason's text is the window's short text through `lookup`.
+std::string CsvRow(const CsvTick& tick, TextLookup lookup = SourceText);

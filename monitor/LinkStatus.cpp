@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "monitor/LinkStatus.h"
 
+#include "format/Time.h"
 #include "link/CFormat.h"
-#include "monitor/TimeText.h"
 #include "monitor/VerdictText.h"
 #include "res/Texts.h"
 
@@ -56,9 +56,10 @@ StripTexts LinkStatus::Texts(const std::string& ticks, const std::string& failed
     out.ticks = CFormat(lookup(texts::kStripTicks).c_str(), ticks.c_str());
     out.failed = CFormat(lookup(texts::kStripFailed).c_str(), failed.c_str());
     out.share = CFormat(lookup(texts::kStripShare).c_str(), share.c_str());
-    out.lastReply = m_lastDecodedMs ? CFormat(lookup(texts::kStripLastReply).c_str(),
-                                              TimeOfDay(*m_lastDecodedMs, offsetSeconds).c_str())
-                                    : lookup(texts::kStripNoReplyYet);
+    out.lastReply = m_lastDecodedMs
+                        ? CFormat(lookup(texts::kStripLastReply).c_str(),
+                                  format::TimeOfDay(*m_lastDecodedMs, offsetSeconds).c_str())
+                        : lookup(texts::kStripNoReplyYet);
     if (!m_portOpen || !m_timerRunning) {
         const std::string state =
             lookup(m_portOpen ? texts::kStripStopped : texts::kStripPortClosed);

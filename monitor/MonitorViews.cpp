@@ -12,13 +12,14 @@
 #include <QMenuBar>
 #include <QPalette>
 
+#include "format/Time.h"
 #include "link/CFormat.h"
 #include "meter/MeasurementDecoder.h"
+#include "meter/Reading.h"
 #include "monitor/CsvRows.h"
 #include "monitor/FileErrorText.h"
 #include "monitor/LinkStatusStrip.h"
 #include "monitor/Quantities.h"
-#include "monitor/TimeText.h"
 #include "monitor/TrafficView.h"
 #include "monitor/TrendWindow.h"
 #include "monitor/VerdictText.h"
@@ -108,7 +109,15 @@ void MonitorViews::PollTicked(const PollOutcome& outcome) {
     const std::int64_t nowMs = now.toMSecsSinceEpoch();
     m_status.PollTick(outcome.Decoded(), outcome.Verdict(), nowMs);
     if (m_log.IsOpen()) {
-        LogTick(IsoTimestamp(nowMs, now.offsetFromUtc()), outcome);
+        CsvTick tick;
+        tick.timestamp = format::IsoTime(nowMs, now.offsetFromUtc());
+        // Until a settings block came, nothing is known of the settings.
+        if (outcome.settingsKnown) {
+            tick.settings = outcome.settingsInForce;
+        }
+        tick.reading = outcome.reading;
+        tick.verdict = outcome.Verdict();
+        LogTick(tick);
     }
     if (m_trend && outcome.reading) {
         m_trend->AddTick(nowMs, outcome.reading->quantities);
@@ -117,18 +126,8 @@ void MonitorViews::PollTicked(const PollOutcome& outcome) {
     m_refreshLater.start();
 }
 
-void MonitorViews::LogTick(const std::string& timestamp, const PollOutcome& outcome) {
-    CsvTick tick;
-    tick.timestamp = timestamp;
-    tick.address = outcome.settingsInForce.address;
-    tick.pt = outcome.settingsInForce.pt;
-    tick.ct = outcome.settingsInForce.ct;
-    if (outcome.reading) {
-        tick.values = outcome.reading->quantities;
-    } else {
-        tick.reason = FailureShortText(outcome.Verdict(), TrText);
-    }
-    const int error = m_log.Append(CsvRow(tick));
+void MonitorViews::LogTick(const CsvTick& tick) {
+    const int error = m_log.Append(CsvRow(tick, TrText));
     if (error == 0) {
         return;
     }
@@ -178,6 +177,11 @@ bool MonitorViews::StartLog(const QString& path) {
     }
     m_settings->SetLogFolder(QFileInfo(path).absolutePath());
     ShowLogState();
+    if (m_log.Diverted()) {
+        AfxMessageBox(&m_window, QString::fromStdString(
+                                     CFormat(TrText(texts::kLogOtherColumns).c_str(),
+                                             path.toUtf8().constData(), m_log.Path().c_str())));
+    }
     return true;
 }
 

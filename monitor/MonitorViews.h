@@ -13,6 +13,7 @@
 #include "core/LineOutcome.h"
 #include "meter/MeasurementDecoder.h"
 #include "monitor/CsvLogFile.h"
+#include "monitor/CsvRows.h"
 #include "monitor/LinkStatus.h"
 
 class CDialogBase;
@@ -72,7 +73,7 @@ public:
 private:
     void BuildMenu();
     void PickLogFile();
-    void LogTick(const std::string& timestamp, const PollOutcome& outcome);
+    void LogTick(const CsvTick& tick);
     void ShowGreyed(bool greyed);
     void ShowLogState();
 

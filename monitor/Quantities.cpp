@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "monitor/Quantities.h"
 
-#include "link/CFormat.h"
+#include "format/Number.h"
 #include "meter/MeasurementDecoder.h"
 #include "res/Texts.h"
 
@@ -30,5 +30,5 @@ bool Trendable(const Quantity& quantity) {
 }
 
 std::string ValueText(const std::string& unit, double value) {
-    return CFormat("%.*f", DecimalsOfUnit(unit), value);
+    return format::Fixed(value, DecimalsOfUnit(unit));
 }

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "format/Time.h"
 #include "link/CFormat.h"
-#include "monitor/TimeText.h"
 #include "monitor/VerdictText.h"
 #include "res/Texts.h"
 
@@ -47,8 +47,9 @@ std::int64_t WallAt(std::uint32_t tick, const ExchangeRecord& record, std::int64
 
 std::string BytesLine(std::int64_t wallMs, int offsetSeconds, const std::string& what,
                       const std::vector<std::uint8_t>& bytes, TextLookup lookup) {
-    return CFormat(lookup(texts::kTrafficLine).c_str(), TimeOfDay(wallMs, offsetSeconds).c_str(),
-                   what.c_str(), static_cast<int>(bytes.size()), Hex(bytes).c_str());
+    return CFormat(lookup(texts::kTrafficLine).c_str(),
+                   format::TimeOfDay(wallMs, offsetSeconds).c_str(), what.c_str(),
+                   static_cast<int>(bytes.size()), Hex(bytes).c_str());
 }
 
 }  // namespace
@@ -86,9 +87,10 @@ std::string TrafficHistory::FormatLine(const ExchangeRecord& record, std::size_t
         --line;
     }
     if (line == 0) {
-        return CFormat(
-            lookup(texts::kTrafficVerdictLine).c_str(), TimeOfDay(wallEndMs, offsetSeconds).c_str(),
-            lookup(texts::kTrafficVerdict).c_str(), ExchangeVerdictText(record, lookup).c_str());
+        return CFormat(lookup(texts::kTrafficVerdictLine).c_str(),
+                       format::TimeOfDay(wallEndMs, offsetSeconds).c_str(),
+                       lookup(texts::kTrafficVerdict).c_str(),
+                       ExchangeVerdictText(record, lookup).c_str());
     }
     return {};
 }

@@ -13,8 +13,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
-#include <QPen>
 #include <QListWidget>
+#include <QPen>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>

@@ -284,6 +284,8 @@ inline constexpr const char* kLogPickTitle = QT_TRANSLATE_NOOP("Texts", "记录�
 inline constexpr const char* kLogFilter = QT_TRANSLATE_NOOP("Texts", "CSV 文件 (*.csv)");
 inline constexpr const char* kLogOpenFailed =
     QT_TRANSLATE_NOOP("Texts", "无法打开记录文件 %s：%s。\n请选择其他文件或文件夹。");
+inline constexpr const char* kLogOtherColumns =
+    QT_TRANSLATE_NOOP("Texts", "%s 的列与本程序所写的记录不同，不在其后追加。\n记录写入 %s。");
 inline constexpr const char* kLogWriteFailed = QT_TRANSLATE_NOOP(
     "Texts",
     "写入记录文件 %s 失败：%s。\n记录已停止，轮询继续进行。请检查磁盘空间或 U 盘，"

@@ -1217,5 +1217,11 @@ Plug the adapter in again: while polling or searching, the program reopens it by
         <source>请检查转换器；插好后程序会自动重新打开串行口</source>
         <translation>check the adapter; once it is back, the program reopens the port by itself</translation>
     </message>
+    <message>
+        <source>%s 的列与本程序所写的记录不同，不在其后追加。
+记录写入 %s。</source>
+        <translation>The columns of %s are not those this program writes, so nothing is added to it.
+The log goes to %s.</translation>
+    </message>
 </context>
 </TS>

@@ -459,9 +459,9 @@ TEST(CliWatch, CtrlCEndsWithASummaryOfTheRecords) {
     ASSERT_GT(polls, 2) << run.err;
     EXPECT_EQ(failed, 1);
     ASSERT_EQ(static_cast<int>(records.size()), polls + 1) << "the header and one per poll";
-    EXPECT_EQ(records[0].rfind("time,ok,reason,address,", 0), 0u);
-    EXPECT_NE(records[1].find(",0,settings: no reply,"), std::string::npos) << records[1];
-    EXPECT_NE(records[2].find(",1,,1,"), std::string::npos) << records[2];
+    EXPECT_EQ(records[0].rfind("time,ok,reason,reason_text,address,", 0), 0u);
+    EXPECT_NE(records[1].find(",0,no_reply,settings: no reply,"), std::string::npos) << records[1];
+    EXPECT_NE(records[2].find(",1,,,1,"), std::string::npos) << records[2];
     EXPECT_TRUE(std::regex_search(
         records[2], std::regex(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d,)")))
         << records[2];
@@ -495,12 +495,13 @@ TEST(CliWatch, APortThatGoesAwayIsRecordedAndReopened) {
     EXPECT_NE(run.err.find(link + " is back"), std::string::npos) << run.err;
     const std::vector<std::string> lines = records();
     const auto gone = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.find(",0,port error: ") != std::string::npos;
+        return line.find(",0,port_error,port error: ") != std::string::npos;
     });
     ASSERT_NE(gone, lines.end());
-    EXPECT_EQ(std::count_if(
-                  gone + 1, lines.end(),
-                  [](const std::string& line) { return line.find(",1,,1,") != std::string::npos; }),
+    EXPECT_EQ(std::count_if(gone + 1, lines.end(),
+                            [](const std::string& line) {
+                                return line.find(",1,,,1,") != std::string::npos;
+                            }),
               lines.end() - gone - 1)
         << "polls after the reopening succeed";
     unlink(file.c_str());

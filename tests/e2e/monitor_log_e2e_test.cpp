@@ -21,7 +21,9 @@
 namespace {
 
 constexpr const char* kChildOption = "--log-child";
-constexpr int kColumns = 39;
+// time, ok, reason, reason_text, 12 settings, the power scale, 34 values.
+constexpr int kColumns = 4 + 12 + 1 + 34;
+constexpr int kFirstValue = 17;
 
 // The child: polls the simulated meter back to back and logs every tick until killed.
 int RunLoggingChild(int argc, char** argv, const QString& path) {
@@ -50,6 +52,22 @@ int RunLoggingChild(int argc, char** argv, const QString& path) {
 QByteArray Contents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The fields of a line; commas inside quotes do not count.
+QList<QByteArray> Fields(const QByteArray& line) {
+    QList<QByteArray> fields(1);
+    bool quoted = false;
+    for (const char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields.append(QByteArray());
+        } else {
+            fields.last().append(c);
+        }
+    }
+    return fields;
 }
 
 int Rows(const QString& path) {
@@ -85,15 +103,17 @@ void LogE2eTest::everyRowWholeAfterAKill() {
         QVERIFY(text.endsWith('\n'));
         const QList<QByteArray> lines = text.left(text.size() - 1).split('\n');
         QVERIFY(lines.size() > rows + 3);
-        QVERIFY(lines[0].startsWith("timestamp,address,pt,ct,voltage_a [V],"));
+        QVERIFY(lines[0].startsWith("time,ok,reason,reason_text,address,"));
+        QCOMPARE(Fields(lines[0]).size(), kColumns);
         for (int i = 1; i < lines.size(); ++i) {
-            const QList<QByteArray> fields = lines[i].split(',');
+            const QList<QByteArray> fields = Fields(lines[i]);
             QCOMPARE(fields.size(), kColumns);
-            QVERIFY2(!lines[i].startsWith("timestamp"), "the header once only");
+            QVERIFY2(!lines[i].startsWith("time,"), "the header once only");
             bool ok = false;
-            fields[4].toDouble(&ok);
+            fields[kFirstValue].toDouble(&ok);
             QVERIFY2(ok, lines[i].constData());
-            QVERIFY(fields.last().isEmpty());
+            QCOMPARE(fields[1], QByteArray("1"));
+            QVERIFY(fields[2].isEmpty());
         }
         rows = static_cast<int>(lines.size()) - 1;
     }

@@ -16,7 +16,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
+#include "link/CFormat.h"
 #include "meter/MeasurementDecoder.h"
 #include "monitor/LinkStatusStrip.h"
 #include "monitor/MonitorViews.h"
@@ -140,7 +142,7 @@ QString LastLine(const TrafficView& view) {
                                 : QString::fromStdString(history.Line(history.Lines() - 1));
 }
 
-// The log file's lines split into fields (the texts hold no quotes or commas).
+// The log file's lines split into fields, quotes honoured.
 QList<QStringList> CsvLines(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -148,12 +150,33 @@ QList<QStringList> CsvLines(const QString& path) {
     }
     QList<QStringList> lines;
     for (const QByteArray& line : file.readAll().split('\n')) {
-        if (!line.isEmpty()) {
-            lines << QString::fromUtf8(line).split(QLatin1Char(','));
+        if (line.isEmpty()) {
+            continue;
         }
+        const QString text = QString::fromUtf8(line);
+        QStringList fields(QString{});
+        bool quoted = false;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (quoted && c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                fields.last() += c;
+                ++i;
+            } else if (c == u'"') {
+                quoted = !quoted;
+            } else if (c == u',' && !quoted) {
+                fields << QString();
+            } else {
+                fields.last() += c;
+            }
+        }
+        lines << fields;
     }
     return lines;
 }
+
+// The log's columns: time, ok, reason, reason_text, 12 settings, the power scale, 34 values.
+constexpr int kLogColumns = 4 + 12 + 1 + 34;
+constexpr int kFirstValue = 17;
 
 }  // namespace
 
@@ -175,6 +198,7 @@ private slots:
     void trafficWatchesOnlyWhileOpen();
     void trafficKeepsItsBound();
     void logRowsParseBack();
+    void logOfAnotherFormatIsLeftAlone();
     void logWriteErrorStopsLoggingNotPolling();
     void trendFedFromDecodedValues();
     void trendGrowsByTheNewestPointOnly();
@@ -472,37 +496,83 @@ void ViewsTest::logRowsParseBack() {
 
     const QList<QStringList> lines = CsvLines(path);
     QCOMPARE(lines.size(), 3);
-    QCOMPARE(lines[0].size(), 39);
-    QCOMPARE(lines[0][4], QStringLiteral("voltage_a [V]"));
+    QCOMPARE(lines[0].size(), kLogColumns);
+    QCOMPARE(lines[0][0], QStringLiteral("time"));
+    QCOMPARE(lines[0][kFirstValue], QStringLiteral("voltage_a_V"));
     const QRegularExpression iso(
         QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d$"));
     const auto data = Measurements();
     const std::vector<Measurement> decoded = DecodeMeasurementBlock(data.data(), 10, 5, 4);
     for (int row : {1, 2}) {
-        QCOMPARE(lines[row].size(), 39);
+        QCOMPARE(lines[row].size(), kLogColumns);
         QVERIFY2(iso.match(lines[row][0]).hasMatch(), qPrintable(lines[row][0]));
-        QCOMPARE(lines[row][1], QStringLiteral("1"));
-        QCOMPARE(lines[row][2], QStringLiteral("10"));
-        QCOMPARE(lines[row][3], QStringLiteral("5"));
+        // The settings the window holds: address 1, PT 10, CT 5.
+        QCOMPARE(lines[row][4], QStringLiteral("1"));
+        QCOMPARE(lines[row][7], QStringLiteral("10"));
+        QCOMPARE(lines[row][8], QStringLiteral("5"));
     }
+    QCOMPARE(lines[1][1], QStringLiteral("1"));
+    QCOMPARE(lines[1][2], QString());
+    QCOMPARE(lines[1][3], QString());
+    QCOMPARE(lines[1][16], QStringLiteral("4"));
     for (std::size_t i = 0; i < decoded.size(); ++i) {
+        const QString& text = lines[1][kFirstValue + static_cast<int>(i)];
         bool ok = false;
-        const double value = lines[1][4 + static_cast<int>(i)].toDouble(&ok);
+        const double value = text.toDouble(&ok);
         QVERIFY(ok);
-        QVERIFY(qAbs(value - decoded[i].value) <= 1e-9 * qAbs(decoded[i].value));
+        // At the decimals of the window's text.
+        const int decimals = DecimalsOfUnit(decoded[i].unit);
+        QCOMPARE(text.size() - text.indexOf(u'.') - 1, decimals);
+        QVERIFY(qAbs(value - decoded[i].value) <= 0.5 * std::pow(10.0, -decimals) + 1e-9);
     }
-    QCOMPARE(lines[1][4], QStringLiteral("2301.5"));
-    QCOMPARE(lines[1].last(), QString());
-    for (int i = 4; i < 38; ++i) {
+    QCOMPARE(lines[1][kFirstValue], QStringLiteral("2301.50"));
+    // The failed tick: its reason, the settings, no values.
+    QCOMPARE(lines[2][1], QStringLiteral("0"));
+    QCOMPARE(lines[2][2], QStringLiteral("no_reply"));
+    QCOMPARE(lines[2][3], Utf8(texts::kReasonNoReply));
+    for (int i = 16; i < kLogColumns; ++i) {
         QVERIFY(lines[2][i].isEmpty());
     }
-    QCOMPARE(lines[2].last(), Utf8(texts::kReasonNoReply));
 
     // Again into the same file: rows are appended, the header is not repeated.
     QVERIFY(w.Views().StartLog(path));
     Tick(bench, Line::Silent);
     w.Views().StopLog();
     QCOMPARE(CsvLines(path).size(), 4);
+}
+
+void ViewsTest::logOfAnotherFormatIsLeftAlone() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.csv"));
+    const QByteArray old =
+        "timestamp,address,pt,ct,voltage_a [V]\n2024-06-11T22:03:05.123+08:00,1,1,1,230\n";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    MonitorBench bench;
+    CMeterMonitorDlg& w = bench.window;
+    StartPolling(bench);
+    bench.script.AnswerBox();
+    bench.script.Start();
+    QVERIFY(w.Views().StartLog(path));
+    QVERIFY(bench.script.Done());
+    const QString next = dir.filePath(QStringLiteral("log-2.csv"));
+    QCOMPARE(bench.script.Texts(),
+             QStringList{QString::fromStdString(CFormat(
+                 texts::kLogOtherColumns, path.toUtf8().constData(), next.toUtf8().constData()))});
+    QCOMPARE(w.Views().LogPath(), next);
+    QVERIFY(StripText(w, "statusLog").contains(next));
+    Tick(bench, Line::Healthy);
+    w.Views().StopLog();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
+    const QList<QStringList> lines = CsvLines(next);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0][0], QStringLiteral("time"));
+    QCOMPARE(lines[1][1], QStringLiteral("1"));
 }
 
 void ViewsTest::logWriteErrorStopsLoggingNotPolling() {

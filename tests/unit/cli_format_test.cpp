@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What meterctl writes: the reading in its three forms, watch records, record lists, the
-// timestamp and the texts of port errors and failed exchanges.
+// What meterctl writes: the reading in its three forms, watch records, record lists and the
+// texts of port errors and failed exchanges.
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cerrno>
-#include <cstdlib>
-#include <ctime>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,7 +15,8 @@
 #include "cli/CliText.h"
 #include "cli/MeterReading.h"
 #include "cli/OutputRows.h"
-#include "cli/Timestamp.h"
+
+using namespace cli;
 
 namespace {
 
@@ -97,20 +96,26 @@ TEST(CliReading, JsonHoldsTheSettingsAndEachQuantity) {
              R"("settings": {"address": 17, "wiring": 3, "wiring_name": "3p3w-balanced", )"
              R"("pt": 10, "ct": 5, "accuracy": 1, "accuracy_class": "0.2", "baud": 19200, )"
              R"("parity": "odd", "decimal_exponent": 3, "byte11": 2, "summary": "2,1,1000"})",
-             R"("voltage_a": {"value": 2301.6, "unit": "V", "text": "2.30 KV"})",
-             R"("active_power_a": {"value": -5000, "unit": "W", "text": "-5000.0 W"})",
-             R"("power_factor_a": {"value": 0.95, "unit": "", "text": "0.9500"})",
-             R"("active_energy_reverse": {"value": 62500, "unit": "Wh", "text": "-62.5000 KWh"})",
+             R"("power_scale": 4)",
+             R"("voltage_a": {"value": 2301.6, "unit": "V", "text": "2.30 KV", )"
+             R"("resolution": 0.1})",
+             R"("active_power_a": {"value": -5000, "unit": "W", "text": "-5000.0 W", )"
+             R"("resolution": 20})",
+             R"("power_factor_a": {"value": 0.95, "unit": "", "text": "0.9500", )"
+             R"("resolution": 1e-04})",
+             R"("active_energy_reverse": {"value": 62500, "unit": "Wh", "text": "-62.5000 KWh", )"
+             R"("resolution": 50})",
          }) {
         EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
     }
     const QJsonObject root = Parsed(json).object();
-    EXPECT_EQ(root.size(), 2);
+    EXPECT_EQ(root.size(), 3);
     const QJsonObject quantities = root["quantities"].toObject();
     ASSERT_EQ(quantities.size(), 34);
     for (const QString& key : quantities.keys()) {
         const QJsonObject q = quantities[key].toObject();
-        EXPECT_TRUE(q["value"].isDouble() && q["unit"].isString() && q["text"].isString())
+        EXPECT_TRUE(q["value"].isDouble() && q["unit"].isString() && q["text"].isString() &&
+                    q["resolution"].toDouble() > 0.0)
             << key.toStdString();
     }
 }
@@ -135,18 +140,22 @@ TEST(CliReading, CsvIsAHeaderAndARowOfTheSameWidth) {
     ASSERT_EQ(lines.size(), 2u);
     const std::vector<std::string> header = CsvFields(lines[0]);
     const std::vector<std::string> row = CsvFields(lines[1]);
-    ASSERT_EQ(header.size(), 12u + 34u);
+    ASSERT_EQ(header.size(), 12u + 1u + 34u);
     ASSERT_EQ(row.size(), header.size());
+    // The values with the decimals of the window's texts in their base units.
     const struct {
         const char* column;
         const char* value;
     } cells[] = {
         {"address", "17"},
         {"summary", "2,1,1000"},
-        {"voltage_a_V", "2301.6"},
-        {"power_factor_a", "0.95"},
-        {"active_energy_reverse_Wh", "62500"},
-        {"line_voltage_mean_V", "0"},
+        {"power_scale", "4"},
+        {"voltage_a_V", "2301.60"},
+        {"active_power_a_W", "-5000.0"},
+        {"power_factor_a", "0.9500"},
+        {"frequency_Hz", "0.000"},
+        {"active_energy_reverse_Wh", "62500.0"},
+        {"line_voltage_mean_V", "0.00"},
     };
     for (const auto& cell : cells) {
         const auto at = std::find(header.begin(), header.end(), cell.column);
@@ -173,30 +182,105 @@ TEST(CliReading, TableAlignsTheTextsOnTheRight) {
 TEST(CliWatch, RecordsAreOneLineEachWithTheirReason) {
     const meter::Reading reading = Known();
     const std::vector<std::string> header = CsvFields(Lines(WatchCsvHeader()).at(0));
-    ASSERT_EQ(header.size(), 3u + 12u + 34u);
+    ASSERT_EQ(header.size(), 4u + 12u + 1u + 34u);
     EXPECT_EQ(header[0], "time");
+    EXPECT_EQ(header[2], "reason");
+    EXPECT_EQ(header[3], "reason_text");
 
-    const std::string ok = WatchRecord(OutputFormat::Csv, "T1", &reading, "");
-    const std::string failed = WatchRecord(OutputFormat::Csv, "T2", nullptr, "settings: x, y");
-    for (const std::string& record : {ok, failed}) {
+    WatchPoll good;
+    good.settings = reading.settings;
+    good.reading = reading;
+    WatchPoll settingsFailed;
+    settingsFailed.reasonKey = "bad_crc";
+    settingsFailed.reason = "settings: x, y";
+    WatchPoll valuesFailed;
+    valuesFailed.settings = reading.settings;
+    valuesFailed.reasonKey = "no_reply";
+    valuesFailed.reason = "measurements: no reply";
+    const std::string ok = WatchRecord(OutputFormat::Csv, "T1", good);
+    const std::string failed = WatchRecord(OutputFormat::Csv, "T2", settingsFailed);
+    const std::string half = WatchRecord(OutputFormat::Csv, "T3", valuesFailed);
+    for (const std::string& record : {ok, failed, half}) {
         ASSERT_EQ(record.find('\n'), record.size() - 1) << record;
         EXPECT_EQ(CsvFields(record.substr(0, record.size() - 1)).size(), header.size());
     }
     EXPECT_EQ(CsvFields(ok)[1], "1");
+    EXPECT_EQ(CsvFields(ok)[2], "");
     const std::vector<std::string> failedFields = CsvFields(failed.substr(0, failed.size() - 1));
     EXPECT_EQ(failedFields[1], "0");
-    EXPECT_EQ(failedFields[2], "settings: x, y");
+    EXPECT_EQ(failedFields[2], "bad_crc");
+    EXPECT_EQ(failedFields[3], "settings: x, y");
+    EXPECT_EQ(failedFields[4], "") << "no settings known";
+    // The measurements failed after the settings were read: those are in the record.
+    const std::vector<std::string> halfFields = CsvFields(half.substr(0, half.size() - 1));
+    EXPECT_EQ(halfFields[4], "17");
+    EXPECT_EQ(halfFields[4 + 12], "") << "no power scale without values";
+    EXPECT_EQ(halfFields.back(), "");
 
-    EXPECT_EQ(WatchRecord(OutputFormat::Jsonl, "T3", nullptr, "settings: no reply"),
-              "{\"time\": \"T3\", \"ok\": false, \"reason\": \"settings: no reply\"}\n");
-    const std::string line = WatchRecord(OutputFormat::Jsonl, "T4", &reading, "");
+    EXPECT_EQ(WatchRecord(OutputFormat::Jsonl, "T2", settingsFailed),
+              "{\"time\": \"T2\", \"ok\": false, \"reason\": \"bad_crc\", \"reason_text\": "
+              "\"settings: x, y\"}\n");
+    const QJsonObject halfRecord =
+        Parsed(WatchRecord(OutputFormat::Jsonl, "T3", valuesFailed)).object();
+    EXPECT_EQ(halfRecord["reason"].toString(), "no_reply");
+    EXPECT_EQ(halfRecord["settings"].toObject()["address"].toInt(), 17);
+    EXPECT_FALSE(halfRecord.contains("quantities"));
+    const std::string line = WatchRecord(OutputFormat::Jsonl, "T1", good);
     ASSERT_EQ(line.find('\n'), line.size() - 1);
     const QJsonObject record = Parsed(line).object();
-    EXPECT_EQ(record["time"].toString(), "T4");
+    EXPECT_EQ(record["time"].toString(), "T1");
     EXPECT_TRUE(record["ok"].toBool());
+    EXPECT_EQ(record["reason"].toString(), "");
+    EXPECT_EQ(record["power_scale"].toInt(), 4);
     EXPECT_EQ(record["settings"].toObject()["pt"].toInt(), 10);
     EXPECT_EQ(record["quantities"].toObject()["voltage_a"].toObject()["text"].toString(),
               "2.30 KV");
+}
+
+// Which read failed, its key and its words; the settings of a poll whose values failed.
+TEST(CliWatch, JudgedPollsNameTheFailedRead) {
+    ExchangeOutcome settings;
+    settings.ok = true;
+    settings.verdict = {FailureReason::None};
+    settings.reply = {0x11, 0x03, 38};
+    const std::vector<std::uint8_t> block = Settings();
+    settings.reply.insert(settings.reply.end(), block.begin(), block.end());
+    ExchangeOutcome values;
+    values.verdict = {FailureReason::Exception, 2, 0};
+    WatchPoll poll = JudgeWatchPoll(settings, values);
+    ASSERT_TRUE(poll.settings);
+    EXPECT_EQ(poll.settings->address, 17);
+    EXPECT_FALSE(poll.reading);
+    EXPECT_EQ(poll.reasonKey, "exception");
+    EXPECT_EQ(poll.reason, "measurements: exception 2 (illegal data address)");
+
+    settings.ok = false;
+    settings.verdict = {FailureReason::PortError};
+    settings.portError = PortError{PortErrorKind::Gone, "/dev/ttyUSB9", EIO, {}};
+    poll = JudgeWatchPoll(settings, values);
+    EXPECT_FALSE(poll.settings);
+    EXPECT_EQ(poll.reasonKey, "port_error");
+    EXPECT_EQ(poll.reason,
+              "port error: /dev/ttyUSB9 went away (unplugged?); retrying every second");
+
+    settings.portError.reset();
+    settings.verdict = {FailureReason::TooShort};
+    poll = JudgeWatchPoll(settings, values);
+    EXPECT_EQ(poll.reasonKey, "too_short");
+    EXPECT_EQ(poll.reason, "settings: a reply cut short");
+
+    const std::vector<std::uint8_t> measurements = Measurements();
+    ExchangeOutcome both = settings;
+    both.ok = true;
+    both.verdict = {FailureReason::None};
+    values.ok = true;
+    values.verdict = {FailureReason::None};
+    values.reply = {0x11, 0x03, 82};
+    values.reply.insert(values.reply.end(), measurements.begin(), measurements.end());
+    poll = JudgeWatchPoll(both, values);
+    ASSERT_TRUE(poll.reading);
+    EXPECT_EQ(poll.reasonKey, "");
+    EXPECT_EQ(poll.reading->Find("voltage_a")->text, "2.30 KV");
 }
 
 TEST(CliRows, EachFormOfAList) {
@@ -220,50 +304,6 @@ TEST(CliRows, EachFormOfAList) {
     EXPECT_EQ(array[1].toObject()["address"].toInt(), 17);
     EXPECT_EQ(array[1].toObject()["parity"].toString(), "none");
     EXPECT_EQ(FormatRows({rows.columns, {}}, OutputFormat::Json), "[]\n");
-}
-
-TEST(CliRows, JsonAndCsvEscapes) {
-    const struct {
-        double value;
-        const char* text;
-    } numbers[] = {{0.1, "0.1"}, {2301.6, "2301.6"}, {-5000.0, "-5000"},
-                   {0.0, "0"},   {1e-7, "1e-07"},    {4294967295.0 * 64000.0, "274877906880000"}};
-    for (const auto& n : numbers) {
-        EXPECT_EQ(JsonNumber(n.value), n.text);
-    }
-    EXPECT_EQ(JsonString("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u0001\"");
-    EXPECT_EQ(CsvField("plain"), "plain");
-    EXPECT_EQ(CsvField("a,b"), "\"a,b\"");
-    EXPECT_EQ(CsvField("say \"hi\""), "\"say \"\"hi\"\"\"");
-}
-
-TEST(CliTimestamp, LocalTimeWithMillisecondsAndOffset) {
-    const char* saved = std::getenv("TZ");
-    const std::string restore = saved != nullptr ? saved : "";
-    const struct {
-        const char* tz;
-        long long ms;
-        const char* text;
-    } rows[] = {
-        {"UTC0", 1234, "1970-01-01T00:00:01.234+00:00"},
-        {"XST-5:30", 1700000000123LL, "2023-11-15T03:43:20.123+05:30"},
-        {"YST8", 1700000000123LL, "2023-11-14T14:13:20.123-08:00"},
-        {"UTC0", 1700000000999LL, "2023-11-14T22:13:20.999+00:00"},
-    };
-    for (const auto& row : rows) {
-        setenv("TZ", row.tz, 1);
-        tzset();
-        EXPECT_EQ(
-            IsoTimestamp(std::chrono::system_clock::time_point(std::chrono::milliseconds(row.ms))),
-            row.text)
-            << row.tz;
-    }
-    if (saved != nullptr) {
-        setenv("TZ", restore.c_str(), 1);
-    } else {
-        unsetenv("TZ");
-    }
-    tzset();
 }
 
 TEST(CliText, PortErrorsSayTheCauseAndTheFix) {

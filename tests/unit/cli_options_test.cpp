@@ -9,6 +9,8 @@
 
 #include "cli/CliOptions.h"
 
+using namespace cli;
+
 namespace {
 
 using Args = std::vector<std::string>;

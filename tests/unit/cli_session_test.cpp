@@ -12,6 +12,8 @@
 #include "tests/support/MeterLine.h"
 #include "tests/support/VirtualClock.h"
 
+using namespace cli;
+
 namespace {
 
 class CliSession : public ::testing::Test {

@@ -9,8 +9,12 @@
 #include <filesystem>
 #include <string>
 
+#include "core/PollRecord.h"
+#include "format/Json.h"
+#include "format/Number.h"
 #include "meter/MeasurementDecoder.h"
 #include "meter/PollingRules.h"
+#include "meter/Reading.h"
 #include "meter/SystemParams.h"
 #include "res/resource.h"
 #include "tests/unit/control_text_print.h"
@@ -83,6 +87,25 @@ TEST_F(CommaLocale, TextsUseTheCLocale) {
     EXPECT_EQ(FormatActivePower(1234567.0), "1.2346 MW");
     EXPECT_EQ(FailedPercentText(3, 1), "33.3333");
     EXPECT_EQ(SystemParamSummary(2, 1, 1000), "2,1,1000");
+}
+
+// The records of the log and of meterctl, under the same locale.
+TEST_F(CommaLocale, RecordsUseThePoint) {
+    EXPECT_EQ(format::Fixed(1.5, 2), "1.50");
+    EXPECT_EQ(format::JsonNumber(0.95), "0.95");
+    std::array<std::uint8_t, 82> block{};
+    block[0] = 0x55;  // register 0: 22000
+    block[1] = 0xF0;
+    meter::SettingsBlock settings;
+    settings.pt = 1;
+    settings.ct = 1;
+    const meter::Reading reading = meter::BuildReading(settings, block.data(), 4);
+    PollRecord record;
+    record.ok = true;
+    record.reading = &reading;
+    const std::string line = CsvRecordLine(record);
+    EXPECT_NE(line.find(",220.00,"), std::string::npos) << line;
+    EXPECT_EQ(line.find("220,00"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The status strip's logic and texts: lamp, staleness, reasons, time texts.
+// The status strip's logic and texts: lamp, staleness, reasons.
 
 #include <gtest/gtest.h>
 
@@ -8,34 +8,9 @@
 
 #include "core/ExchangeObserver.h"
 #include "monitor/LinkStatus.h"
-#include "monitor/TimeText.h"
 #include "monitor/VerdictText.h"
 
 namespace {
-
-struct TimeCase {
-    long long ms;
-    int offset;
-    const char* iso;
-    const char* timeOfDay;
-};
-
-TEST(TimeText, IsoAndTimeOfDay) {
-    const TimeCase cases[] = {
-        {0, 0, "1970-01-01T00:00:00.000+00:00", "00:00:00.000"},
-        {1718114585123, 8 * 3600, "2024-06-11T22:03:05.123+08:00", "22:03:05.123"},
-        // The local day may differ from the UTC day, both ways.
-        {1718114585123, -5 * 3600 - 30 * 60, "2024-06-11T08:33:05.123-05:30", "08:33:05.123"},
-        {1709251199999, 3600, "2024-03-01T00:59:59.999+01:00", "00:59:59.999"},
-        {1709164800000, 0, "2024-02-29T00:00:00.000+00:00", "00:00:00.000"},
-        {-1, 0, "1969-12-31T23:59:59.999+00:00", "23:59:59.999"},
-        {4102444800000, 0, "2100-01-01T00:00:00.000+00:00", "00:00:00.000"},
-    };
-    for (const TimeCase& c : cases) {
-        EXPECT_EQ(IsoTimestamp(c.ms, c.offset), c.iso) << c.ms;
-        EXPECT_EQ(TimeOfDay(c.ms, c.offset), c.timeOfDay) << c.ms;
-    }
-}
 
 struct VerdictCase {
     ReplyVerdict verdict;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "meter/MeasurementDecoder.h"
+#include "meter/Reading.h"
 #include "monitor/CsvLogFile.h"
 #include "monitor/CsvRows.h"
 #include "monitor/FileErrorText.h"
@@ -80,73 +81,87 @@ protected:
     fs::path m_dir;
 };
 
-TEST(CsvRows, HeaderNamesEveryQuantityWithItsUnit) {
-    const std::vector<std::string> header = Fields(CsvHeader().substr(0, CsvHeader().size() - 1));
-    ASSERT_EQ(header.size(), 4u + 34u + 1u);
-    EXPECT_EQ(header[0], "timestamp");
-    EXPECT_EQ(header[3], "ct");
-    EXPECT_EQ(header[4], "voltage_a [V]");
-    EXPECT_EQ(header[8], "power_factor_a");
-    EXPECT_EQ(header[4 + 30], "active_energy_reverse [Wh]");
-    EXPECT_EQ(header.back(), "reason");
+// The settings block of a meter at address 17, PT 100, CT 5, wiring 3, class 0.2, 9600 baud,
+// even parity (code 1), exponent 3, byte 11 = 2.
+meter::SettingsBlock Settings() {
+    meter::SettingsBlock s;
+    s.address = 17;
+    s.wiring = 3;
+    s.pt = 100;
+    s.ct = 5;
+    s.accuracy = 1;
+    s.exponent = 3;
+    s.shown = 2;
+    s.baudCode = 3;
+    s.parityCode = 1;
+    return s;
 }
 
-TEST(CsvRows, DecodedRowParsesBackToTheDecodedValues) {
+TEST(CsvRows, HeaderNamesTheSettingsAndEveryQuantityWithItsUnit) {
+    const std::vector<std::string> header = Fields(CsvHeader().substr(0, CsvHeader().size() - 1));
+    ASSERT_EQ(header.size(), 4u + 12u + 1u + 34u);
+    const std::vector<std::string> start(header.begin(), header.begin() + 18);
+    EXPECT_EQ(start, (std::vector<std::string>{
+                         "time", "ok", "reason", "reason_text", "address", "wiring", "wiring_name",
+                         "pt", "ct", "accuracy", "accuracy_class", "baud", "parity",
+                         "decimal_exponent", "byte11", "summary", "power_scale", "voltage_a_V"}));
+    EXPECT_EQ(header[17 + 4], "power_factor_a");
+    EXPECT_EQ(header[17 + 30], "active_energy_reverse_Wh");
+    EXPECT_EQ(header.back(), "line_voltage_mean_V");
+}
+
+TEST(CsvRows, DecodedRowCarriesTheSettingsAndTheValuesAtTheWindowsDecimals) {
     const std::vector<std::uint8_t> block = BusyBlock();
     CsvTick tick;
     tick.timestamp = "2024-06-11T22:03:05.123+08:00";
-    tick.address = 17;
-    tick.pt = 100;
-    tick.ct = 5;
-    tick.values = DecodeMeasurementBlock(block.data(), tick.pt, tick.ct, 4);
+    tick.reading = meter::BuildReading(Settings(), block.data(), 4);
     const std::string row = CsvRow(tick);
     ASSERT_EQ(row.back(), '\n');
     EXPECT_EQ(row.find("e+"), std::string::npos) << row;
     const std::vector<std::string> fields = Fields(row.substr(0, row.size() - 1));
-    ASSERT_EQ(fields.size(), 39u);
-    EXPECT_EQ(fields[0], tick.timestamp);
-    EXPECT_EQ(fields[1], "17");
-    EXPECT_EQ(fields[2], "100");
-    EXPECT_EQ(fields[3], "5");
-    for (std::size_t i = 0; i < tick.values.size(); ++i) {
-        const std::string& text = fields[4 + i];
-        EXPECT_EQ(text.find(','), std::string::npos);
-        const double parsed = std::strtod(text.c_str(), nullptr);
-        EXPECT_NEAR(parsed, tick.values[i].value, 1e-9 * std::abs(tick.values[i].value))
-            << tick.values[i].key << " " << text;
+    ASSERT_EQ(fields.size(), 51u);
+    const std::vector<std::string> start(fields.begin(), fields.begin() + 17);
+    EXPECT_EQ(start, (std::vector<std::string>{tick.timestamp, "1", "", "", "17", "3",
+                                               "3p3w-balanced", "100", "5", "1", "0.2", "9600",
+                                               "even", "3", "2", "2,1,1000", "4"}));
+    const std::vector<Measurement>& values = tick.reading->quantities;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string& text = fields[17 + i];
+        const std::size_t point = text.find('.');
+        ASSERT_NE(point, std::string::npos) << text;
+        EXPECT_EQ(static_cast<int>(text.size() - point - 1), DecimalsOfUnit(values[i].unit))
+            << values[i].key << " " << text;
+        // The window's text at the same decimals, without its unit range.
+        EXPECT_EQ(text, ValueText(values[i].unit, values[i].value)) << values[i].key;
+        EXPECT_NEAR(std::strtod(text.c_str(), nullptr), values[i].value, values[i].resolution)
+            << values[i].key;
     }
+    // By hand: register 0 holds 1000, at PT 100 2 decimals of volts; register 5 (the power
+    // factor of phase A) 1000 + 977 * 10 = 10770 / 10000.
+    EXPECT_EQ(fields[17], "1000.00");
+    EXPECT_EQ(fields[17 + 4], "1.0770");
     // Reverse energies count up like the meter's register: positive.
-    EXPECT_GT(std::strtod(fields[4 + 30].c_str(), nullptr), 0);
-    EXPECT_LT(std::strtod(fields[4 + 3].c_str(), nullptr), 0);  // negative phase A power
-    EXPECT_EQ(fields.back(), "");
+    EXPECT_GT(std::strtod(fields[17 + 30].c_str(), nullptr), 0);
+    EXPECT_LT(std::strtod(fields[17 + 3].c_str(), nullptr), 0);  // negative phase A power
 }
 
-TEST(CsvRows, FailedRowHasEmptyValuesAndItsReason) {
+TEST(CsvRows, FailedRowHasTheSettingsKnownTheReasonAndNoValues) {
     CsvTick tick;
     tick.timestamp = "2024-06-11T22:03:05.723+08:00";
-    tick.address = 3;
-    tick.reason = "收到地址 7 的应答";
-    const std::string row = CsvRow(tick);
-    EXPECT_EQ(
-        row, "2024-06-11T22:03:05.723+08:00,3,1,1" + std::string(34, ',') + ",收到地址 7 的应答\n");
-}
-
-TEST(CsvRows, NumbersAndFields) {
-    const struct {
-        double value;
-        const char* text;
-    } numbers[] = {
-        {220.15, "220.15"},   {0.0, "0"},         {-0.0, "0"},
-        {-1234.5, "-1234.5"}, {0.1 + 0.2, "0.3"}, {50.0106813, "50.0106813"},
-        {6553600, "6553600"}, {1e-5, "1e-05"},    {281474976710655.0, "281474976710655"},
-    };
-    for (const auto& n : numbers) {
-        EXPECT_EQ(CsvNumber(n.value), n.text);
-    }
-    EXPECT_EQ(CsvField("plain"), "plain");
-    EXPECT_EQ(CsvField("a,b"), "\"a,b\"");
-    EXPECT_EQ(CsvField("say \"hi\""), "\"say \"\"hi\"\"\"");
-    EXPECT_EQ(CsvField("two\nlines"), "\"two\nlines\"");
+    tick.settings = Settings();
+    tick.verdict = {FailureReason::OtherAddress, 0, 7};
+    EXPECT_EQ(CsvRow(tick),
+              "2024-06-11T22:03:05.723+08:00,0,other_address,收到地址 7 的应答,"
+              "17,3,3p3w-balanced,100,5,1,0.2,9600,even,3,2,\"2,1,1000\"," +
+                  std::string(34, ',') + "\n");
+    // Nothing known: only the time and the reason.
+    tick.settings.reset();
+    tick.verdict = {FailureReason::NoReply, 0, 0};
+    EXPECT_EQ(CsvRow(tick), "2024-06-11T22:03:05.723+08:00,0,no_reply,无应答" +
+                                std::string(12 + 1 + 34, ',') + "\n");
+    // The reason's text through the window's lookup.
+    const TextLookup shout = [](const char* source) { return std::string("<") + source + ">"; };
+    EXPECT_NE(CsvRow(tick, shout).find(",no_reply,<无应答>,"), std::string::npos);
 }
 
 using CsvLogFileTest = TempDir;
@@ -171,6 +186,91 @@ TEST_F(CsvLogFileTest, HeaderOnlyForANewOrEmptyFile) {
     ASSERT_EQ(log.Open(empty, "h\n"), 0);
     ASSERT_EQ(log.Append("r\n"), 0);
     EXPECT_EQ(Contents(empty), "h\nr\n");
+}
+
+TEST_F(CsvLogFileTest, AFileWithAnotherHeaderIsNeverAppendedTo) {
+    const fs::path file = m_dir / "log.csv";
+    std::ofstream(file) << "timestamp,address\n1,2\n";
+    // A file longer than the header, and one shorter, with other first lines.
+    std::ofstream(m_dir / "log-2.csv") << "h but longer\nr\n";
+    std::ofstream(m_dir / "log-3.csv") << "x\n";
+    {
+        CsvLogFile log;
+        ASSERT_EQ(log.Open(file, "h\n"), 0);
+        EXPECT_TRUE(log.Diverted());
+        EXPECT_EQ(log.Path(), (m_dir / "log-4.csv").string());
+        ASSERT_EQ(log.Append("r1\n"), 0);
+    }
+    EXPECT_EQ(Contents(file), "timestamp,address\n1,2\n");
+    EXPECT_EQ(Contents(m_dir / "log-2.csv"), "h but longer\nr\n");
+    EXPECT_EQ(Contents(m_dir / "log-3.csv"), "x\n");
+    EXPECT_EQ(Contents(m_dir / "log-4.csv"), "h\nr1\n");
+    // The next start goes on in the file that has this header.
+    {
+        CsvLogFile log;
+        ASSERT_EQ(log.Open(file, "h\n"), 0);
+        EXPECT_EQ(log.Path(), (m_dir / "log-4.csv").string());
+        ASSERT_EQ(log.Append("r2\n"), 0);
+        // Asked for that file itself, nothing is diverted.
+        ASSERT_EQ(log.Open(m_dir / "log-4.csv", "h\n"), 0);
+        EXPECT_FALSE(log.Diverted());
+    }
+    EXPECT_EQ(Contents(m_dir / "log-4.csv"), "h\nr1\nr2\n");
+
+    // A name without an extension, in a folder with a dot in its name.
+    fs::create_directories(m_dir / "a.b");
+    const fs::path bare = m_dir / "a.b" / "log";
+    std::ofstream(bare) << "other\n";
+    CsvLogFile log;
+    ASSERT_EQ(log.Open(bare, "h\n"), 0);
+    EXPECT_EQ(log.Path(), (m_dir / "a.b" / "log-2").string());
+}
+
+// The sync is what keeps a row through a power cut: one for the header, one per row.
+TEST_F(CsvLogFileTest, EachWriteIsSyncedOnce) {
+    std::vector<int> synced;
+    int failWith = 0;
+    CsvLogFile log([&](int fd) {
+        synced.push_back(fd);
+        if (failWith != 0) {
+            errno = failWith;
+            return -1;
+        }
+        return CsvLogFile::DataSync(fd);
+    });
+    const fs::path file = m_dir / "log.csv";
+    ASSERT_EQ(log.Open(file, "h\n"), 0);
+    EXPECT_EQ(synced.size(), 1u) << "the header";
+    ASSERT_EQ(log.Append("r1\n"), 0);
+    ASSERT_EQ(log.Append("r2\n"), 0);
+    EXPECT_EQ(synced.size(), 3u);
+    // Appending to a file that has its header syncs nothing on the opening.
+    ASSERT_EQ(log.Open(file, "h\n"), 0);
+    EXPECT_EQ(synced.size(), 3u);
+    ASSERT_EQ(log.Append("r3\n"), 0);
+    EXPECT_EQ(synced.size(), 4u);
+    // A sync that fails fails the row.
+    failWith = EIO;
+    EXPECT_EQ(log.Append("r4\n"), EIO);
+    EXPECT_EQ(synced.size(), 5u);
+    for (const int fd : synced) {
+        EXPECT_GE(fd, 0);
+    }
+}
+
+// The sync every log file takes unless told otherwise reaches the kernel: it refuses what
+// cannot be synced.
+TEST(CsvLogFileSync, DefaultSyncIsTheKernels) {
+    errno = 0;
+    EXPECT_EQ(CsvLogFile::DataSync(-1), -1);
+    EXPECT_EQ(errno, EBADF);
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe(ends), 0);
+    errno = 0;
+    EXPECT_EQ(CsvLogFile::DataSync(ends[1]), -1);
+    EXPECT_EQ(errno, EINVAL);
+    ::close(ends[0]);
+    ::close(ends[1]);
 }
 
 TEST_F(CsvLogFileTest, RowCutOffByAFullDiskIsEndedOnTheNextOpen) {

@@ -5,5 +5,5 @@ mm_add_gtest(monitor_core_test
         ${CMAKE_CURRENT_LIST_DIR}/decode_locale_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/system_params_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/polling_rules_test.cpp
-    LIBS mm_meter mm_monitor mm_test_frames
+    LIBS mm_core mm_meter mm_monitor mm_test_frames
     LABELS unit)

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "monitor/TimeText.h"
+#include "format/Time.h"
 
-#include "link/CFormat.h"
+#include <cstdio>
+#include <ctime>
+
+namespace format {
 
 namespace {
 
@@ -34,21 +37,35 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
 
 }  // namespace
 
-std::string IsoTimestamp(std::int64_t msSinceEpoch, int offsetSeconds) {
+std::string IsoTime(std::int64_t msSinceEpoch, int offsetSeconds) {
     const std::int64_t local = msSinceEpoch + std::int64_t{offsetSeconds} * 1000;
     const std::int64_t days = FloorDiv(local, kMsPerDay);
     const Civil date = CivilFromDays(days);
-    const std::int64_t inDay = local - days * kMsPerDay;
     const int offsetMinutes = (offsetSeconds < 0 ? -offsetSeconds : offsetSeconds) / 60;
-    return CFormat("%04lld-%02u-%02uT%s%c%02d:%02d", static_cast<long long>(date.year), date.month,
-                   date.day, TimeOfDay(inDay, 0).c_str(), offsetSeconds < 0 ? '-' : '+',
-                   offsetMinutes / 60, offsetMinutes % 60);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%s%c%02d:%02d",
+                  static_cast<long long>(date.year), date.month, date.day,
+                  TimeOfDay(local - days * kMsPerDay, 0).c_str(), offsetSeconds < 0 ? '-' : '+',
+                  offsetMinutes / 60, offsetMinutes % 60);
+    return text;
 }
 
 std::string TimeOfDay(std::int64_t msSinceEpoch, int offsetSeconds) {
     const std::int64_t local = msSinceEpoch + std::int64_t{offsetSeconds} * 1000;
-    const std::int64_t inDay = local - FloorDiv(local, kMsPerDay) * kMsPerDay;
-    const auto ms = static_cast<long long>(inDay);
-    return CFormat("%02lld:%02lld:%02lld.%03lld", ms / 3'600'000, ms / 60'000 % 60, ms / 1000 % 60,
-                   ms % 1000);
+    const auto ms = static_cast<long long>(local - FloorDiv(local, kMsPerDay) * kMsPerDay);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%03lld", ms / 3'600'000,
+                  ms / 60'000 % 60, ms / 1000 % 60, ms % 1000);
+    return text;
 }
+
+std::string LocalIsoTime(std::chrono::system_clock::time_point when) {
+    using namespace std::chrono;
+    const std::int64_t ms = duration_cast<milliseconds>(when.time_since_epoch()).count();
+    const std::time_t seconds = static_cast<std::time_t>(FloorDiv(ms, 1000));
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return IsoTime(ms, static_cast<int>(local.tm_gmtoff));
+}
+
+}  // namespace format

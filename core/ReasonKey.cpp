@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/ReasonKey.h"
+
+const char* ReasonKey(FailureReason reason) {
+    switch (reason) {
+        case FailureReason::None:
+            return "";
+        case FailureReason::PortError:
+            return "port_error";
+        case FailureReason::Exception:
+            return "exception";
+        case FailureReason::OtherAddress:
+            return "other_address";
+        case FailureReason::BadCrc:
+            return "bad_crc";
+        case FailureReason::TooShort:
+            return "too_short";
+        case FailureReason::Echo:
+            return "echo";
+        case FailureReason::Garbage:
+            return "garbage";
+        case FailureReason::NoReply:
+            break;
+    }
+    return "no_reply";
+}
