@@ -348,16 +348,24 @@ void CMeterMonitorDlg::EndTick(std::optional<PortError> error) {
 }
 
 bool CMeterMonitorDlg::Busy() const {
-    return m_bInTick || m_client->InFlight() > 0 || m_nCommandDepth > 0;
+    return m_bInTick || m_client->InFlight() > 0 || m_nInputDepth > 0;
 }
 
 void CMeterMonitorDlg::Input(std::function<void()> action) {
     if (!Busy() && m_inputs.empty()) {
-        action();
+        RunInput(action);
         return;
     }
-    // After the tick or command in hand, in the order given.
+    // After the tick, command or input in hand, in the order given.
     m_inputs.push_back(std::move(action));
+}
+
+void CMeterMonitorDlg::RunInput(const std::function<void()>& action) {
+    // While its boxes are open, the next input waits: one box at a time.
+    ++m_nInputDepth;
+    action();
+    --m_nInputDepth;
+    Resume();
 }
 
 void CMeterMonitorDlg::Command(std::function<void()> handler) {
@@ -365,7 +373,6 @@ void CMeterMonitorDlg::Command(std::function<void()> handler) {
         ++m_nCommandDepth;
         handler();
         --m_nCommandDepth;
-        Resume();
     });
 }
 
@@ -384,7 +391,7 @@ void CMeterMonitorDlg::RunWaiting() {
     while (!m_inputs.empty() && !Busy() && !m_bDestroyed) {
         std::function<void()> action = std::move(m_inputs.front());
         m_inputs.pop_front();
-        action();
+        RunInput(action);
     }
     if (Busy() || m_bDestroyed) {
         return;

@@ -187,6 +187,7 @@ private:
     // On the line, at the end of a tick's work.
     void LineDone(const std::optional<PortError>& error);
     void EndTick(std::optional<PortError> error);
+    void RunInput(const std::function<void()>& action);
     // Runs the inputs and ticks that waited, once nothing is in hand.
     void Resume();
     void RunWaiting();
@@ -204,6 +205,7 @@ private:
     bool m_bTickWaiting[2] = {false, false};
     bool m_bResumeQueued = false;
     int m_nCommandDepth = 0;
+    int m_nInputDepth = 0;
     int m_nRunClicksWaiting = 0;
     ReplyVerdict m_lastPollVerdict;
     WindowLineState m_shownCounts;
