@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/MainWindowWiring.h"
 #include "monitor/CMeterMonitorDlg.h"
 #include "res/Texts.h"
 #include "res/resource.h"
@@ -34,6 +35,7 @@ struct ThreadedBench {
 
     explicit ThreadedBench(std::uint8_t meterAddress = 1)
         : meter(MeterIdentity{meterAddress, 9600, 0}) {
+        WireMainWindow(window);
         UseMeter(backend, &meter);
         window.OnInitDialog();
         window.SetDlgItemText(IDC_SLAVE_ADDR, QString::number(meterAddress));
