@@ -201,7 +201,11 @@ int main(int argc, char** argv) {
         MeterIdentity identity = options.identity;
         identity.address = address;
         meters.push_back(identity);
-        addressList += (addressList.empty() ? "" : ",") + std::to_string(address);
+        // Appended piece by piece: GCC 12 sees a false overlap in "literal + string" (-Wrestrict).
+        if (!addressList.empty()) {
+            addressList += ',';
+        }
+        addressList += std::to_string(address);
     }
     MeterSimulator simulator(meters);
     simulator.SetLateDelayMs(options.lateMs);
