@@ -14,7 +14,7 @@
 #include "monitor/CMeterMonitorDlg.h"
 #include "res/Texts.h"
 #include "sim/MeterSimulator.h"
-#include "tests/gui/config_bench.h"
+#include "tests/support/CommandBench.h"
 #include "tests/support/QtTestMain.h"
 
 namespace {

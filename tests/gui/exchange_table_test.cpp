@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "config_bench.h"
 #include "res/Texts.h"
+#include "tests/support/CommandBench.h"
 #include "tests/support/FrameBytes.h"
 #include "tests/support/PortLog.h"
 #include "tests/support/QtTestMain.h"

@@ -26,7 +26,7 @@
 #include "monitor/TrafficView.h"
 #include "monitor/TrendWindow.h"
 #include "res/Texts.h"
-#include "tests/gui/monitor_bench.h"
+#include "tests/support/MonitorBench.h"
 #include "tests/support/QtTestMain.h"
 #include "ui/SettingsStore.h"
 
