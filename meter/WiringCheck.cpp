@@ -50,21 +50,21 @@ Shape ShapeOf(const WiringMode& mode) {
     switch (mode.system) {
         case WiringSystem::ThreePhaseFourWire:
             if (mode.balanced) {
-                s = {0b001, 0b000, 0b001, true, 3.0};
+                s = {0b001, 0b000, 0b001, true, true, 3.0};
             } else {
-                s = {0b111, 0b111, 0b111, true, 1.0};
+                s = {0b111, 0b111, 0b111, true, true, 1.0};
             }
             break;
         case WiringSystem::ThreePhaseThreeWire:
             // No neutral: no phase voltages and no phase powers, only the totals.
-            s = {0b000, 0b111, static_cast<std::uint8_t>(mode.balanced ? 0b001 : 0b101), false,
-                 1.0};
+            s = {0b000, 0b111, static_cast<std::uint8_t>(mode.balanced ? 0b001 : 0b101),
+                 true,  false, 1.0};
             break;
         case WiringSystem::SinglePhaseTwoWire:
-            s = {0b001, 0b000, 0b001, true, 1.0};
+            s = {0b001, 0b000, 0b001, false, true, 1.0};
             break;
         case WiringSystem::SinglePhaseThreeWire:
-            s = {0b011, 0b001, 0b011, true, 1.0};
+            s = {0b011, 0b001, 0b011, false, true, 1.0};
             break;
     }
     return s;
@@ -113,6 +113,13 @@ std::uint8_t Context::JudgedPhases() const {
     }
     return static_cast<std::uint8_t>(shape.currents & shape.phaseVolts & ~missingVolts &
                                      ~missingAmps & ~reversedVolts);
+}
+
+std::uint8_t Context::UnjudgedPhases() const {
+    if (!shape.phasePowers) {
+        return 0;
+    }
+    return static_cast<std::uint8_t>(shape.currents & shape.phaseVolts & ~JudgedPhases());
 }
 
 }  // namespace wiring

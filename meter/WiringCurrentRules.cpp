@@ -114,6 +114,10 @@ void WrongPhase(Context& c) {
         c.Add({WiringCheck::WrongPhase, PhaseSubject(lowest), Verdict::Attention,
                Figure::PowerFactor, measured, limit, std::nullopt, Advice::CurrentOnWrongPhase,
                PhaseSubject(lowest)});
+    } else if (c.UnjudgedPhases() != 0) {
+        // Nothing wrong on the phases judged says nothing of the one that was not.
+        c.Add({WiringCheck::WrongPhase, Subject::Meter, Verdict::Unknown, Figure::PowerFactor,
+               measured, limit, std::nullopt, Blocked(c), BlockedSuspect(c)});
     } else {
         c.Add({WiringCheck::WrongPhase, PhaseSubject(lowest), Verdict::Ok, Figure::PowerFactor,
                measured, limit, std::nullopt, Advice::None, Subject::Meter});
@@ -151,13 +155,17 @@ void CtPolarity(Context& c) {
     if (c.ctSwap) {
         c.Add({WiringCheck::CtPolarity, *c.ctSwap, Verdict::Unknown, Figure::ActivePower,
                lowestWatts, 0.0, std::nullopt, Advice::FixCtSwapFirst, *c.ctSwap});
-    } else if (negative == judged) {
-        c.Add({WiringCheck::CtPolarity, Subject::Meter, Verdict::Attention, Figure::ActivePower,
-               sum, 0.0, std::nullopt, Advice::ExportOrAllCtsReversed, Subject::Meter});
-    } else if (negative != 0) {
+    } else if (negative != 0 && negative != judged) {
         const Subject suspect = Count(negative) == 1 ? PhaseSubject(lowest) : Subject::Meter;
         c.Add({WiringCheck::CtPolarity, PhaseSubject(lowest), Verdict::Fault, Figure::ActivePower,
                lowestWatts, 0.0, std::nullopt, Advice::CtReversed, suspect});
+    } else if (c.UnjudgedPhases() != 0) {
+        // All positive, or all negative, without one phase: its CT could be either.
+        c.Add({WiringCheck::CtPolarity, Subject::Meter, Verdict::Unknown, Figure::ActivePower,
+               lowestWatts, 0.0, std::nullopt, Blocked(c), BlockedSuspect(c)});
+    } else if (negative == judged) {
+        c.Add({WiringCheck::CtPolarity, Subject::Meter, Verdict::Attention, Figure::ActivePower,
+               sum, 0.0, std::nullopt, Advice::ExportOrAllCtsReversed, Subject::Meter});
     } else {
         c.Add({WiringCheck::CtPolarity, PhaseSubject(lowest), Verdict::Ok, Figure::ActivePower,
                lowestWatts, 0.0, std::nullopt, Advice::None, Subject::Meter});

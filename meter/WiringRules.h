@@ -38,6 +38,7 @@ struct Shape {
     std::uint8_t phaseVolts = 0;
     std::uint8_t lineVolts = 0;
     std::uint8_t currents = 0;
+    bool threePhase = false;
     bool phasePowers = false;   // P, Q, S and PF per measured phase
     double totalsFactor = 1.0;  // totals = this x the sum of the phases
 };
@@ -78,8 +79,10 @@ struct Context {
     void Add(const WiringFinding& finding) { findings.push_back(finding); }
     // A finding of a current check below the minimum load.
     void AddLightLoad(WiringCheck check);
-    // Phases with power, voltage and current, their lead not found reversed.
+    // Phases with power, voltage and current, their lead not found reversed; and those of
+    // the mode's power phases that are not.
     std::uint8_t JudgedPhases() const;
+    std::uint8_t UnjudgedPhases() const;
 };
 
 // In the order they must run: each may use what the ones before it found.

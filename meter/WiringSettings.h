@@ -21,8 +21,10 @@ struct WiringSettings {
     double missingCurrentShare = 0.05;
 
     // PT ratio: the primary phase or line voltage within this tolerance of a standard system
-    // voltage, or of the nominal the engineer entered (which then replaces the list).
-    std::vector<double> standardVolts = {230.0, 400.0, 6000.0, 10000.0, 20000.0, 35000.0};
+    // voltage, or of the nominal the engineer entered (which then replaces the list). The
+    // standards are line values: a phase voltage meets one at its 1/sqrt(3) (230 V for the
+    // 400 V of 0.23/0.4 kV). The nominal is met by a phase or a line voltage as it stands.
+    std::vector<double> standardVolts = {400.0, 6000.0, 10000.0, 20000.0, 35000.0};
     double nominalVolts = 0.0;  // 0: none entered
     double ptTolerance = 0.10;
 

@@ -20,46 +20,46 @@ struct Share {
     double share;
 };
 
-// Each value over the mean of the others, for the indexes in `bits`. An index whose others
-// are all 0 is left out: it is the one that still has something.
-std::vector<Share> SharesOf(const double (&values)[3], std::uint8_t bits) {
+// Each value of `bits` over the mean of the others: a finding for each below `limit`, or one
+// for the lowest when none is; one for the meter when every value is 0. Returns the indexes
+// found missing as bits.
+std::uint8_t FindMissing(Context& c, const double (&values)[3], std::uint8_t bits, double limit,
+                         Figure figure, Advice advice, Subject (*subjectOf)(int),
+                         Subject (*suspectOf)(int)) {
     std::vector<Share> shares;
     for (int n = 0; n < 3; ++n) {
         if (!Has(bits, n)) {
             continue;
         }
         double others = 0.0;
-        int count = 0;
         for (int m = 0; m < 3; ++m) {
             if (m != n && Has(bits, m)) {
                 others += values[m];
-                ++count;
             }
         }
-        others /= count;
+        others /= Count(bits) - 1;
+        // Others all 0: this is the one that still has something.
         if (others > 0.0) {
             shares.push_back({n, values[n] / others});
         }
     }
-    return shares;
-}
-
-// Adds a finding per share below `limit` (or one for the lowest share when none is), and
-// returns the indexes below it as bits.
-std::uint8_t AddShares(Context& c, const std::vector<Share>& shares, double limit, Figure figure,
-                       Advice advice, Subject (*subjectOf)(int), Subject (*suspectOf)(int)) {
+    if (shares.empty()) {
+        c.Add({WiringCheck::MissingPhase, Subject::Meter, Verdict::Fault, figure, 0.0, limit,
+               std::nullopt, advice, Subject::Meter});
+        return bits;
+    }
     std::uint8_t below = 0;
-    for (const Share& s : shares) {
-        if (s.share < limit) {
-            below |= static_cast<std::uint8_t>(1u << s.index);
-            c.Add({WiringCheck::MissingPhase, subjectOf(s.index), Verdict::Fault, figure, s.share,
-                   limit, std::nullopt, advice, suspectOf(s.index)});
+    for (const Share& x : shares) {
+        if (x.share < limit) {
+            below |= static_cast<std::uint8_t>(1u << x.index);
+            c.Add({WiringCheck::MissingPhase, subjectOf(x.index), Verdict::Fault, figure, x.share,
+                   limit, std::nullopt, advice, suspectOf(x.index)});
         }
     }
-    if (below == 0 && !shares.empty()) {
+    if (below == 0) {
         const Share lowest =
             *std::min_element(shares.begin(), shares.end(),
-                              [](const Share& a, const Share& b) { return a.share < b.share; });
+                              [](const Share& x, const Share& y) { return x.share < y.share; });
         c.Add({WiringCheck::MissingPhase, subjectOf(lowest.index), Verdict::Ok, figure,
                lowest.share, limit, std::nullopt, Advice::None, Subject::Meter});
     }
@@ -85,25 +85,14 @@ std::optional<double> Median(std::vector<double> values) {
 
 void MissingVoltage(Context& c) {
     const Shape& s = c.shape;
+    const double limit = c.settings.missingVoltageShare;
     if (Count(s.phaseVolts) >= 2) {
         double volts[3];
-        double largest = 0.0;
         for (int p = 0; p < 3; ++p) {
             volts[p] = c.view.phase[p].volts.v;
-            if (Has(s.phaseVolts, p)) {
-                largest = std::max(largest, volts[p]);
-            }
         }
-        if (largest <= 0.0) {
-            c.Add({WiringCheck::MissingPhase, Subject::Meter, Verdict::Fault, Figure::VoltageShare,
-                   0.0, c.settings.missingVoltageShare, std::nullopt, Advice::CheckVoltageLead,
-                   Subject::Meter});
-            c.missingVolts = s.phaseVolts;
-        } else {
-            c.missingVolts = AddShares(c, SharesOf(volts, s.phaseVolts),
-                                       c.settings.missingVoltageShare, Figure::VoltageShare,
-                                       Advice::CheckVoltageLead, PhaseSubject, PhaseSubject);
-        }
+        c.missingVolts = FindMissing(c, volts, s.phaseVolts, limit, Figure::VoltageShare,
+                                     Advice::CheckVoltageLead, PhaseSubject, PhaseSubject);
         for (int p = 0; p < 3; ++p) {
             if (Has(c.missingVolts, p)) {
                 c.voltageSuspect = PhaseSubject(p);
@@ -114,12 +103,10 @@ void MissingVoltage(Context& c) {
         for (int n = 0; n < 3; ++n) {
             lines[n] = c.view.line[n].v;
         }
-        const std::uint8_t below = AddShares(
-            c, SharesOf(lines, s.lineVolts), c.settings.missingVoltageShare, Figure::VoltageShare,
-            Advice::CheckVoltageLead, PairSubject, ThreeWireSuspect);
-        c.missingLines = below;
+        c.missingLines = FindMissing(c, lines, s.lineVolts, limit, Figure::VoltageShare,
+                                     Advice::CheckVoltageLead, PairSubject, ThreeWireSuspect);
         for (int n = 0; n < 3; ++n) {
-            if (Has(below, n)) {
+            if (Has(c.missingLines, n)) {
                 c.voltageSuspect = ThreeWireSuspect(n);
             }
         }
@@ -142,12 +129,16 @@ void MissingCurrent(Context& c) {
         amps[p] = c.view.phase[p].amps.v;
     }
     c.missingAmps =
-        AddShares(c, SharesOf(amps, c.shape.currents), c.settings.missingCurrentShare,
-                  Figure::CurrentShare, Advice::CheckCurrentCircuit, PhaseSubject, PhaseSubject);
+        FindMissing(c, amps, c.shape.currents, c.settings.missingCurrentShare, Figure::CurrentShare,
+                    Advice::CheckCurrentCircuit, PhaseSubject, PhaseSubject);
 }
 
 void PtRatio(Context& c) {
     const Shape& s = c.shape;
+    struct Candidate {
+        double volts;
+        bool phase;
+    };
     std::vector<double> phases;
     std::vector<double> lines;
     for (int n = 0; n < 3; ++n) {
@@ -156,42 +147,47 @@ void PtRatio(Context& c) {
         }
         const bool pairMissing = Has(c.missingVolts, FirstOf(n)) ||
                                  Has(c.missingVolts, SecondOf(n)) || Has(c.missingLines, n);
-        if (Has(s.lineVolts, n) && !pairMissing && c.view.line[n].v > 0.0) {
+        // Two phases in opposition make no three-phase line voltage.
+        if (s.threePhase && Has(s.lineVolts, n) && !pairMissing && c.view.line[n].v > 0.0) {
             lines.push_back(c.view.line[n].v);
         }
     }
-    std::vector<double> candidates;
-    for (const auto& median : {Median(phases), Median(lines)}) {
-        if (median) {
-            candidates.push_back(*median);
-        }
+    std::vector<Candidate> candidates;
+    if (const auto median = Median(phases)) {
+        candidates.push_back({*median, true});
     }
-    const std::vector<double> references = c.settings.nominalVolts > 0.0
-                                               ? std::vector<double>{c.settings.nominalVolts}
-                                               : c.settings.standardVolts;
+    if (const auto median = Median(lines)) {
+        candidates.push_back({*median, false});
+    }
+    const bool nominal = c.settings.nominalVolts > 0.0;
+    const std::vector<double> references =
+        nominal ? std::vector<double>{c.settings.nominalVolts} : c.settings.standardVolts;
     const double tolerance = c.settings.ptTolerance;
     if (candidates.empty() || references.empty()) {
         c.Add({WiringCheck::PtRatio, Subject::Meter, Verdict::Unknown, Figure::PrimaryVolts, 0.0,
                std::nullopt, std::nullopt, Advice::FixVoltageFirst, c.voltageSuspect});
         return;
     }
-    // The voltage and standard that agree best: a phase or a line value may match either.
-    double bestVolts = candidates.front();
+    // The voltage and reference that agree best. A standard is a line value, met by a phase
+    // voltage at its 1/sqrt(3); the entered nominal is met by either as it stands.
+    Candidate best = candidates.front();
     double bestReference = references.front();
     double bestDeviation = std::numeric_limits<double>::infinity();
-    for (const double volts : candidates) {
-        for (const double reference : references) {
-            const double deviation = std::abs(volts / reference - 1.0);
+    for (const Candidate& candidate : candidates) {
+        for (const double line : references) {
+            const double reference =
+                candidate.phase && !nominal ? line / std::numbers::sqrt3 : line;
+            const double deviation = std::abs(candidate.volts / reference - 1.0);
             if (deviation < bestDeviation) {
                 bestDeviation = deviation;
-                bestVolts = volts;
+                best = candidate;
                 bestReference = reference;
             }
         }
     }
     const bool ok = bestDeviation <= tolerance;
     c.Add({WiringCheck::PtRatio, Subject::Meter, ok ? Verdict::Ok : Verdict::Fault,
-           Figure::PrimaryVolts, bestVolts, bestReference * (1.0 - tolerance),
+           Figure::PrimaryVolts, best.volts, bestReference * (1.0 - tolerance),
            bestReference * (1.0 + tolerance), ok ? Advice::None : Advice::CheckPtSetting,
            Subject::Meter});
 }
