@@ -16,7 +16,7 @@
 
 namespace meter {
 
-// Ordered by how bad: Ok < Unknown < Attention < Fault (Severity()).
+// How bad, in Severity() order: Ok, Unknown, Attention, Fault.
 enum class Verdict {
     Ok,         // 正常
     Attention,  // 注意
@@ -102,9 +102,10 @@ struct WiringReport {
 
     // The findings of one check (several: per pair, or both unbalance figures).
     std::vector<WiringFinding> Of(WiringCheck check) const;
-    // The worst verdict of a check, or of all of them; nullopt for a check not produced.
+    // The worst verdict of a check (nullopt for a check not produced), or of all the checks
+    // (Unknown for a report without findings): Fault there is what a caller fails on.
     std::optional<Verdict> VerdictOf(WiringCheck check) const;
-    Verdict Worst() const;  // Unknown for a report without findings
+    Verdict Worst() const;
 };
 
 WiringReport CheckWiring(const Reading& reading, const WiringSettings& settings = {});

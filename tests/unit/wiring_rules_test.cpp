@@ -5,18 +5,16 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <numbers>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "meter/MedianReading.h"
 #include "meter/MeterMap.h"
 #include "meter/Reading.h"
 #include "meter/VoltageUnbalance.h"
 #include "meter/WiringCheck.h"
+#include "tests/support/HandReading.h"
 
 namespace {
 
@@ -28,26 +26,6 @@ using meter::WiringCheck;
 using meter::WiringReport;
 
 constexpr std::uint8_t kFourWire = 0;  // 3p4w-unbalanced
-
-// Every quantity 0, with the resolutions the decoder gives at these ratios.
-meter::Reading Blank(std::uint8_t wiring, std::uint16_t pt = 1, std::uint16_t ct = 1) {
-    const std::uint8_t zeros[2 * meter::kMeasureRegisters] = {};
-    meter::SettingsBlock settings;
-    settings.wiring = wiring;
-    settings.pt = pt;
-    settings.ct = ct;
-    return meter::BuildReading(settings, zeros, meter::kPowerScaleAfterSettingsRead);
-}
-
-void Set(meter::Reading& reading, std::string_view key, double value) {
-    for (Measurement& m : reading.quantities) {
-        if (key == m.key) {
-            m.value = value;
-            return;
-        }
-    }
-    ADD_FAILURE() << "no quantity " << key;
-}
 
 // A phase as the meter shows it: PF carries the sign of P; the load lags.
 struct Phase {
@@ -510,104 +488,6 @@ TEST(WiringConsistency, FrequencyBandsAtAnyLoad) {
             EXPECT_EQ(f.high, row.high);
         }
     }
-}
-
-TEST(WiringModes, ARulesetPerModeAndNoneForAnUnknownCode) {
-    for (const meter::WiringMode& mode : meter::WiringModes()) {
-        SCOPED_TRACE(mode.name.data());
-        const WiringReport report = meter::CheckWiring(Blank(mode.code));
-        ASSERT_TRUE(report.mode);
-        for (const WiringCheck check : meter::AllWiringChecks()) {
-            const std::vector<WiringCheck> checks = meter::ChecksOfMode(*report.mode);
-            const bool applies = std::find(checks.begin(), checks.end(), check) != checks.end();
-            EXPECT_EQ(report.VerdictOf(check).has_value(), applies) << meter::KeyOf(check);
-        }
-    }
-    const WiringReport unknown = meter::CheckWiring(Blank(6));
-    EXPECT_FALSE(unknown.mode);
-    EXPECT_TRUE(unknown.findings.empty());
-    EXPECT_EQ(unknown.Worst(), Verdict::Unknown);
-}
-
-// The README's table of wiring mode against checks is the rules' own.
-TEST(WiringModes, ReadmeTableMatchesTheRules) {
-    std::ifstream file(README_PATH);
-    ASSERT_TRUE(file) << README_PATH;
-    std::stringstream text;
-    text << file.rdbuf();
-    const std::string readme = text.str();
-    const std::size_t begin = readme.find("<!-- wiring-table -->");
-    const std::size_t end = readme.find("<!-- /wiring-table -->");
-    ASSERT_NE(begin, std::string::npos);
-    ASSERT_NE(end, std::string::npos);
-    std::istringstream table(readme.substr(begin, end - begin));
-    std::string line;
-    std::vector<std::string> modes;
-    int rows = 0;
-    while (std::getline(table, line)) {
-        std::vector<std::string> cells;
-        std::istringstream split(line);
-        std::string cell;
-        while (std::getline(split, cell, '|')) {
-            const auto first = cell.find_first_not_of(' ');
-            const auto last = cell.find_last_not_of(' ');
-            cells.push_back(first == std::string::npos ? "" : cell.substr(first, last - first + 1));
-        }
-        if (cells.size() < 3 || cells[1].empty() || cells[1].front() == '-') {
-            continue;
-        }
-        if (modes.empty()) {
-            modes.assign(cells.begin() + 2, cells.end());
-            continue;
-        }
-        // The row's check key in backquotes, then one cell per mode.
-        const std::string key =
-            cells[1].substr(cells[1].find('`') + 1, cells[1].rfind('`') - cells[1].find('`') - 1);
-        const std::vector<WiringCheck> all = meter::AllWiringChecks();
-        const auto check = std::find_if(all.begin(), all.end(),
-                                        [&](WiringCheck c) { return key == meter::KeyOf(c); });
-        ASSERT_NE(check, all.end()) << key;
-        ++rows;
-        for (std::size_t m = 0; m < modes.size(); ++m) {
-            const auto code = meter::WiringCodeOfName(modes[m].substr(1, modes[m].size() - 2));
-            ASSERT_TRUE(code) << modes[m];
-            const std::vector<WiringCheck> checks =
-                meter::ChecksOfMode(*meter::WiringModeOfCode(*code));
-            const bool applies = std::find(checks.begin(), checks.end(), *check) != checks.end();
-            EXPECT_EQ(cells[2 + m] == "yes", applies) << key << " in " << modes[m];
-            EXPECT_TRUE(cells[2 + m] == "yes" || cells[2 + m] == "") << cells[2 + m];
-        }
-    }
-    EXPECT_EQ(modes.size(), meter::WiringModes().size());
-    EXPECT_EQ(rows, static_cast<int>(meter::AllWiringChecks().size()));
-}
-
-TEST(WiringMedian, EachQuantityTakesItsLowerMedianWhole) {
-    std::vector<meter::Reading> readings;
-    for (const double volts : {231.0, 229.0, 240.0, 230.0}) {
-        meter::Reading r = Normal();
-        Measurement* m = nullptr;
-        for (Measurement& q : r.quantities) {
-            if (std::string_view(q.key) == "voltage_a") {
-                m = &q;
-            }
-        }
-        m->value = volts;
-        m->text = std::to_string(volts);
-        readings.push_back(r);
-    }
-    const auto median = meter::MedianReading(std::span(readings).first(3));
-    ASSERT_TRUE(median);
-    EXPECT_EQ(median->Find("voltage_a")->value, 231.0);
-    EXPECT_EQ(median->Find("voltage_a")->text, std::to_string(231.0));
-    // Four: the lower of the middle two.
-    EXPECT_EQ(meter::MedianReading(readings)->Find("voltage_a")->value, 230.0);
-    EXPECT_EQ(meter::MedianReading(std::span(readings).first(1))->Find("voltage_a")->value, 231.0);
-    EXPECT_FALSE(meter::MedianReading({}));
-    // A reading that is not a full one is left out.
-    readings.push_back(meter::Reading{});
-    readings.push_back(readings.front());
-    EXPECT_EQ(meter::MedianReading(readings)->Find("voltage_a")->value, 231.0);
 }
 
 }  // namespace
