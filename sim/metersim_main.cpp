@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // metersim: a simulated meter on a pseudo-terminal, for the program and for other Modbus masters.
 
+#include <arpa/inet.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,6 +98,10 @@ bool TcpOption(std::string_view value, Options* options) {
     }
     if (colon != std::string_view::npos) {
         options->tcpHost = std::string(value.substr(0, colon));
+        in_addr parsed{};
+        if (inet_pton(AF_INET, options->tcpHost.c_str(), &parsed) != 1) {
+            return false;
+        }
     }
     options->tcpPort = static_cast<std::uint16_t>(*port);
     return true;
