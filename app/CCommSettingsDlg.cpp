@@ -8,6 +8,7 @@
 
 #include "app/CMeterMonitorApp.h"
 #include "link/CFormat.h"
+#include "link/NetworkPort.h"
 #include "link/PortNames.h"
 #include "res/Texts.h"
 #include "ui/Language.h"
@@ -53,6 +54,7 @@ CCommSettingsDlg::CCommSettingsDlg(QWidget* parent)
             m_ui->IDC_COMM_PORT->setEditText(chosen.toString());
         }
     });
+    m_ui->IDC_COMM_PORT->setToolTip(Tr(texts::kPortFieldTip));
     connect(m_ui->IDOK, &QPushButton::clicked, this, &CCommSettingsDlg::accept);
     connect(m_ui->IDCANCEL, &QPushButton::clicked, this, &CCommSettingsDlg::reject);
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -138,6 +140,12 @@ bool CCommSettingsDlg::DoDataExchange(bool save) {
     if (text.startsWith(QLatin1Char('/'))) {
         m_strCommPath = text;
         m_nCommPort = PortNumberOfDevice(text.toStdString());
+        return true;
+    }
+    // A gateway on the network: its address is the port, and no number stands for it.
+    if (IsNetworkPortName(text.toStdString())) {
+        m_strCommPath = text;
+        m_nCommPort = 0;
         return true;
     }
     if (!ExchangeInt(this, port, text, m_nCommPort)) {

@@ -13,8 +13,9 @@
 #include "app/MainWindowWiring.h"
 #include "link/CFormat.h"
 #include "link/Clock.h"
+#include "link/LineBackend.h"
+#include "link/NetworkPort.h"
 #include "link/PortNames.h"
-#include "link/PosixSerialPort.h"
 #include "meter/MeterMap.h"
 #include "monitor/CMeterMonitorDlg.h"
 #include "res/Texts.h"
@@ -25,6 +26,10 @@
 #include "ui/SettingsStore.h"
 
 namespace {
+
+// A lost gateway is tried again on the line once a tick, and the shortest tick is 300 ms: a
+// connection attempt must end well within it.
+constexpr std::uint32_t kWindowConnectTimeoutMs = 200;
 
 QString Filled(const char* format, const QString& value) {
     return QString::fromStdString(CFormat(TrText(format).c_str(), value.toUtf8().constData()));
@@ -174,7 +179,8 @@ CommandLineResult ParseCommandLine(const QStringList& args, StartOptions& option
     options.service = parser.isSet(service);
     if (parser.isSet(port)) {
         const QString value = parser.value(port).trimmed();
-        if (!IsWholeNumber(value) && !value.startsWith(QLatin1Char('/'))) {
+        if (!IsWholeNumber(value) && !value.startsWith(QLatin1Char('/')) &&
+            !IsNetworkPortName(value.toStdString())) {
             message = Filled(texts::kCmdBadPort, value);
             return CommandLineResult::Error;
         }
@@ -203,7 +209,7 @@ CommandLineResult ParseCommandLine(const QStringList& args, StartOptions& option
 CMeterMonitorApp::CMeterMonitorApp(StartOptions options)
     : m_options(std::move(options)),
       m_store(std::make_unique<SettingsStore>()),
-      m_ownBackend(std::make_unique<PosixSerialPort>()),
+      m_ownBackend(std::make_unique<LineBackend>(kWindowConnectTimeoutMs)),
       m_ownClock(std::make_unique<SteadyClock>()),
       m_backend(m_ownBackend.get()),
       m_clock(m_ownClock.get()),

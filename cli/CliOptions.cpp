@@ -577,8 +577,11 @@ Commands:
 
 Options:
   --port PORT             a port number (1 is /dev/ttyS0) or a device path;
-                          default: the first USB adapter
-  --baud RATE             1200, 2400, 4800, 9600 or 19200 (9600)
+                          default: the first USB adapter; or a gateway:
+                          rtu+tcp://HOST:PORT (RTU over TCP), tcp://HOST:PORT
+                          (Modbus TCP), either with ?pause=MS if it needs one
+  --baud RATE             1200, 2400, 4800, 9600 or 19200 (9600); on a gateway
+                          its serial side's, for the timing only
   --parity P              none (2 stop bits), odd or even (1 stop bit) (none)
   --address N             the meter's address, 1..255 (1)
   --timeout MS            response timeout (1000; 100 for scan probes)

@@ -32,6 +32,21 @@ std::string MeterctlPortWords(PortWords word, int sysErrno) {
         case PortWords::SendTimeout:
         case PortWords::Failed:
             return "%s: %s";
+        case PortWords::BadAddress:
+            return "%s is not a gateway address; write rtu+tcp://HOST:PORT (RTU over TCP) or "
+                   "tcp://HOST:PORT (Modbus TCP), with a port 1..65535";
+        case PortWords::HostUnknown:
+            return "cannot connect to %s: the host name is not known; check the name, or give "
+                   "the gateway's IP address";
+        case PortWords::Refused:
+            return "cannot connect to %s: the gateway refuses the connection; check the port "
+                   "number and that its TCP server is on (Modbus TCP: tcp://, raw RTU: "
+                   "rtu+tcp://)";
+        case PortWords::Unreachable:
+            return "cannot connect to %s: the gateway does not answer; check its IP address, its "
+                   "power and the network cable";
+        case PortWords::Dropped:
+            return "%s: the gateway closed the connection (rebooted, or it serves another client)";
         case PortWords::NotSerialCause:
             return "not a serial device";
         case PortWords::SendTimeoutCause:

@@ -68,7 +68,10 @@ int ReportFailure(const MeterSession& session, std::uint8_t address, const std::
         Note(PortErrorText(*outcome.portError, MeterctlPortWords));
         return kExitPort;
     }
-    const bool refused = outcome.verdict.reason == FailureReason::Exception;
+    // A gateway's exception says the meter was not reached, not that it refused.
+    const bool fromGateway = outcome.verdict.reason == FailureReason::Exception &&
+                             IsGatewayException(outcome.verdict.exceptionCode);
+    const bool refused = outcome.verdict.reason == FailureReason::Exception && !fromGateway;
     std::string line =
         (refused ? MeterAt(session, address) + " refused " + what
                  : "no valid reply from " + MeterAt(session, address) + " to " + what) +
@@ -76,7 +79,9 @@ int ReportFailure(const MeterSession& session, std::uint8_t address, const std::
     if (outcome.attempts > 1) {
         line += " (" + std::to_string(outcome.attempts) + " attempts)";
     }
-    if (!refused) {
+    if (fromGateway) {
+        line += "; " + GatewayExceptionAdvice(outcome.verdict.exceptionCode);
+    } else if (!refused) {
         line += "; meterctl diagnose tells why";
     }
     Note(line);

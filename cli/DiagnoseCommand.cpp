@@ -10,6 +10,7 @@
 #include "core/ExchangeWait.h"
 #include "core/ReadingFields.h"
 #include "link/CharacterTime.h"
+#include "link/NetworkPort.h"
 #include "meter/MeterMap.h"
 
 namespace cli {
@@ -119,6 +120,11 @@ int RunDiagnose(const CliOptions& o, MeterSession& session, const std::string& d
                            (read.portError ? PortErrorText(*read.portError, MeterctlPortWords)
                                            : std::string("?")));
         case FailureReason::Exception:
+            if (IsGatewayException(verdict.exceptionCode)) {
+                return Finding("the gateway answers for " + meter + " with " +
+                               ReasonWords(verdict) + ": " +
+                               GatewayExceptionAdvice(verdict.exceptionCode));
+            }
             return Finding(meter + " answers with " + ReasonWords(verdict) +
                            " to a read of its settings block: it is not this kind of meter, "
                            "or it is faulty; check its model and its manual");
@@ -128,6 +134,16 @@ int RunDiagnose(const CliOptions& o, MeterSession& session, const std::string& d
                            std::to_string(verdict.otherAddress));
         default:
             break;
+    }
+    if (IsNetworkPortName(device)) {
+        // The line settings are the gateway's: a sweep from here would change nothing.
+        return Finding(std::string(verdict.reason == FailureReason::NoReply
+                                       ? "nothing comes back"
+                                       : "bytes come back but never a valid frame") +
+                       " from " + meter +
+                       " through the gateway: check that the gateway's serial side runs at the "
+                       "meter's baud rate and parity, then the wiring, the address and the "
+                       "meter's power");
     }
     const std::optional<Place> elsewhere = Sweep(o, session);
     const Place given{session.Baud(), session.Parity()};

@@ -5,7 +5,7 @@
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
 #include "link/Clock.h"
-#include "link/PosixSerialPort.h"
+#include "link/LineBackend.h"
 
 namespace cli {
 
@@ -35,7 +35,7 @@ int RunMeterctl(const std::vector<std::string>& arguments) {
         Note(error);
         return o.command == Command::Diagnose ? kExitFailed : status;
     }
-    PosixSerialPort port;
+    LineBackend port;
     SteadyClock clock;
     MeterSession session(port, clock);
     if (o.command == Command::Diagnose) {

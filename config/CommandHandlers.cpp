@@ -10,6 +10,7 @@
 #include "core/ExchangeWait.h"
 #include "link/CFormat.h"
 #include "link/Exchange.h"
+#include "link/NetworkPort.h"
 #include "meter/MeterCommands.h"
 #include "monitor/CMeterMonitorDlg.h"
 #include "monitor/MeterTexts.h"
@@ -117,6 +118,21 @@ const char* ParityFailedText(int parity) {
     }
 }
 
+// Over a gateway the new line settings reach the meter only: its serial side must then be
+// changed by hand. Asked before anything is written; true to go on.
+bool ConfirmGatewayLine(CMeterMonitorDlg& w, const PortChoice& chosen) {
+    const std::string gateway = GatewayLabel(w.m_strCommPath.toStdString());
+    if (gateway.empty() || (chosen.baud == w.m_nBaudRate && chosen.parity == w.m_nParity)) {
+        return true;
+    }
+    const std::string parity = TrText(chosen.parity == 1   ? texts::kParityOdd
+                                      : chosen.parity == 2 ? texts::kParityEven
+                                                           : texts::kParityNone);
+    const std::string question = CFormat(TrText(texts::kConfirmGatewayLine).c_str(),
+                                         gateway.c_str(), chosen.baud, parity.c_str());
+    return AfxConfirm(&w, QString::fromStdString(question));
+}
+
 void ShowSlaveAddress(CMeterMonitorDlg& w) {
     w.SetDlgItemText(IDC_SLAVE_ADDR, QString::fromStdString(CFormat("%d", w.m_bySlaveAddr)));
 }
@@ -134,7 +150,8 @@ std::optional<PortChoice> ChoosePort(CMeterMonitorDlg& w, const QString& caption
 void CMeterMonitorDlg::OnCommSettings() {
     KillTimer(1);
     PortErrorGate gate(*this);
-    if (const std::optional<PortChoice> picked = ChoosePort(*this)) {
+    const std::optional<PortChoice> picked = ChoosePort(*this);
+    if (picked && ConfirmGatewayLine(*this, *picked)) {
         const PortChoice chosen = *picked;
         // Both writes go out at the host's old settings; the host follows only afterwards.
         PortChoice next = CurrentPort();

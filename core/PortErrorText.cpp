@@ -39,6 +39,16 @@ PortWords Message(const PortError& error) {
             return PortWords::NotSerial;
         case PortErrorKind::SendTimeout:
             return PortWords::SendTimeout;
+        case PortErrorKind::BadAddress:
+            return PortWords::BadAddress;
+        case PortErrorKind::HostUnknown:
+            return PortWords::HostUnknown;
+        case PortErrorKind::Refused:
+            return PortWords::Refused;
+        case PortErrorKind::Unreachable:
+            return PortWords::Unreachable;
+        case PortErrorKind::Dropped:
+            return PortWords::Dropped;
         case PortErrorKind::Other:
             break;
     }
@@ -72,6 +82,11 @@ std::string Detail(const PortError& error, PortWordsLookup words) {
         case PortErrorKind::Busy:
         case PortErrorKind::Gone:
         case PortErrorKind::NotOpen:
+        case PortErrorKind::BadAddress:
+        case PortErrorKind::HostUnknown:
+        case PortErrorKind::Refused:
+        case PortErrorKind::Unreachable:
+        case PortErrorKind::Dropped:
             break;
     }
     return {};

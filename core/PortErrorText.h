@@ -19,6 +19,12 @@ enum class PortWords {
     NotSerial,    // it is not a serial device
     SendTimeout,  // the request did not leave in time
     Failed,       // anything else
+    // A gateway on the network.
+    BadAddress,   // the name is not SCHEME://HOST:PORT
+    HostUnknown,  // the host name does not resolve
+    Refused,      // nothing listens on that port
+    Unreachable,  // no answer within the connect timeout, or no route
+    Dropped,      // the gateway closed or reset the connection
     // The causes, as the detail of their message.
     NotSerialCause,
     SendTimeoutCause,

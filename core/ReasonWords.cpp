@@ -32,6 +32,23 @@ const char* ExceptionWords(std::uint8_t code) {
     return "unknown exception";
 }
 
+bool IsGatewayException(std::uint8_t code) {
+    return code == 10 || code == 11;
+}
+
+std::string GatewayExceptionAdvice(std::uint8_t code) {
+    switch (code) {
+        case 10:
+            return "the gateway has no serial line for that unit id: check its serial port "
+                   "settings and its unit id routing";
+        case 11:
+            return "the gateway got no reply from the meter: check the wiring, the address, and "
+                   "that the gateway's serial side runs at the meter's baud rate and parity";
+        default:
+            return {};
+    }
+}
+
 std::string ReasonWords(const ReplyVerdict& verdict) {
     switch (verdict.reason) {
         case FailureReason::None:

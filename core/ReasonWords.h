@@ -14,6 +14,12 @@
 // "unknown exception" for a code it does not define.
 const char* ExceptionWords(std::uint8_t code);
 
+// Whether the exception comes from a gateway rather than the meter: 10 (no path to that unit)
+// and 11 (the unit did not answer the gateway).
+bool IsGatewayException(std::uint8_t code);
+// What to check after a gateway's exception; empty for any other code.
+std::string GatewayExceptionAdvice(std::uint8_t code);
+
 // Why an exchange found no reply, in a few words: "no reply", "exception 2 (illegal data
 // address)", "a reply from address 7", ...; "reply found" when one was.
 std::string ReasonWords(const ReplyVerdict& verdict);

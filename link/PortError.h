@@ -13,6 +13,12 @@ enum class PortErrorKind {
     NotOpen,      // an operation needed an open port
     NotSerial,    // the path names something that is not a serial device
     SendTimeout,  // the bytes did not leave within the time allowed (flow control, dead adapter)
+    // A gateway on the network (rtu+tcp:// or tcp://):
+    BadAddress,   // the name is not SCHEME://HOST:PORT with a port 1..65535
+    HostUnknown,  // the host name does not resolve
+    Refused,      // the host answers but nothing listens on that port
+    Unreachable,  // no answer within the connect timeout, or no route to the host
+    Dropped,      // the gateway closed or reset the connection while open (rebooted, unplugged)
     Other,        // anything else; sysErrno tells
 };
 

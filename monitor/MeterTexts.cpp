@@ -2,13 +2,20 @@
 #include "monitor/MeterTexts.h"
 
 #include "link/CFormat.h"
+#include "link/NetworkPort.h"
 #include "res/Texts.h"
 
 std::string PortSummaryText(const std::string& port, int baud, int parity, bool compact,
                             TextLookup lookup) {
-    const std::string format =
-        lookup(compact ? texts::kSummaryPortBaudCompact : texts::kSummaryPortBaud);
-    std::string out = CFormat(format.c_str(), port.c_str(), baud);
+    // A gateway's line is named by its address; the baud rate and parity are its serial side.
+    const std::string gateway = GatewayLabel(port);
+    const char* source =
+        gateway.empty()
+            ? (compact ? texts::kSummaryPortBaudCompact : texts::kSummaryPortBaud)
+            : (compact ? texts::kSummaryGatewayBaudCompact : texts::kSummaryGatewayBaud);
+    const std::string format = lookup(source);
+    std::string out =
+        CFormat(format.c_str(), gateway.empty() ? port.c_str() : gateway.c_str(), baud);
     switch (parity) {
         case 0:
             out += lookup(texts::kParityNone);

@@ -10,8 +10,9 @@
 // The main window's texts for what meter/ returns as numbers and kinds. They are source
 // texts: the window translates them.
 
-// Edit 1057. `port` is the port as shown (number or device path); parity 0, 1, 2 add the
-// parity line, any other value adds nothing. Compact is the scan's form without blanks. The
+// Edit 1057. `port` is the port as shown (number or device path); a gateway's address
+// (rtu+tcp:// or tcp://) shows as "网关: HOST:PORT" in place of the port line. Parity 0, 1, 2
+// add the parity line, any other value adds nothing. Compact is the scan's form without blanks. The
 // window passes its translation as `lookup`.
 std::string PortSummaryText(const std::string& port, int baud, int parity, bool compact,
                             TextLookup lookup = SourceText);

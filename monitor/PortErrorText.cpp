@@ -23,6 +23,16 @@ const char* Source(PortWords word) {
             return texts::kPortGone;
         case PortWords::NotOpen:
             return texts::kPortNotOpen;
+        case PortWords::BadAddress:
+            return texts::kPortBadAddress;
+        case PortWords::HostUnknown:
+            return texts::kPortHostUnknown;
+        case PortWords::Refused:
+            return texts::kPortRefused;
+        case PortWords::Unreachable:
+            return texts::kPortUnreachable;
+        case PortWords::Dropped:
+            return texts::kPortDropped;
         // These name their cause in the common message.
         case PortWords::NotSerial:
         case PortWords::SendTimeout:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "monitor/VerdictText.h"
 
+#include "core/ReasonWords.h"
 #include "link/CFormat.h"
 #include "res/Texts.h"
 
@@ -41,8 +42,11 @@ std::string FailureShortText(const ReplyVerdict& verdict, TextLookup lookup) {
         case FailureReason::PortError:
             return lookup(texts::kReasonPortError);
         case FailureReason::Exception:
-            return CFormat(lookup(texts::kReasonException).c_str(), verdict.exceptionCode,
-                           lookup(ExceptionSource(verdict.exceptionCode)).c_str());
+            return CFormat(
+                lookup(IsGatewayException(verdict.exceptionCode) ? texts::kReasonGatewayException
+                                                                 : texts::kReasonException)
+                    .c_str(),
+                verdict.exceptionCode, lookup(ExceptionSource(verdict.exceptionCode)).c_str());
         case FailureReason::OtherAddress:
             return CFormat(lookup(texts::kReasonOtherAddress).c_str(), verdict.otherAddress);
         case FailureReason::BadCrc:
@@ -61,14 +65,21 @@ std::string FailureShortText(const ReplyVerdict& verdict, TextLookup lookup) {
 
 namespace {
 
-const char* Advice(FailureReason reason) {
-    switch (reason) {
+const char* Advice(const ReplyVerdict& verdict) {
+    switch (verdict.reason) {
         case FailureReason::None:
             return "";
         case FailureReason::PortError:
             return texts::kAdvicePortError;
         case FailureReason::Exception:
-            return texts::kAdviceException;
+            switch (verdict.exceptionCode) {
+                case 10:
+                    return texts::kAdviceGatewayPath;
+                case 11:
+                    return texts::kAdviceGatewayTarget;
+                default:
+                    return texts::kAdviceException;
+            }
         case FailureReason::OtherAddress:
             return texts::kAdviceOtherAddress;
         case FailureReason::BadCrc:
@@ -91,8 +102,7 @@ std::string FailureText(const ReplyVerdict& verdict, TextLookup lookup) {
         return {};
     }
     return CFormat(lookup(texts::kReasonWithAdvice).c_str(),
-                   FailureShortText(verdict, lookup).c_str(),
-                   lookup(Advice(verdict.reason)).c_str());
+                   FailureShortText(verdict, lookup).c_str(), lookup(Advice(verdict)).c_str());
 }
 
 std::string ExchangeVerdictText(const ExchangeRecord& record, TextLookup lookup) {

@@ -24,6 +24,11 @@ inline constexpr const char* kSummaryPortBaud =
     QT_TRANSLATE_NOOP("Texts", "串行口: %s \r\n\r\n波特率: %d \r\n\r\n");
 inline constexpr const char* kSummaryPortBaudCompact =
     QT_TRANSLATE_NOOP("Texts", "串行口:%s\r\n\r\n波特率:%d\r\n\r\n");
+// A gateway on the network in place of the serial port (%s is HOST:PORT).
+inline constexpr const char* kSummaryGatewayBaud =
+    QT_TRANSLATE_NOOP("Texts", "网关: %s \r\n\r\n波特率: %d \r\n\r\n");
+inline constexpr const char* kSummaryGatewayBaudCompact =
+    QT_TRANSLATE_NOOP("Texts", "网关:%s\r\n\r\n波特率:%d\r\n\r\n");
 inline constexpr const char* kParityNone = QT_TRANSLATE_NOOP("Texts", "校验位:无校验");
 inline constexpr const char* kParityOdd = QT_TRANSLATE_NOOP("Texts", "校验位:奇校验");
 inline constexpr const char* kParityEven = QT_TRANSLATE_NOOP("Texts", "校验位:偶校验");
@@ -71,6 +76,11 @@ inline constexpr const char* kConfirmFactoryInit =
 // %s is the class to be written ("0.5级" or "0.2级").
 inline constexpr const char* kConfirmAccuracy =
     QT_TRANSLATE_NOOP("Texts", "修改精度将把仪表的精度等级改为 %s。\n\n确定要修改吗？");
+// 通讯设置 on a gateway's line: %s the gateway (HOST:PORT), %d the baud rate, %s the parity line.
+inline constexpr const char* kConfirmGatewayLine = QT_TRANSLATE_NOOP(
+    "Texts",
+    "仪表经网关 %s 连接。写入后仪表将以波特率 %d、%s 通讯，"
+    "必须随后把网关串口一侧也改成相同的设置，否则网关再也收不到仪表的应答。\n\n确定要写入吗？");
 inline constexpr const char* kConfirmClearEnergy = QT_TRANSLATE_NOOP(
     "Texts",
     "电能清零将永久清除仪表中的正向有功、负向有功、正向无功、负向无功四项电能累计值，"
@@ -114,6 +124,30 @@ inline constexpr const char* kPortCauseIo = QT_TRANSLATE_NOOP("Texts", "输入�
 inline constexpr const char* kPortNotSerial = QT_TRANSLATE_NOOP("Texts", "这不是一个串行口设备");
 inline constexpr const char* kPortSendTimeout =
     QT_TRANSLATE_NOOP("Texts", "数据在规定时间内没有发出");
+// A gateway on the network (%s is the address as given).
+inline constexpr const char* kPortBadAddress = QT_TRANSLATE_NOOP(
+    "Texts",
+    "网关地址 %s 无效。\n请写成 rtu+tcp://主机:端口（RTU over TCP）或 tcp://主机:端口"
+    "（Modbus TCP），端口为 1 到 65535。");
+inline constexpr const char* kPortHostUnknown = QT_TRANSLATE_NOOP(
+    "Texts", "无法连接网关 %s：找不到这个主机名。\n请检查主机名，或直接输入网关的 IP 地址。");
+inline constexpr const char* kPortRefused =
+    QT_TRANSLATE_NOOP("Texts",
+                      "无法连接网关 %s：网关拒绝了连接。\n请检查端口号，以及网关的 TCP 服务是否开启"
+                      "（Modbus TCP 用 tcp://，透明传输用 rtu+tcp://）。");
+inline constexpr const char* kPortUnreachable =
+    QT_TRANSLATE_NOOP("Texts",
+                      "无法连接网关 %s：网关没有应答。\n请检查它的 IP 地址、电源和网线；"
+                      "轮询或查找地址时，程序会自动重试。");
+inline constexpr const char* kPortDropped =
+    QT_TRANSLATE_NOOP("Texts",
+                      "网关 %s 断开了连接（网关重启，或正在为其他客户端服务）。\n"
+                      "轮询或查找地址时，程序会自动重新连接；也可点击“通讯设置”重新连接。");
+// The port field of dialog 130.
+inline constexpr const char* kPortFieldTip = QT_TRANSLATE_NOOP(
+    "Texts",
+    "串行口编号、设备路径，或网络上的 RS-485 网关：rtu+tcp://主机:端口（透明传输 RTU）、"
+    "tcp://主机:端口（Modbus TCP）。经网关通讯时，波特率和校验位是网关串口一侧的设置。");
 
 // The port of the last run at the head of the port drop-down (%s is the port).
 inline constexpr const char* kLastPortMark = QT_TRANSLATE_NOOP("Texts", "%s (上次)");
@@ -129,8 +163,10 @@ inline constexpr const char* kCmdDescription = QT_TRANSLATE_NOOP(
     "Texts", "Korvex智能电力检测仪 监测程序：三相电力仪表的 Modbus RTU 主站（RS-485）。");
 inline constexpr const char* kCmdDemo =
     QT_TRANSLATE_NOOP("Texts", "演示模式：在程序内启动模拟仪表，并在通讯设置中预选它的设备。");
-inline constexpr const char* kCmdPort = QT_TRANSLATE_NOOP(
-    "Texts", "预选串行口：编号（1 即 /dev/ttyS0）或设备路径，例如 /dev/ttyUSB0。");
+inline constexpr const char* kCmdPort =
+    QT_TRANSLATE_NOOP("Texts",
+                      "预选串行口：编号（1 即 /dev/ttyS0）或设备路径，例如 /dev/ttyUSB0；"
+                      "或网关地址 rtu+tcp://主机:端口、tcp://主机:端口。");
 inline constexpr const char* kCmdPortValue = QT_TRANSLATE_NOOP("Texts", "串行口");
 inline constexpr const char* kCmdBaud =
     QT_TRANSLATE_NOOP("Texts", "预选波特率：1200、2400、4800、9600 或 19200。");
@@ -153,7 +189,9 @@ inline constexpr const char* kCmdOptions = QT_TRANSLATE_NOOP("Texts", "选项：
 inline constexpr const char* kCmdBadLang =
     QT_TRANSLATE_NOOP("Texts", "语言 %s 无效：只能是 zh 或 en。");
 inline constexpr const char* kCmdBadPort =
-    QT_TRANSLATE_NOOP("Texts", "串行口 %s 无效：请给出一个整数编号或以 / 开头的设备路径。");
+    QT_TRANSLATE_NOOP("Texts",
+                      "串行口 %s 无效：请给出一个整数编号、以 / 开头的设备路径，"
+                      "或 rtu+tcp:// 或 tcp:// 开头的网关地址。");
 inline constexpr const char* kCmdBadBaud =
     QT_TRANSLATE_NOOP("Texts", "波特率 %s 无效：只能是 1200、2400、4800、9600 或 19200。");
 inline constexpr const char* kCmdBadParity =
@@ -252,6 +290,14 @@ inline constexpr const char* kAdviceBadCrc =
     QT_TRANSLATE_NOOP("Texts", "请检查接线和干扰（屏蔽、终端电阻）");
 inline constexpr const char* kAdviceOtherAddress = QT_TRANSLATE_NOOP("Texts", "请检查子机地址");
 inline constexpr const char* kAdviceException = QT_TRANSLATE_NOOP("Texts", "仪表拒绝了这个请求");
+// Exceptions 10 and 11 come from a gateway: the meter was not reached.
+inline constexpr const char* kReasonGatewayException =
+    QT_TRANSLATE_NOOP("Texts", "网关返回异常 %d（%s）");
+inline constexpr const char* kAdviceGatewayPath =
+    QT_TRANSLATE_NOOP("Texts", "网关没有通往这个子机地址的串口，请检查网关的串口设置和地址映射");
+inline constexpr const char* kAdviceGatewayTarget = QT_TRANSLATE_NOOP(
+    "Texts",
+    "网关没有收到仪表的应答，请检查接线、子机地址，以及网关串口的波特率和校验位是否与仪表一致");
 inline constexpr const char* kAdviceEcho =
     QT_TRANSLATE_NOOP("Texts", "请检查转换器的收发切换和 A、B 接线");
 inline constexpr const char* kAdvicePortError =

@@ -560,10 +560,6 @@ Choose a real serial port in &quot;Line settings&quot;.</translation>
         <translation>Demo mode: start a simulated meter inside the program and preset its device in the line settings.</translation>
     </message>
     <message>
-        <source>预选串行口：编号（1 即 /dev/ttyS0）或设备路径，例如 /dev/ttyUSB0。</source>
-        <translation>Preset the serial port: a number (1 is /dev/ttyS0) or a device path such as /dev/ttyUSB0.</translation>
-    </message>
-    <message>
         <source>串行口</source>
         <translation>port</translation>
     </message>
@@ -618,10 +614,6 @@ Choose a real serial port in &quot;Line settings&quot;.</translation>
     <message>
         <source>语言 %s 无效：只能是 zh 或 en。</source>
         <translation>Invalid language %s: only zh or en.</translation>
-    </message>
-    <message>
-        <source>串行口 %s 无效：请给出一个整数编号或以 / 开头的设备路径。</source>
-        <translation>Invalid serial port %s: give a whole number or a device path starting with /.</translation>
     </message>
     <message>
         <source>波特率 %s 无效：只能是 1200、2400、4800、9600 或 19200。</source>
@@ -1270,6 +1262,92 @@ This computer's port is back at its former settings.</translation>
     <message>
         <source>偶校验</source>
         <translation>even parity</translation>
+    </message>
+    <message>
+        <source>网关: %s <byte value="xd"/>
+<byte value="xd"/>
+波特率: %d <byte value="xd"/>
+<byte value="xd"/>
+</source>
+        <translation>Gateway: %s <byte value="xd"/>
+<byte value="xd"/>
+Baud rate: %d <byte value="xd"/>
+<byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>网关:%s<byte value="xd"/>
+<byte value="xd"/>
+波特率:%d<byte value="xd"/>
+<byte value="xd"/>
+</source>
+        <translation>Gateway:%s<byte value="xd"/>
+<byte value="xd"/>
+Baud rate:%d<byte value="xd"/>
+<byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>仪表经网关 %s 连接。写入后仪表将以波特率 %d、%s 通讯，必须随后把网关串口一侧也改成相同的设置，否则网关再也收不到仪表的应答。
+
+确定要写入吗？</source>
+        <translation>The meter is reached through the gateway %s. Once written, the meter talks at %d baud, %s; the gateway&apos;s serial side must then be changed to the same settings, or the gateway no longer hears the meter.
+
+Write the new settings?</translation>
+    </message>
+    <message>
+        <source>网关地址 %s 无效。
+请写成 rtu+tcp://主机:端口（RTU over TCP）或 tcp://主机:端口（Modbus TCP），端口为 1 到 65535。</source>
+        <translation>The gateway address %s is not valid.
+Write rtu+tcp://HOST:PORT (RTU over TCP) or tcp://HOST:PORT (Modbus TCP), with a port from 1 to 65535.</translation>
+    </message>
+    <message>
+        <source>无法连接网关 %s：找不到这个主机名。
+请检查主机名，或直接输入网关的 IP 地址。</source>
+        <translation>Cannot connect to the gateway %s: the host name is not known.
+Check the name, or enter the gateway&apos;s IP address.</translation>
+    </message>
+    <message>
+        <source>无法连接网关 %s：网关拒绝了连接。
+请检查端口号，以及网关的 TCP 服务是否开启（Modbus TCP 用 tcp://，透明传输用 rtu+tcp://）。</source>
+        <translation>Cannot connect to the gateway %s: the gateway refuses the connection.
+Check the port number and that the gateway&apos;s TCP server is on (tcp:// for Modbus TCP, rtu+tcp:// for raw RTU).</translation>
+    </message>
+    <message>
+        <source>无法连接网关 %s：网关没有应答。
+请检查它的 IP 地址、电源和网线；轮询或查找地址时，程序会自动重试。</source>
+        <translation>Cannot connect to the gateway %s: the gateway does not answer.
+Check its IP address, its power and the network cable; while polling or searching addresses, the program tries again by itself.</translation>
+    </message>
+    <message>
+        <source>网关 %s 断开了连接（网关重启，或正在为其他客户端服务）。
+轮询或查找地址时，程序会自动重新连接；也可点击“通讯设置”重新连接。</source>
+        <translation>The gateway %s closed the connection (it rebooted, or it serves another client).
+While polling or searching addresses, the program connects again by itself; &quot;Line settings&quot; also reconnects.</translation>
+    </message>
+    <message>
+        <source>串行口编号、设备路径，或网络上的 RS-485 网关：rtu+tcp://主机:端口（透明传输 RTU）、tcp://主机:端口（Modbus TCP）。经网关通讯时，波特率和校验位是网关串口一侧的设置。</source>
+        <translation>A serial port number, a device path, or an RS-485 gateway on the network: rtu+tcp://HOST:PORT (raw RTU), tcp://HOST:PORT (Modbus TCP). Through a gateway, the baud rate and parity are those of the gateway&apos;s serial side.</translation>
+    </message>
+    <message>
+        <source>预选串行口：编号（1 即 /dev/ttyS0）或设备路径，例如 /dev/ttyUSB0；或网关地址 rtu+tcp://主机:端口、tcp://主机:端口。</source>
+        <translation>Preset the serial port: a number (1 is /dev/ttyS0) or a device path such as /dev/ttyUSB0; or a gateway, rtu+tcp://HOST:PORT or tcp://HOST:PORT.</translation>
+    </message>
+    <message>
+        <source>串行口 %s 无效：请给出一个整数编号、以 / 开头的设备路径，或 rtu+tcp:// 或 tcp:// 开头的网关地址。</source>
+        <translation>Invalid serial port %s: give a whole number, a device path starting with /, or a gateway address starting with rtu+tcp:// or tcp://.</translation>
+    </message>
+    <message>
+        <source>网关返回异常 %d（%s）</source>
+        <translation>Exception %d (%s)</translation>
+    </message>
+    <message>
+        <source>网关没有通往这个子机地址的串口，请检查网关的串口设置和地址映射</source>
+        <translation>the gateway has no serial line for this slave address; check the gateway&apos;s serial port settings and its unit id routing</translation>
+    </message>
+    <message>
+        <source>网关没有收到仪表的应答，请检查接线、子机地址，以及网关串口的波特率和校验位是否与仪表一致</source>
+        <translation>the gateway got no reply from the meter; check the wiring, the slave address, and that the gateway&apos;s serial side runs at the meter&apos;s baud rate and parity</translation>
     </message>
 </context>
 </TS>

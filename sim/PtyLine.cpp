@@ -55,24 +55,31 @@ std::optional<PtyPair> OpenPty(int baud, int parity, std::string* error) {
         ClosePty(pty);
         return std::nullopt;
     }
-    termios t{};
-    if (tcgetattr(pty.slave, &t) == 0) {
-        cfmakeraw(&t);
-        cfsetispeed(&t, SpeedOf(baud));
-        cfsetospeed(&t, SpeedOf(baud));
-        t.c_cflag |= CLOCAL | CREAD;
-        t.c_cflag &= ~static_cast<tcflag_t>(PARENB | PARODD | CSTOPB);
-        if (parity == 0) {
-            t.c_cflag |= CSTOPB;
-        } else {
-            t.c_cflag |= parity == 1 ? (PARENB | PARODD) : PARENB;
-        }
-        // A host that sets its own framing overrides this; without one, the meter's applies.
-        tcsetattr(pty.slave, TCSANOW, &t);
-    }
+    // A host that sets its own framing overrides this; without one, the meter's applies.
+    SetRawFraming(pty.slave, baud, parity);
     const int flags = fcntl(pty.master, F_GETFL);
     fcntl(pty.master, F_SETFL, flags | O_NONBLOCK);
     return pty;
+}
+
+bool SetRawFraming(int fd, int baud, int parity) {
+    termios t{};
+    if (tcgetattr(fd, &t) != 0) {
+        return false;
+    }
+    cfmakeraw(&t);
+    cfsetispeed(&t, SpeedOf(baud));
+    cfsetospeed(&t, SpeedOf(baud));
+    t.c_cflag |= CLOCAL | CREAD;
+    t.c_cflag &= ~static_cast<tcflag_t>(PARENB | PARODD | CSTOPB);
+    if (parity == 0) {
+        t.c_cflag |= CSTOPB;
+    } else {
+        t.c_cflag |= parity == 1 ? (PARENB | PARODD) : PARENB;
+    }
+    // The pty drops PARENB and may then report EINVAL; what the meter reads is set all the same.
+    (void)tcsetattr(fd, TCSANOW, &t);
+    return true;
 }
 
 void ClosePty(PtyPair& pty) {

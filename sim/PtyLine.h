@@ -15,6 +15,8 @@ struct PtyPair {
 // (parity 0 none with 2 stop bits, 1 odd, 2 even). On failure returns nullopt and sets *error.
 std::optional<PtyPair> OpenPty(int baud, int parity, std::string* error);
 void ClosePty(PtyPair& pty);
+// A terminal raw at a meter's framing, as OpenPty sets the slave.
+bool SetRawFraming(int fd, int baud, int parity);
 
 struct HostFraming {
     int baud = 0;     // 0: a rate the meter cannot run at

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // metersim: a simulated meter on a pseudo-terminal, for the program and for other Modbus masters.
 
+#include <arpa/inet.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +19,7 @@
 
 #include "meter/MeterMap.h"
 #include "sim/MeterSimulator.h"
+#include "sim/SimGateway.h"
 #include "sim/WiringFaults.h"
 
 namespace {
@@ -46,6 +49,12 @@ constexpr const char* kUsage =
     "  --late-ms N       delay of a late reply and pause inside a split one (400)\n"
     "  --turnaround-ms N pause before a reply (5)\n"
     "  --link PATH       make PATH a symbolic link to the device (removed on exit)\n"
+    "  --tcp [HOST:]PORT also serve the line over TCP, as an RS-485 gateway would, on\n"
+    "                    HOST (127.0.0.1) and PORT (0: a free one); the first line of\n"
+    "                    output is then the gateway's address, rtu+tcp://HOST:PORT\n"
+    "  --mbap            with --tcp: Modbus TCP (tcp://HOST:PORT) instead of raw RTU\n"
+    "  --fault drop[:N]  with --tcp: close the connection instead of passing on the next\n"
+    "                    N requests\n"
     "  --help            this text\n";
 
 struct Options {
@@ -58,6 +67,11 @@ struct Options {
     int lateMs = 400;
     int turnaroundMs = 5;
     std::string link;
+    // The gateway in front of the line.
+    std::optional<std::uint16_t> tcpPort;
+    std::string tcpHost = "127.0.0.1";
+    bool mbap = false;
+    int dropCount = 0;
 };
 
 std::optional<int> Number(std::string_view text) {
@@ -85,6 +99,25 @@ std::optional<std::vector<std::uint8_t>> Addresses(std::string_view text) {
         }
         text.remove_prefix(comma + 1);
     }
+}
+
+// "1502" or "0.0.0.0:1502".
+bool TcpOption(std::string_view value, Options* options) {
+    const std::size_t colon = value.rfind(':');
+    const std::optional<int> port =
+        Number(value.substr(colon == std::string_view::npos ? 0 : colon + 1));
+    if (!port || *port < 0 || *port > 65535) {
+        return false;
+    }
+    if (colon != std::string_view::npos) {
+        options->tcpHost = std::string(value.substr(0, colon));
+        in_addr parsed{};
+        if (inet_pton(AF_INET, options->tcpHost.c_str(), &parsed) != 1) {
+            return false;
+        }
+    }
+    options->tcpPort = static_cast<std::uint16_t>(*port);
+    return true;
 }
 
 std::optional<SimFault> FaultNamed(std::string_view name) {
@@ -124,6 +157,10 @@ bool Parse(int argc, char** argv, Options* options, bool* help) {
             *help = true;
             return true;
         }
+        if (option == "--mbap") {
+            options->mbap = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             return Fail(std::string("unknown option or missing value: ") + argv[i]);
         }
@@ -156,6 +193,18 @@ bool Parse(int argc, char** argv, Options* options, bool* help) {
                     "3p3w-balanced, 1p2w or 1p3w");
             }
             options->wiring = *code;
+        } else if (option == "--fault" && value.substr(0, value.find(':')) == "drop") {
+            const auto colon = value.find(':');
+            const std::optional<int> count =
+                colon == std::string_view::npos ? -1 : Number(value.substr(colon + 1));
+            if (!count || *count == 0 || *count < -1) {
+                return Fail("--fault drop takes optionally :N with N > 0");
+            }
+            options->dropCount = *count;
+        } else if (option == "--tcp") {
+            if (!TcpOption(value, options)) {
+                return Fail("--tcp takes a port 0..65535, optionally after an IPv4 address and :");
+            }
         } else if (option == "--fault") {
             const auto colon = value.find(':');
             const auto fault = FaultNamed(value.substr(0, colon));
@@ -180,6 +229,9 @@ bool Parse(int argc, char** argv, Options* options, bool* help) {
         } else {
             return Fail(std::string("unknown option: ") + std::string(option));
         }
+    }
+    if (!options->tcpPort && (options->mbap || options->dropCount != 0)) {
+        return Fail("--mbap and --fault drop need --tcp");
     }
     return true;
 }
@@ -251,7 +303,19 @@ int main(int argc, char** argv) {
         simulator.Stop();
         return 1;
     }
-    std::printf("%s\n", simulator.DevicePath().c_str());
+    std::unique_ptr<SimGateway> gateway;
+    if (options.tcpPort) {
+        gateway = std::make_unique<SimGateway>(
+            simulator.DevicePath(), options.identity,
+            options.mbap ? SimGateway::Framing::ModbusTcp : SimGateway::Framing::RtuOverTcp);
+        gateway->SetDropFault(options.dropCount);
+        if (!gateway->Start(options.tcpHost, *options.tcpPort, &error)) {
+            Fail("cannot serve over TCP: " + error);
+            simulator.Stop();
+            return 1;
+        }
+    }
+    std::printf("%s\n", gateway ? gateway->Url().c_str() : simulator.DevicePath().c_str());
     std::fflush(stdout);
     const char* parities[] = {"none", "odd", "even"};
     std::fprintf(stderr, "metersim: address %s, %d baud, parity %s\n", addressList.c_str(),
@@ -259,6 +323,9 @@ int main(int argc, char** argv) {
 
     int signal = 0;
     while (sigwait(&stopSignals, &signal) != 0) {
+    }
+    if (gateway) {
+        gateway->Stop();
     }
     simulator.Stop();
     if (!options.link.empty()) {

@@ -420,6 +420,8 @@ void StartupTest::commandLine_data() {
                                 << -1 << "mark";
     QTest::newRow("bad port") << QStringList{"--port", "COM3"} << error << false << "" << -1 << -1
                               << "COM3";
+    QTest::newRow("gateway") << QStringList{"--port", "tcp://192.168.1.20:502", "--baud", "19200"}
+                             << run << false << "tcp://192.168.1.20:502" << 19200 << -1 << "";
     QTest::newRow("unknown option")
         << QStringList{"--bogus"} << error << false << "" << -1 << -1 << "bogus";
     QTest::newRow("version") << QStringList{"--version"} << exit << false << "" << -1 << -1

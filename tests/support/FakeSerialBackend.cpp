@@ -27,6 +27,16 @@ int ErrnoOf(PortErrorKind kind) {
             return ENOTTY;
         case PortErrorKind::SendTimeout:
             return ETIMEDOUT;
+        case PortErrorKind::BadAddress:
+            return EINVAL;
+        case PortErrorKind::HostUnknown:
+            return 0;
+        case PortErrorKind::Refused:
+            return ECONNREFUSED;
+        case PortErrorKind::Unreachable:
+            return ETIMEDOUT;
+        case PortErrorKind::Dropped:
+            return ECONNRESET;
         case PortErrorKind::Other:
             break;
     }

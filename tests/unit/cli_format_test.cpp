@@ -328,6 +328,26 @@ TEST(CliText, PortErrorsSayTheCauseAndTheFix) {
     }
 }
 
+TEST(CliText, GatewayErrorsSayTheCauseAndTheFix) {
+    const std::string url = "tcp://192.168.1.20:502";
+    const struct {
+        PortError error;
+        const char* part;
+    } rows[] = {
+        {{PortErrorKind::BadAddress, "tcp://192.168.1.20", EINVAL, {}},
+         "write rtu+tcp://HOST:PORT (RTU over TCP) or tcp://HOST:PORT (Modbus TCP)"},
+        {{PortErrorKind::HostUnknown, url, 0, {}}, "the host name is not known"},
+        {{PortErrorKind::Refused, url, ECONNREFUSED, {}}, "the gateway refuses the connection"},
+        {{PortErrorKind::Unreachable, url, ETIMEDOUT, {}}, "the gateway does not answer"},
+        {{PortErrorKind::Dropped, url, ECONNRESET, {}}, "the gateway closed the connection"},
+    };
+    for (const auto& row : rows) {
+        const std::string text = PortErrorText(row.error, MeterctlPortWords);
+        EXPECT_NE(text.find(row.error.device), std::string::npos) << text;
+        EXPECT_NE(text.find(row.part), std::string::npos) << text;
+    }
+}
+
 TEST(CliText, ReasonsOfFailedExchanges) {
     const struct {
         ReplyVerdict verdict;
@@ -337,6 +357,8 @@ TEST(CliText, ReasonsOfFailedExchanges) {
         {{FailureReason::Exception, 2, 0}, "exception 2 (illegal data address)"},
         {{FailureReason::Exception, 4, 0}, "exception 4 (server device failure)"},
         {{FailureReason::Exception, 0x7F, 0}, "exception 127 (unknown exception)"},
+        {{FailureReason::Exception, 0x0B, 0},
+         "exception 11 (gateway target device failed to respond)"},
         {{FailureReason::OtherAddress, 0, 7}, "a reply from address 7"},
         {{FailureReason::BadCrc}, "a reply with a bad CRC"},
         {{FailureReason::TooShort}, "a reply cut short"},

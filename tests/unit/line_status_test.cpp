@@ -28,6 +28,11 @@ TEST(VerdictText, EveryReasonInPlainWords) {
         {{FailureReason::Exception, 2, 0}, "仪表返回异常 2（非法数据地址）", "拒绝"},
         {{FailureReason::Exception, 4, 0}, "仪表返回异常 4（从站设备故障）", "拒绝"},
         {{FailureReason::Exception, 0x55, 0}, "仪表返回异常 85（未知异常）", "拒绝"},
+        // A gateway's exceptions: the meter was not reached.
+        {{FailureReason::Exception, 10, 0}, "网关返回异常 10（网关路径不可用）", "地址映射"},
+        {{FailureReason::Exception, 11, 0},
+         "网关返回异常 11（网关目标设备无响应）",
+         "网关串口的波特率和校验位"},
         {{FailureReason::Echo}, "只收到本机发出的请求（回波）", "收发切换"},
         {{FailureReason::PortError}, "串行口出错", "自动重新打开"},
     };

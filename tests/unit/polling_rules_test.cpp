@@ -70,6 +70,13 @@ TEST(PortSummaryText, StartUpAndScanForms) {
         {"/dev/serial/by-id/usb-X", 9600, 2, true,
          "串行口:/dev/serial/by-id/usb-X\r\n\r\n波特率:9600\r\n\r\n校验位:偶校验"},
         {"1", 9600, 7, true, "串行口:1\r\n\r\n波特率:9600\r\n\r\n"},
+        // A gateway in place of the serial port: its host and port, without the scheme.
+        {"tcp://192.168.1.20:502", 19200, 2, false,
+         "网关: 192.168.1.20:502 \r\n\r\n波特率: 19200 \r\n\r\n校验位:偶校验"},
+        {"rtu+tcp://gw.example:4001?pause=20", 9600, 0, true,
+         "网关:gw.example:4001\r\n\r\n波特率:9600\r\n\r\n校验位:无校验"},
+        // Not well formed: shown as given, as any other port name.
+        {"tcp://gw", 9600, 0, false, "串行口: tcp://gw \r\n\r\n波特率: 9600 \r\n\r\n校验位:无校验"},
     };
     for (const SummaryCase& c : cases) {
         EXPECT_EQ(PortSummaryText(c.port, c.baud, c.parity, c.compact), c.expected)

@@ -31,6 +31,15 @@ TEST(PortErrorText, NamesThePortAndTheCause) {
         {{PortErrorKind::Other, "/dev/ttyS0", EFAULT, {}}, {"/dev/ttyS0", "系统错误代码 14"}},
         {{PortErrorKind::Other, "/dev/ttyS0", EIO, {}}, {"/dev/ttyS0", "输入输出错误"}},
         {{PortErrorKind::Other, "/dev/ttyS0", 0, {}}, {"/dev/ttyS0", "未知错误"}},
+        {{PortErrorKind::BadAddress, "tcp://10.0.0.7", EINVAL, {}},
+         {"tcp://10.0.0.7", "网关地址", "无效", "tcp://主机:端口"}},
+        {{PortErrorKind::HostUnknown, "tcp://gw:502", 0, {}}, {"tcp://gw:502", "主机名"}},
+        {{PortErrorKind::Refused, "tcp://10.0.0.7:502", ECONNREFUSED, {}},
+         {"tcp://10.0.0.7:502", "拒绝了连接", "端口号"}},
+        {{PortErrorKind::Unreachable, "tcp://10.0.0.7:502", ETIMEDOUT, {}},
+         {"tcp://10.0.0.7:502", "没有应答", "自动重试"}},
+        {{PortErrorKind::Dropped, "rtu+tcp://10.0.0.7:4001", ECONNRESET, {}},
+         {"rtu+tcp://10.0.0.7:4001", "断开了连接", "自动重新连接"}},
     };
     for (const auto& row : rows) {
         const std::string text = PortErrorText(row.error, TrPortWords);
