@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -69,6 +70,11 @@ struct PollOutcome {
 
     bool Decoded() const { return reading.has_value(); }
     const ReplyVerdict& Verdict() const { return measurement.result.verdict; }
+    // The bytes the tick's searches passed over before the replies they found (noise, an
+    // echo, late bytes): 0 on a clean line.
+    int SkippedBytes() const {
+        return std::max<int>(settings.result.found, 0) + std::max<int>(measurement.result.found, 0);
+    }
 };
 
 // What a timer-2 tick asks of the line, and its outcome.

@@ -172,8 +172,6 @@ private:
     void ShowProbe(const ExchangeReport& report, int address);
     void ShowAlarms(const AlarmBytes& bytes);
     void ShowStatistics();
-    // One of the statistics labels 1114 to 1116, remembered for the status strip.
-    void ShowCount(int id, const std::string& text);
     WindowLineState LineState() const;
     // Work on the line whose value the caller waits for.
     template <class R>
@@ -206,7 +204,6 @@ private:
     int m_nCommandDepth = 0;
     int m_nRunClicksWaiting = 0;
     ReplyVerdict m_lastPollVerdict;
-    WindowLineState m_shownCounts;
     bool m_bInTick = false;
     bool m_bDestroyed = false;
     bool m_bPortInUse = false;  // the last opening succeeded and no error has closed it since

@@ -74,6 +74,11 @@ void MonitorViews::BuildMenu() {
     QAction* trend = view->addAction(Tr(texts::kMenuTrend));
     trend->setObjectName(QStringLiteral("actionTrend"));
     connect(trend, &QAction::triggered, this, &MonitorViews::OpenTrend);
+    view->addSeparator();
+    m_resetCounts = view->addAction(Tr(texts::kMenuResetCounts));
+    m_resetCounts->setObjectName(QStringLiteral("actionResetCounts"));
+    connect(m_resetCounts, &QAction::triggered, this, &MonitorViews::ResetCounts);
+    m_strip->addAction(m_resetCounts);
 
     QMenu* log = m_menuBar->addMenu(Tr(texts::kMenuLog));
     m_logStart = log->addAction(Tr(texts::kMenuLogStart));
@@ -106,7 +111,7 @@ void MonitorViews::OpenTrend() {
 void MonitorViews::PollTicked(const PollOutcome& outcome) {
     const QDateTime now = QDateTime::currentDateTime();
     const std::int64_t nowMs = now.toMSecsSinceEpoch();
-    m_status.PollTick(outcome.Decoded(), outcome.Verdict(), nowMs);
+    m_status.PollTick(outcome.Decoded(), outcome.Verdict(), nowMs, outcome.SkippedBytes());
     if (m_log.IsOpen()) {
         LogTick(IsoTimestamp(nowMs, now.offsetFromUtc()), outcome);
     }
@@ -115,6 +120,23 @@ void MonitorViews::PollTicked(const PollOutcome& outcome) {
     }
     Refresh();
     m_refreshLater.start();
+}
+
+void MonitorViews::ScanStarted() {
+    m_status.ScanStarted();
+    Refresh();
+}
+
+void MonitorViews::ProbeTicked(const ProbeOutcome& outcome, int address) {
+    if (outcome.probed) {
+        m_status.ProbeTick(address, outcome.probe.result.Found());
+    }
+    Refresh();
+}
+
+void MonitorViews::ResetCounts() {
+    m_status.ResetCounts();
+    Refresh();
 }
 
 void MonitorViews::LogTick(const std::string& timestamp, const PollOutcome& outcome) {
@@ -143,10 +165,10 @@ void MonitorViews::LogTick(const std::string& timestamp, const PollOutcome& outc
 
 void MonitorViews::Refresh() {
     const WindowLineState state = m_state();
-    m_status.SetLine(state.polling, state.portOpen);
+    m_status.SetLine(state.polling, state.portOpen, state.scanning);
+    m_status.SetLineSettings(state.baud, state.parity);
     const QDateTime now = QDateTime::currentDateTime();
-    m_strip->Show(m_status.CurrentLamp(), m_status.Texts(state.ticks, state.failed, state.share,
-                                                         now.offsetFromUtc(), TrText));
+    m_strip->Show(m_status.CurrentLamp(), m_status.Texts(now.offsetFromUtc(), TrText));
     ShowGreyed(m_status.Stale());
 }
 

@@ -43,6 +43,8 @@ std::string FailureShortText(const ReplyVerdict& verdict, TextLookup lookup) {
         case FailureReason::Exception:
             return CFormat(lookup(texts::kReasonException).c_str(), verdict.exceptionCode,
                            lookup(ExceptionSource(verdict.exceptionCode)).c_str());
+        case FailureReason::LateReply:
+            return CFormat(lookup(texts::kReasonLate).c_str(), verdict.waitMs);
         case FailureReason::OtherAddress:
             return CFormat(lookup(texts::kReasonOtherAddress).c_str(), verdict.otherAddress);
         case FailureReason::BadCrc:
@@ -53,6 +55,8 @@ std::string FailureShortText(const ReplyVerdict& verdict, TextLookup lookup) {
             return lookup(texts::kReasonEcho);
         case FailureReason::Garbage:
             return lookup(texts::kReasonGarbage);
+        case FailureReason::Broadcast:
+            return lookup(texts::kReasonBroadcast);
         case FailureReason::NoReply:
             return lookup(texts::kReasonNoReply);
     }
@@ -69,6 +73,8 @@ const char* Advice(FailureReason reason) {
             return texts::kAdvicePortError;
         case FailureReason::Exception:
             return texts::kAdviceException;
+        case FailureReason::LateReply:
+            return texts::kAdviceLate;
         case FailureReason::OtherAddress:
             return texts::kAdviceOtherAddress;
         case FailureReason::BadCrc:
@@ -78,6 +84,8 @@ const char* Advice(FailureReason reason) {
             return texts::kAdviceFraming;
         case FailureReason::Echo:
             return texts::kAdviceEcho;
+        case FailureReason::Broadcast:
+            return texts::kAdviceBroadcast;
         case FailureReason::NoReply:
             return texts::kAdviceNoReply;
     }

@@ -86,10 +86,11 @@ inline constexpr const char* kPromptRange =
 inline constexpr const char* kPortNoDevice =
     QT_TRANSLATE_NOOP("Texts",
                       "无法打开串行口 %s：设备不存在。\n请检查 USB-RS485 转换器是否已插好，"
-                      "或在“通讯设置”中选择其他串行口。");
-inline constexpr const char* kPortNoNumber = QT_TRANSLATE_NOOP(
-    "Texts",
-    "无法打开串行口 %s：没有这个编号的串行口。\n请在“通讯设置”中输入 1 以上的编号或设备路径。");
+                      "或在“设置 → 仅更改本机串口”中选择其他串行口。");
+inline constexpr const char* kPortNoNumber =
+    QT_TRANSLATE_NOOP("Texts",
+                      "无法打开串行口 %s：没有这个编号的串行口。\n"
+                      "请在“设置 → 仅更改本机串口”中输入 1 以上的编号或设备路径。");
 inline constexpr const char* kPortPermission =
     QT_TRANSLATE_NOOP("Texts",
                       "无法打开串行口 %s：没有访问权限。\n请把当前用户加入 dialout 组"
@@ -101,16 +102,18 @@ inline constexpr const char* kPortUnsupported =
 inline constexpr const char* kPortGone =
     QT_TRANSLATE_NOOP("Texts",
                       "串行口 %s 已断开（转换器被拔出或不再响应）。\n请重新插好转换器："
-                      "轮询或查找地址时，程序会自动重新打开它；也可点击“通讯设置”重新打开串行口。");
+                      "轮询或查找地址时，程序会自动重新打开它；"
+                      "也可用“设置 → 仅更改本机串口”重新打开串行口。");
 inline constexpr const char* kPortNotOpen =
-    QT_TRANSLATE_NOOP("Texts", "串行口 %s 没有打开。\n请点击“通讯设置”重新打开串行口。");
-inline constexpr const char* kPortOther =
-    QT_TRANSLATE_NOOP("Texts", "串行口 %s 出错：%s。\n请检查转换器和接线后，点击“通讯设置”重试。");
+    QT_TRANSLATE_NOOP("Texts", "串行口 %s 没有打开。\n请用“设置 → 仅更改本机串口”重新打开串行口。");
+inline constexpr const char* kPortOther = QT_TRANSLATE_NOOP(
+    "Texts", "串行口 %s 出错：%s。\n请检查转换器和接线后，用“设置 → 仅更改本机串口”重试。");
 // Causes the second %s of kPortOther gives; the system's own wording is English, so only
 // its number is shown.
 inline constexpr const char* kPortUnknownCause = QT_TRANSLATE_NOOP("Texts", "未知错误");
 inline constexpr const char* kPortSystemCause = QT_TRANSLATE_NOOP("Texts", "系统错误代码 %d");
 inline constexpr const char* kPortCauseIo = QT_TRANSLATE_NOOP("Texts", "输入输出错误");
+inline constexpr const char* kPortCauseNameTooLong = QT_TRANSLATE_NOOP("Texts", "设备名称太长");
 inline constexpr const char* kPortNotSerial = QT_TRANSLATE_NOOP("Texts", "这不是一个串行口设备");
 inline constexpr const char* kPortSendTimeout =
     QT_TRANSLATE_NOOP("Texts", "数据在规定时间内没有发出");
@@ -199,19 +202,36 @@ inline constexpr const char* kMenuMaintenance = QT_TRANSLATE_NOOP("Texts", "维�
 inline constexpr const char* kMenuAccuracy = QT_TRANSLATE_NOOP("Texts", "修改精度(&A)…");
 inline constexpr const char* kMenuFactoryInit = QT_TRANSLATE_NOOP("Texts", "出厂初始化(&F)…");
 
-// Status strip under the main window. The ticks, failed polls and share are the texts of
-// 1114 to 1116.
-inline constexpr const char* kStripTicks = QT_TRANSLATE_NOOP("Texts", "轮询次数：%s");
-inline constexpr const char* kStripFailed = QT_TRANSLATE_NOOP("Texts", "失败：%s");
-inline constexpr const char* kStripShare = QT_TRANSLATE_NOOP("Texts", "失败率：%s%%");
+// Status strip under the main window, with its own counts: timer-1 ticks, the failed ones
+// and their share, and the probes of the scan.
+inline constexpr const char* kStripTicks = QT_TRANSLATE_NOOP("Texts", "轮询次数：%lld");
+inline constexpr const char* kStripFailed = QT_TRANSLATE_NOOP("Texts", "失败：%lld");
+inline constexpr const char* kStripShare = QT_TRANSLATE_NOOP("Texts", "失败率：%.1f%%");
+inline constexpr const char* kStripProbes = QT_TRANSLATE_NOOP("Texts", "已搜索 %lld 个地址");
 inline constexpr const char* kStripLastReply = QT_TRANSLATE_NOOP("Texts", "最后应答：%s");
 inline constexpr const char* kStripNoReplyYet = QT_TRANSLATE_NOOP("Texts", "最后应答：无");
 inline constexpr const char* kStripPortClosed = QT_TRANSLATE_NOOP("Texts", "串行口未打开");
 inline constexpr const char* kStripStopped = QT_TRANSLATE_NOOP("Texts", "轮询未运行");
 inline constexpr const char* kStripWaiting = QT_TRANSLATE_NOOP("Texts", "等待应答");
 inline constexpr const char* kStripHealthy = QT_TRANSLATE_NOOP("Texts", "通讯正常");
+// %d is the number of bytes the search passed over before the reply.
+inline constexpr const char* kStripSkipped = QT_TRANSLATE_NOOP(
+    "Texts", "收到测量数据，但找到应答前跳过了 %d 个字节（干扰、回波或迟到的数据）");
 inline constexpr const char* kStripLastFailure = QT_TRANSLATE_NOOP("Texts", "%s；上次失败：%s");
 inline constexpr const char* kStripLogging = QT_TRANSLATE_NOOP("Texts", "正在记录：%s");
+inline constexpr const char* kStripScanning = QT_TRANSLATE_NOOP("Texts", "正在轮询地址，查找仪表");
+// %d is the address that answered.
+inline constexpr const char* kStripFound = QT_TRANSLATE_NOOP("Texts", "在地址 %d 找到仪表");
+// After a pass over every address without an answer: the baud rate, the parity words, and
+// what to try (kAdviceSilentPass).
+inline constexpr const char* kStripSilentPass =
+    QT_TRANSLATE_NOOP("Texts", "在 %d bps、%s下没有地址应答：%s");
+inline constexpr const char* kAdviceSilentPass = QT_TRANSLATE_NOOP(
+    "Texts", "请检查接线和仪表电源；仪表若是其他波特率或校验位，请用“设置 → 仅更改本机串口”换用");
+inline constexpr const char* kParityWordNone = QT_TRANSLATE_NOOP("Texts", "无校验");
+inline constexpr const char* kParityWordOdd = QT_TRANSLATE_NOOP("Texts", "奇校验");
+inline constexpr const char* kParityWordEven = QT_TRANSLATE_NOOP("Texts", "偶校验");
+inline constexpr const char* kMenuResetCounts = QT_TRANSLATE_NOOP("Texts", "计数清零(&R)");
 inline constexpr const char* kLampGood =
     QT_TRANSLATE_NOOP("Texts", "通讯正常：上一次轮询收到了测量数据");
 inline constexpr const char* kLampBad =
@@ -231,6 +251,10 @@ inline constexpr const char* kReasonException = QT_TRANSLATE_NOOP("Texts", "仪�
 inline constexpr const char* kReasonEcho =
     QT_TRANSLATE_NOOP("Texts", "只收到本机发出的请求（回波）");
 inline constexpr const char* kReasonPortError = QT_TRANSLATE_NOOP("Texts", "串行口出错");
+// %u is the fixed wait the reply came after.
+inline constexpr const char* kReasonLate =
+    QT_TRANSLATE_NOOP("Texts", "仪表应答太慢（应答在 %u ms 的等待之后才到）");
+inline constexpr const char* kReasonBroadcast = QT_TRANSLATE_NOOP("Texts", "广播地址 0 无应答");
 inline constexpr const char* kAdviceNoReply =
     QT_TRANSLATE_NOOP("Texts", "请检查接线、子机地址和仪表电源");
 inline constexpr const char* kAdviceFraming = QT_TRANSLATE_NOOP("Texts", "请检查波特率和校验位");
@@ -242,6 +266,10 @@ inline constexpr const char* kAdviceEcho =
     QT_TRANSLATE_NOOP("Texts", "请检查转换器的收发切换和 A、B 接线");
 inline constexpr const char* kAdvicePortError =
     QT_TRANSLATE_NOOP("Texts", "请检查转换器；插好后程序会自动重新打开串行口");
+inline constexpr const char* kAdviceLate =
+    QT_TRANSLATE_NOOP("Texts", "meterctl diagnose 可测出仪表的应答延迟");
+inline constexpr const char* kAdviceBroadcast = QT_TRANSLATE_NOOP(
+    "Texts", "0 是广播地址，仪表通常不应答；请输入仪表的地址，或点击“轮询地址”查找");
 
 // Modbus exception codes.
 inline constexpr const char* kException1 = QT_TRANSLATE_NOOP("Texts", "非法功能");

@@ -468,18 +468,6 @@ Clear the energy totals?</translation>
         <translation>Please enter a whole number between %u and %u.</translation>
     </message>
     <message>
-        <source>无法打开串行口 %s：设备不存在。
-请检查 USB-RS485 转换器是否已插好，或在“通讯设置”中选择其他串行口。</source>
-        <translation>Cannot open serial port %s: the device does not exist.
-Check that the USB-RS485 adapter is plugged in, or choose another port in &quot;Line settings&quot;.</translation>
-    </message>
-    <message>
-        <source>无法打开串行口 %s：没有这个编号的串行口。
-请在“通讯设置”中输入 1 以上的编号或设备路径。</source>
-        <translation>Cannot open serial port %s: there is no serial port with this number.
-Enter a number from 1 up or a device path in &quot;Line settings&quot;.</translation>
-    </message>
-    <message>
         <source>无法打开串行口 %s：没有访问权限。
 请把当前用户加入 dialout 组（sudo usermod -aG dialout $USER），重新登录后再试。</source>
         <translation>Cannot open serial port %s: permission denied.
@@ -496,18 +484,6 @@ Close that program and try again.</translation>
 请选择其他波特率或校验方式。</source>
         <translation>Serial port %s does not accept the line settings %s.
 Choose another baud rate or parity.</translation>
-    </message>
-    <message>
-        <source>串行口 %s 没有打开。
-请点击“通讯设置”重新打开串行口。</source>
-        <translation>Serial port %s is not open.
-Click &quot;Line settings&quot; to reopen the port.</translation>
-    </message>
-    <message>
-        <source>串行口 %s 出错：%s。
-请检查转换器和接线后，点击“通讯设置”重试。</source>
-        <translation>Serial port %s failed: %s.
-Check the adapter and the wiring, then click &quot;Line settings&quot; to retry.</translation>
     </message>
     <message>
         <source>未知错误</source>
@@ -658,18 +634,6 @@ Choose a real serial port in &quot;Line settings&quot;.</translation>
     <message>
         <source>停止记录(&amp;E)</source>
         <translation>Sto&amp;p logging</translation>
-    </message>
-    <message>
-        <source>轮询次数：%s</source>
-        <translation>Polls: %s</translation>
-    </message>
-    <message>
-        <source>失败：%s</source>
-        <translation>Failed: %s</translation>
-    </message>
-    <message>
-        <source>失败率：%s%%</source>
-        <translation>Failure rate: %s%%</translation>
     </message>
     <message>
         <source>最后应答：%s</source>
@@ -1208,14 +1172,110 @@ Exit: close the port and end the program. Enter in the slave address box (an add
         <translation>&amp;Factory reset…</translation>
     </message>
     <message>
-        <source>串行口 %s 已断开（转换器被拔出或不再响应）。
-请重新插好转换器：轮询或查找地址时，程序会自动重新打开它；也可点击“通讯设置”重新打开串行口。</source>
-        <translation>Serial port %s is gone (the adapter was unplugged or stopped responding).
-Plug the adapter in again: while polling or searching, the program reopens it by itself; &quot;Line settings&quot; reopens the port as well.</translation>
-    </message>
-    <message>
         <source>请检查转换器；插好后程序会自动重新打开串行口</source>
         <translation>check the adapter; once it is back, the program reopens the port by itself</translation>
+    </message>
+    <message>
+        <source>无法打开串行口 %s：设备不存在。
+请检查 USB-RS485 转换器是否已插好，或在“设置 → 仅更改本机串口”中选择其他串行口。</source>
+        <translation>Cannot open serial port %s: the device does not exist.
+Check that the USB-RS485 adapter is plugged in, or choose another port in &quot;Settings → This computer&apos;s port only&quot;.</translation>
+    </message>
+    <message>
+        <source>无法打开串行口 %s：没有这个编号的串行口。
+请在“设置 → 仅更改本机串口”中输入 1 以上的编号或设备路径。</source>
+        <translation>Cannot open serial port %s: there is no serial port with this number.
+Enter a number from 1 up or a device path in &quot;Settings → This computer&apos;s port only&quot;.</translation>
+    </message>
+    <message>
+        <source>串行口 %s 已断开（转换器被拔出或不再响应）。
+请重新插好转换器：轮询或查找地址时，程序会自动重新打开它；也可用“设置 → 仅更改本机串口”重新打开串行口。</source>
+        <translation>Serial port %s is gone (the adapter was unplugged or stopped responding).
+Plug the adapter in again: while polling or searching, the program reopens it by itself; &quot;Settings → This computer&apos;s port only&quot; reopens the port as well.</translation>
+    </message>
+    <message>
+        <source>串行口 %s 没有打开。
+请用“设置 → 仅更改本机串口”重新打开串行口。</source>
+        <translation>Serial port %s is not open.
+Use &quot;Settings → This computer&apos;s port only&quot; to reopen the port.</translation>
+    </message>
+    <message>
+        <source>串行口 %s 出错：%s。
+请检查转换器和接线后，用“设置 → 仅更改本机串口”重试。</source>
+        <translation>Serial port %s failed: %s.
+Check the adapter and the wiring, then retry with &quot;Settings → This computer&apos;s port only&quot;.</translation>
+    </message>
+    <message>
+        <source>设备名称太长</source>
+        <translation>name too long</translation>
+    </message>
+    <message>
+        <source>轮询次数：%lld</source>
+        <translation>Polls: %lld</translation>
+    </message>
+    <message>
+        <source>失败：%lld</source>
+        <translation>Failed: %lld</translation>
+    </message>
+    <message>
+        <source>失败率：%.1f%%</source>
+        <translation>Failure rate: %.1f%%</translation>
+    </message>
+    <message>
+        <source>已搜索 %lld 个地址</source>
+        <translation>%lld addresses searched</translation>
+    </message>
+    <message>
+        <source>收到测量数据，但找到应答前跳过了 %d 个字节（干扰、回波或迟到的数据）</source>
+        <translation>Measurements received, but %d bytes were skipped before the reply (noise, an echo or late bytes)</translation>
+    </message>
+    <message>
+        <source>正在轮询地址，查找仪表</source>
+        <translation>Scanning the addresses for a meter</translation>
+    </message>
+    <message>
+        <source>在地址 %d 找到仪表</source>
+        <translation>Meter found at address %d</translation>
+    </message>
+    <message>
+        <source>在 %d bps、%s下没有地址应答：%s</source>
+        <translation>No address answered at %d bps, %s: %s</translation>
+    </message>
+    <message>
+        <source>请检查接线和仪表电源；仪表若是其他波特率或校验位，请用“设置 → 仅更改本机串口”换用</source>
+        <translation>check the wiring and the meter&apos;s power; if the meter uses another baud rate or parity, switch to it with &quot;Settings → This computer&apos;s port only&quot;</translation>
+    </message>
+    <message>
+        <source>无校验</source>
+        <translation>no parity</translation>
+    </message>
+    <message>
+        <source>奇校验</source>
+        <translation>odd parity</translation>
+    </message>
+    <message>
+        <source>偶校验</source>
+        <translation>even parity</translation>
+    </message>
+    <message>
+        <source>计数清零(&amp;R)</source>
+        <translation>&amp;Reset counts</translation>
+    </message>
+    <message>
+        <source>仪表应答太慢（应答在 %u ms 的等待之后才到）</source>
+        <translation>A late reply, after the %u ms wait</translation>
+    </message>
+    <message>
+        <source>广播地址 0 无应答</source>
+        <translation>No reply to the broadcast address 0</translation>
+    </message>
+    <message>
+        <source>meterctl diagnose 可测出仪表的应答延迟</source>
+        <translation>meterctl diagnose measures the delay</translation>
+    </message>
+    <message>
+        <source>0 是广播地址，仪表通常不应答；请输入仪表的地址，或点击“轮询地址”查找</source>
+        <translation>0 is the broadcast address, which meters normally do not answer; type the meter&apos;s address, or search with &quot;Scan addresses&quot;</translation>
     </message>
 </context>
 </TS>

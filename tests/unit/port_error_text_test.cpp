@@ -31,6 +31,10 @@ TEST(PortErrorText, NamesThePortAndTheCause) {
         {{PortErrorKind::Other, "/dev/ttyS0", EFAULT, {}}, {"/dev/ttyS0", "系统错误代码 14"}},
         {{PortErrorKind::Other, "/dev/ttyS0", EIO, {}}, {"/dev/ttyS0", "输入输出错误"}},
         {{PortErrorKind::Other, "/dev/ttyS0", 0, {}}, {"/dev/ttyS0", "未知错误"}},
+        {{PortErrorKind::Other, "/dev/" + std::string(300, 'x'), ENAMETOOLONG, {}},
+         {"设备名称太长"}},
+        // A path typed with a line break reads on one line, the break escaped.
+        {{PortErrorKind::NoDevice, "/dev/tty\nUSB0", ENOENT, {}}, {"串行口 /dev/tty\\nUSB0："}},
     };
     for (const auto& row : rows) {
         const std::string text = PortErrorText(row.error, TrPortWords);
@@ -38,6 +42,22 @@ TEST(PortErrorText, NamesThePortAndTheCause) {
             EXPECT_NE(text.find(word), std::string::npos) << text << " lacks " << word;
         }
     }
+}
+
+// Reopening this computer's port is 仅更改本机串口: 通讯设置 would also write to the meter.
+TEST(PortErrorText, ReopeningPointsToThisComputersPortOnly) {
+    for (PortErrorKind kind : {PortErrorKind::NoDevice, PortErrorKind::Gone, PortErrorKind::NotOpen,
+                               PortErrorKind::Other}) {
+        const std::string text = PortErrorText({kind, "/dev/ttyUSB0", EIO, {}}, TrPortWords);
+        EXPECT_NE(text.find("仅更改本机串口"), std::string::npos) << text;
+        EXPECT_EQ(text.find("通讯设置"), std::string::npos) << text;
+    }
+}
+
+TEST(OneLinePath, ControlCharactersAreEscaped) {
+    EXPECT_EQ(OneLinePath("/dev/ttyUSB0"), "/dev/ttyUSB0");
+    EXPECT_EQ(OneLinePath("a\nb\rc\td\x1b\x7f"), "a\\nb\\rc\\td\\x1B\\x7F");
+    EXPECT_EQ(OneLinePath("/dev/串口"), "/dev/串口");
 }
 
 TEST(PortErrorText, NoEnglishSystemWordsInTheChineseWindow) {
