@@ -18,6 +18,7 @@ struct ExchangeRecord {
     struct LateReply {
         std::uint64_t sequence = 0;  // of the earlier exchange
         bool flushed = false;        // thrown away by a flush, else in the collection
+        std::int16_t at = 0;         // where it starts in those bytes
     };
     std::uint64_t sequence = 0;  // counts the link's exchanges, watched or not
     std::uint32_t startMs = 0;   // clock ticks (wrapping milliseconds)

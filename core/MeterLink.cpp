@@ -37,9 +37,9 @@ int MeterLink::Baud() const {
     return settings ? settings->baud : 9600;
 }
 
-bool MeterLink::Holds(const std::uint8_t* buf, std::size_t count, const Missed& missed) {
+std::int16_t MeterLink::Find(const std::uint8_t* buf, std::size_t count, const Missed& missed) {
     const auto n = static_cast<std::int16_t>(std::min<std::size_t>(count, kRxBufSize));
-    return FindResponse(buf, n, missed.function, missed.address, missed.replyLength) >= 0;
+    return FindResponse(buf, n, missed.function, missed.address, missed.replyLength);
 }
 
 void MeterLink::Flush(ExchangeRecord* record, const std::optional<Missed>& missed,
@@ -49,8 +49,10 @@ void MeterLink::Flush(ExchangeRecord* record, const std::optional<Missed>& misse
         return;
     }
     std::vector<std::uint8_t> discarded = m_comm.GetInput();
-    if (missed && !late && Holds(discarded.data(), discarded.size(), *missed)) {
-        late = LateHit{*missed, true};
+    if (missed && !late) {
+        if (const std::int16_t at = Find(discarded.data(), discarded.size(), *missed); at >= 0) {
+            late = LateHit{*missed, true, at};
+        }
     }
     if (record != nullptr) {
         record->flushes.push_back({m_clock.GetTickCount(), std::move(discarded)});
@@ -170,8 +172,11 @@ TransactionResult MeterLink::Transact(std::int16_t length, const TransactionOpti
     TransactionResult result;
     if (options.collect) {
         result.count = Collect();
-        if (missed && !late && Holds(m_rxBuf, static_cast<std::size_t>(result.count), *missed)) {
-            late = LateHit{*missed, false};
+        if (missed && !late) {
+            const std::int16_t at = Find(m_rxBuf, static_cast<std::size_t>(result.count), *missed);
+            if (at >= 0) {
+                late = LateHit{*missed, false, at};
+            }
         }
         if (seen != nullptr) {
             record.collected = true;
@@ -199,7 +204,8 @@ TransactionResult MeterLink::Transact(std::int16_t length, const TransactionOpti
     }
     if (seen != nullptr) {
         if (late) {
-            record.lateReplyOf = ExchangeRecord::LateReply{late->missed.sequence, late->flushed};
+            record.lateReplyOf =
+                ExchangeRecord::LateReply{late->missed.sequence, late->flushed, late->at};
         }
         const int target = result.Found() ? result.found + options.replyLength : result.count;
         record.roundTripMs = RoundTrip(arrivals, target, requestEnd, m_clock.GetTickCount());
@@ -216,7 +222,7 @@ void MeterLink::Discard() {
     Flush(seen, missed, late);
     if (seen != nullptr) {
         if (late) {
-            record.lateReplyOf = ExchangeRecord::LateReply{late->missed.sequence, true};
+            record.lateReplyOf = ExchangeRecord::LateReply{late->missed.sequence, true, late->at};
         }
         TransactionResult nothing;
         if (!m_comm.GetPortOpen() || m_comm.HasError()) {

@@ -96,6 +96,7 @@ private:
     struct LateHit {
         Missed missed;
         bool flushed = false;
+        std::int16_t at = 0;
     };
     // Empties the receive buffer; a missed reply among what it threw away is noted in `late`.
     void Flush(ExchangeRecord* record, const std::optional<Missed>& missed,
@@ -111,7 +112,8 @@ private:
     ExchangeRecord* Begin(ExchangeRecord& record, std::int16_t length);
     void Report(ExchangeRecord& record, const TransactionResult& result, bool searched);
     int Baud() const;
-    static bool Holds(const std::uint8_t* buf, std::size_t count, const Missed& missed);
+    // Where the missed reply starts in the bytes, or -1.
+    static std::int16_t Find(const std::uint8_t* buf, std::size_t count, const Missed& missed);
 
     CMSComm& m_comm;
     Clock& m_clock;

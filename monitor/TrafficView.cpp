@@ -9,13 +9,16 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
-#include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <set>
 
 #include "core/ExchangeObserver.h"
 #include "link/CFormat.h"
@@ -42,17 +45,39 @@ TrafficView::TrafficView(ExchangeObserverSeat& link, SettingsStore& settings, QW
       m_link(link),
       m_settings(settings),
       m_model(new TrafficModel(this)),
-      m_list(new QListView(this)),
+      m_list(new QTreeView(this)),
       m_count(new QLabel(this)) {
     setObjectName(QStringLiteral("trafficView"));
     setWindowTitle(Tr(texts::kTrafficTitle));
     setModal(false);
     m_list->setObjectName(QStringLiteral("trafficList"));
     m_list->setModel(m_model);
-    m_list->setUniformItemSizes(true);
+    m_list->setUniformRowHeights(true);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setExpandsOnDoubleClick(true);
+    m_list->setTextElideMode(Qt::ElideRight);
+    m_list->setToolTip(Tr(texts::kTrafficExpandTip));
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    m_list->setFont(fixed);
+    // Widths from sample texts, not from the rows: measuring thousands of rows would cost
+    // every tick.
+    const QFontMetrics metrics(fixed);
+    const auto width = [&metrics](const QString& sample) {
+        return metrics.horizontalAdvance(sample) + 3 * metrics.averageCharWidth();
+    };
+    QHeaderView* header = m_list->header();
+    header->setStretchLastSection(true);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    m_list->setColumnWidth(TrafficModel::Time,
+                           width(QStringLiteral("00:00:00.000")) + m_list->indentation());
+    m_list->setColumnWidth(TrafficModel::What, width(Tr(texts::kTrafficReceive)) +
+                                                   width(Tr(texts::kTrafficColumnWhat)) / 2);
+    m_list->setColumnWidth(TrafficModel::Bytes, width(QStringLiteral("+1200")));
+    m_list->setColumnWidth(TrafficModel::RoundTrip, width(QStringLiteral("1000 ms")));
+    m_list->setColumnWidth(TrafficModel::Summary, width(QString(34, QLatin1Char('m'))));
     m_count->setObjectName(QStringLiteral("trafficCount"));
 
     auto* buttons = new QHBoxLayout;
@@ -73,8 +98,8 @@ TrafficView::TrafficView(ExchangeObserverSeat& link, SettingsStore& settings, QW
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     m_followLater.setSingleShot(true);
     m_followLater.setInterval(0);
-    connect(&m_followLater, &QTimer::timeout, m_list, &QListView::scrollToBottom);
-    resize(820, 460);
+    connect(&m_followLater, &QTimer::timeout, m_list, &QTreeView::scrollToBottom);
+    resize(1000, 460);
     ShowCount();
 }
 
@@ -116,15 +141,18 @@ void TrafficView::Clear() {
 }
 
 void TrafficView::Copy() {
-    QModelIndexList rows = m_list->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(),
-              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    // A row of an expanded frame stands for its line; each line once, in order.
+    std::set<int> lines;
+    for (const QModelIndex& row : m_list->selectionModel()->selectedRows()) {
+        const QModelIndex line = row.parent().isValid() ? row.parent() : row;
+        lines.insert(line.row());
+    }
     QString text;
-    if (rows.isEmpty()) {
+    if (lines.empty()) {
         text = QString::fromStdString(m_model->History().Text(TrText));
     } else {
-        for (const QModelIndex& row : rows) {
-            text += row.data().toString() + QLatin1Char('\n');
+        for (int line : lines) {
+            text += m_model->LineText(line) + QLatin1Char('\n');
         }
     }
     QApplication::clipboard()->setText(text);

@@ -4,9 +4,6 @@
 #include "link/CFormat.h"
 #include "res/Texts.h"
 
-namespace {
-
-// The name of a Modbus exception code (the source text).
 const char* ExceptionSource(std::uint8_t code) {
     switch (code) {
         case 1:
@@ -31,8 +28,6 @@ const char* ExceptionSource(std::uint8_t code) {
             return texts::kExceptionUnknown;
     }
 }
-
-}  // namespace
 
 std::string FailureShortText(const ReplyVerdict& verdict, TextLookup lookup) {
     switch (verdict.reason) {

@@ -283,14 +283,46 @@ inline constexpr const char* kException10 = QT_TRANSLATE_NOOP("Texts", "网关�
 inline constexpr const char* kException11 = QT_TRANSLATE_NOOP("Texts", "网关目标设备无响应");
 inline constexpr const char* kExceptionUnknown = QT_TRANSLATE_NOOP("Texts", "未知异常");
 
-// Traffic view. A line: time, what, byte count, the bytes.
+// Traffic view. A line: time, what, byte count, round trip, summary, the bytes; the same
+// columns in the view.
 inline constexpr const char* kTrafficTitle = QT_TRANSLATE_NOOP("Texts", "通讯监视");
-inline constexpr const char* kTrafficLine = QT_TRANSLATE_NOOP("Texts", "%s  %s  %d 字节  %s");
-inline constexpr const char* kTrafficVerdictLine = QT_TRANSLATE_NOOP("Texts", "%s  %s  %s");
+inline constexpr const char* kTrafficByteCount = QT_TRANSLATE_NOOP("Texts", "%d 字节");
+inline constexpr const char* kTrafficRoundTrip = QT_TRANSLATE_NOOP("Texts", "往返 %u ms");
+inline constexpr const char* kTrafficRoundTripMs = QT_TRANSLATE_NOOP("Texts", "%u ms");
 inline constexpr const char* kTrafficSend = QT_TRANSLATE_NOOP("Texts", "发送");
 inline constexpr const char* kTrafficReceive = QT_TRANSLATE_NOOP("Texts", "接收");
 inline constexpr const char* kTrafficDiscard = QT_TRANSLATE_NOOP("Texts", "丢弃");
 inline constexpr const char* kTrafficVerdict = QT_TRANSLATE_NOOP("Texts", "结果");
+// A verdict and its mark: the reply it missed turned up later.
+inline constexpr const char* kTrafficMarked = QT_TRANSLATE_NOOP("Texts", "%s（%s）");
+inline constexpr const char* kTrafficLateCollected =
+    QT_TRANSLATE_NOOP("Texts", "迟到，在下一次接收中找到");
+inline constexpr const char* kTrafficLateFlushed =
+    QT_TRANSLATE_NOOP("Texts", "迟到，被下一次清空丢弃");
+inline constexpr const char* kTrafficColumnTime = QT_TRANSLATE_NOOP("Texts", "时间");
+inline constexpr const char* kTrafficColumnWhat = QT_TRANSLATE_NOOP("Texts", "事件");
+inline constexpr const char* kTrafficColumnBytes = QT_TRANSLATE_NOOP("Texts", "字节");
+inline constexpr const char* kTrafficColumnRoundTrip = QT_TRANSLATE_NOOP("Texts", "往返");
+inline constexpr const char* kTrafficColumnSummary = QT_TRANSLATE_NOOP("Texts", "内容");
+inline constexpr const char* kTrafficColumnFrame = QT_TRANSLATE_NOOP("Texts", "帧");
+inline constexpr const char* kTrafficExpandTip =
+    QT_TRANSLATE_NOOP("Texts", "双击或点击行首的箭头可展开整帧");
+
+// The summary of a frame: the address first, then the numbers (core/FrameSummaryText).
+inline constexpr const char* kFrameReadRequest =
+    QT_TRANSLATE_NOOP("Texts", "地址 %d：读寄存器 0x%04X 起 %u 个");
+inline constexpr const char* kFrameWriteOneRequest =
+    QT_TRANSLATE_NOOP("Texts", "地址 %d：写寄存器 0x%04X = %u");
+inline constexpr const char* kFrameWriteManyRequest =
+    QT_TRANSLATE_NOOP("Texts", "地址 %d：写寄存器 0x%04X 起 %u 个");
+inline constexpr const char* kFrameReadReply = QT_TRANSLATE_NOOP("Texts", "地址 %d：%u 个寄存器的数据");
+inline constexpr const char* kFrameWriteOneReply =
+    QT_TRANSLATE_NOOP("Texts", "地址 %d：确认寄存器 0x%04X = %u");
+inline constexpr const char* kFrameWriteManyReply =
+    QT_TRANSLATE_NOOP("Texts", "地址 %d：确认寄存器 0x%04X 起 %u 个");
+inline constexpr const char* kFrameException =
+    QT_TRANSLATE_NOOP("Texts", "地址 %d：异常 %d（%s），功能码 %d");
+inline constexpr const char* kFrameOtherFunction = QT_TRANSLATE_NOOP("Texts", "地址 %d：功能码 %d");
 inline constexpr const char* kVerdictFound = QT_TRANSLATE_NOOP("Texts", "在偏移 %d 处找到应答");
 inline constexpr const char* kVerdictNotExamined = QT_TRANSLATE_NOOP("Texts", "未检查");
 inline constexpr const char* kTrafficCount = QT_TRANSLATE_NOOP("Texts", "共 %d 次交换");

@@ -784,14 +784,6 @@ Choose a real serial port in &quot;Line settings&quot;.</translation>
         <translation>Traffic</translation>
     </message>
     <message>
-        <source>%s  %s  %d 字节  %s</source>
-        <translation>%s  %s  %d bytes  %s</translation>
-    </message>
-    <message>
-        <source>%s  %s  %s</source>
-        <translation>%s  %s  %s</translation>
-    </message>
-    <message>
         <source>发送</source>
         <translation>sent</translation>
     </message>
@@ -1276,6 +1268,86 @@ Check the adapter and the wiring, then retry with &quot;Settings → This comput
     <message>
         <source>0 是广播地址，仪表通常不应答；请输入仪表的地址，或点击“轮询地址”查找</source>
         <translation>0 is the broadcast address, which meters normally do not answer; type the meter&apos;s address, or search with &quot;Scan addresses&quot;</translation>
+    </message>
+    <message>
+        <source>%d 字节</source>
+        <translation>%d bytes</translation>
+    </message>
+    <message>
+        <source>往返 %u ms</source>
+        <translation>round trip %u ms</translation>
+    </message>
+    <message>
+        <source>%u ms</source>
+        <translation>%u ms</translation>
+    </message>
+    <message>
+        <source>%s（%s）</source>
+        <translation>%s (%s)</translation>
+    </message>
+    <message>
+        <source>迟到，在下一次接收中找到</source>
+        <translation>late, found in the next collection</translation>
+    </message>
+    <message>
+        <source>迟到，被下一次清空丢弃</source>
+        <translation>late, discarded by the next flush</translation>
+    </message>
+    <message>
+        <source>事件</source>
+        <translation>Event</translation>
+    </message>
+    <message>
+        <source>字节</source>
+        <translation>Bytes</translation>
+    </message>
+    <message>
+        <source>往返</source>
+        <translation>Round trip</translation>
+    </message>
+    <message>
+        <source>内容</source>
+        <translation>Summary</translation>
+    </message>
+    <message>
+        <source>帧</source>
+        <translation>Frame</translation>
+    </message>
+    <message>
+        <source>双击或点击行首的箭头可展开整帧</source>
+        <translation>Double-click a line, or click the arrow at its start, to see the whole frame</translation>
+    </message>
+    <message>
+        <source>地址 %d：读寄存器 0x%04X 起 %u 个</source>
+        <translation>address %d: read 0x%04X, %u registers</translation>
+    </message>
+    <message>
+        <source>地址 %d：写寄存器 0x%04X = %u</source>
+        <translation>address %d: write 0x%04X = %u</translation>
+    </message>
+    <message>
+        <source>地址 %d：写寄存器 0x%04X 起 %u 个</source>
+        <translation>address %d: write 0x%04X, %u registers</translation>
+    </message>
+    <message>
+        <source>地址 %d：%u 个寄存器的数据</source>
+        <translation>address %d: data of %u register(s)</translation>
+    </message>
+    <message>
+        <source>地址 %d：确认寄存器 0x%04X = %u</source>
+        <translation>address %d: confirms 0x%04X = %u</translation>
+    </message>
+    <message>
+        <source>地址 %d：确认寄存器 0x%04X 起 %u 个</source>
+        <translation>address %d: confirms 0x%04X, %u registers</translation>
+    </message>
+    <message>
+        <source>地址 %d：异常 %d（%s），功能码 %d</source>
+        <translation>address %d: exception %d (%s) to function %d</translation>
+    </message>
+    <message>
+        <source>地址 %d：功能码 %d</source>
+        <translation>address %d: function %d</translation>
     </message>
 </context>
 </TS>

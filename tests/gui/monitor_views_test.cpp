@@ -371,8 +371,9 @@ void ViewsTest::trafficVerdictPerFault() {
     // The measurement request is the send line of the second exchange.
     const int lines = view.Model().rowCount();
     QVERIFY(lines >= 5);
-    const QString send = view.Model().index(lines - 3).data().toString();
-    QVERIFY2(send.endsWith(QStringLiteral("发送  8 字节  01 03 00 00 00 29 84 14")),
+    const QString send = view.Model().LineText(lines - 3);
+    QVERIFY2(send.endsWith(
+                 QStringLiteral("发送  8 字节  地址 1：读寄存器 0x0000 起 41 个  01 03 00 00 00 29 84 14")),
              qPrintable(send));
     QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3}  "))
                 .match(send)
@@ -390,10 +391,10 @@ void ViewsTest::trafficShowsWhatAFlushDiscarded() {
     w.OnTimer(2);
     const TrafficModel& model = w.Views().Traffic()->Model();
     QCOMPARE(model.rowCount(), 4);
-    QVERIFY2(model.index(0).data().toString().endsWith(QStringLiteral("丢弃  3 字节  01 03 02")),
-             qPrintable(model.index(0).data().toString()));
-    QVERIFY(model.index(1).data().toString().contains(QStringLiteral("发送  8 字节  01 03 03 00")));
-    QVERIFY(model.index(3).data().toString().endsWith(QStringLiteral("无应答")));
+    QVERIFY2(model.LineText(0).endsWith(QStringLiteral("丢弃  3 字节  01 03 02")),
+             qPrintable(model.LineText(0)));
+    QVERIFY(model.LineText(1).contains(QStringLiteral("发送  8 字节  地址 1：读寄存器 0x0300 起 1 个  01 03 03 00")));
+    QVERIFY(model.LineText(3).endsWith(QStringLiteral("无应答")));
 }
 
 void ViewsTest::trafficWatchesOnlyWhileOpen() {

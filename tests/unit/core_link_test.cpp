@@ -219,7 +219,7 @@ TEST_F(CoreLink, ALateReplyIsToldInTheNextExchange) {
          false},
         {"thrown away by the next flush",
          FlushAt::BeforeRequest,
-         {{250, {0xFF}}, {320, reply7}},
+         {{320, {0xFF}}, {321, reply7}},
          {},
          50,
          FailureReason::LateReply,
@@ -279,6 +279,8 @@ TEST_F(CoreLink, ALateReplyIsToldInTheNextExchange) {
         if (row.late) {
             EXPECT_EQ(record.lateReplyOf->sequence, recorder.records[0].sequence) << row.what;
             EXPECT_EQ(record.lateReplyOf->flushed, row.flushed) << row.what;
+            // Where it starts: after the byte of noise ahead of it in the flush.
+            EXPECT_EQ(record.lateReplyOf->at, row.flushed ? 1 : 0) << row.what;
         }
         if (row.reason == FailureReason::LateReply) {
             EXPECT_EQ(second.verdict.otherAddress, 7) << row.what;

@@ -4,6 +4,7 @@ mm_add_gtest(line_status_test
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/line_status_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/traffic_history_test.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/frame_summary_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/log_trend_test.cpp
-    LIBS mm_monitor
+    LIBS mm_monitor mm_test_frames
     LABELS unit)
