@@ -70,10 +70,10 @@ struct PollOutcome {
 
     bool Decoded() const { return reading.has_value(); }
     const ReplyVerdict& Verdict() const { return measurement.result.verdict; }
-    // The bytes the tick's searches passed over before the replies they found (noise, an
+    // The most bytes a search of the tick passed over before the reply it found (noise, an
     // echo, late bytes): 0 on a clean line.
     int SkippedBytes() const {
-        return std::max<int>(settings.result.found, 0) + std::max<int>(measurement.result.found, 0);
+        return std::max<int>({settings.result.found, measurement.result.found, 0});
     }
 };
 

@@ -33,7 +33,7 @@ struct StripTexts {
 class LinkStatus {
 public:
     // One timer-1 tick ended at wall time atMs; `verdict` says why nothing was decoded;
-    // `skippedBytes` the bytes the searches passed over before the replies they found.
+    // `skippedBytes` the most bytes a search passed over before the reply it found.
     void PollTick(bool decoded, const ReplyVerdict& verdict, std::int64_t atMs,
                   int skippedBytes = 0);
     // The scan begins at address 1.
