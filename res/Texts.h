@@ -120,6 +120,9 @@ inline constexpr const char* kPortSendTimeout =
 
 // The port of the last run at the head of the port drop-down (%s is the port).
 inline constexpr const char* kLastPortMark = QT_TRANSLATE_NOOP("Texts", "%s (上次)");
+inline constexpr const char* kLastPortAbsent = QT_TRANSLATE_NOOP("Texts", "%s (上次，未找到)");
+// The built-in simulated meter's device with --demo (%s is the device).
+inline constexpr const char* kPortLabelSimulator = QT_TRANSLATE_NOOP("Texts", "%s (内置模拟仪表)");
 // Detected ports in the port drop-down: the kernel's device name, then what it is.
 inline constexpr const char* kPortLabelUsb = QT_TRANSLATE_NOOP("Texts", "%s（USB 转换器 %s）");
 inline constexpr const char* kPortLabelUsbPlain = QT_TRANSLATE_NOOP("Texts", "%s（USB 转换器）");
@@ -173,13 +176,26 @@ inline constexpr const char* kHelp = QT_TRANSLATE_NOOP(
     "轮询地址：从 1 开始逐个地址查找仪表，找到后停止。\n"
     "更改子机地址：修改仪表的通讯地址。\n"
     "通讯设置：修改仪表和本机的波特率、校验位，并重新打开串行口。\n"
-    "设置 → 仅更改本机串口：只按所选设置重新打开本机串口，不向仪表发送任何数据"
-    "（仪表已是其他通讯设置时使用）。\n"
-    "设置 → 界面语言：中文或英文，下次启动程序时生效。\n"
     "仪表设置：写入 PT、CT 变比和接线方式。\n"
     "电能清零：清除仪表的四项电能累计值（需确认，无法恢复）。\n"
     "退出：关闭串行口并结束程序。在子机地址框中按回车键（地址须在 0 到 255 之间）或按 Esc 键，"
-    "同样结束程序。");
+    "同样结束程序。\n\n"
+    "菜单：\n"
+    "查看 → 通讯监视：与仪表的每次交换，包括时间、发送和接收的字节、往返时间、"
+    "帧的内容和结果；长帧可展开，复制和保存时总是整帧。\n"
+    "查看 → 趋势图：所选测量值最近 10 分钟的曲线，以及最小值、最大值和平均值。\n"
+    "查看 → 计数清零：状态栏的计数重新从 0 开始。\n"
+    "记录 → 开始记录到文件、停止记录：每次轮询在 CSV 文件中写一行"
+    "（时间、地址、PT、CT 和 34 个测量值；轮询失败时写原因）。\n"
+    "设置 → 仅更改本机串口：只按所选设置重新打开本机串口，不向仪表发送任何数据"
+    "（仪表已是其他通讯设置时使用）。\n"
+    "设置 → 界面语言：中文或英文，下次启动程序时生效。\n"
+    "维护（以 --service 启动时）：修改精度、出厂初始化。\n\n"
+    "状态栏：指示灯绿色表示上一次轮询收到了测量数据；橙黄色表示收到了，"
+    "但之前跳过了一些字节（干扰、回波或迟到的数据）；红色表示没有收到；灰色表示没有轮询。"
+    "旁边是状态栏自己的轮询次数、失败次数和失败率，查找地址时的已搜索地址数，"
+    "以及最后应答的时间；下面一行说明上一次失败的原因和应检查什么。"
+    "右键点击状态栏可将计数清零。");
 
 // Menu bar of the main window.
 inline constexpr const char* kMenuView = QT_TRANSLATE_NOOP("Texts", "查看(&V)");

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,7 +131,9 @@ private slots:
         QVERIFY2(walk.Chinese().isEmpty(), qPrintable(walk.Chinese().join(u'\n')));
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Line settings"));
         auto* combo = qobject_cast<QComboBox*>(dlg.GetDlgItem(IDC_COMM_PORT));
-        QCOMPARE(combo->itemText(0), QStringLiteral("/dev/ttyUSB4 (last used)"));
+        QCOMPARE(combo->itemText(0), QFileInfo::exists(QStringLiteral("/dev/ttyUSB4"))
+                                         ? QStringLiteral("/dev/ttyUSB4 (last used)")
+                                         : QStringLiteral("/dev/ttyUSB4 (last used, not found)"));
         QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(),
                  QStringLiteral("ttyUSB0 (USB adapter FT232R)"));
     }

@@ -5,6 +5,8 @@ mm_add_gtest(line_status_test
         ${CMAKE_CURRENT_LIST_DIR}/line_status_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/traffic_history_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/frame_summary_test.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/trend_axis_test.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/view_placement_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/log_trend_test.cpp
     LIBS mm_monitor mm_test_frames
     LABELS unit)
