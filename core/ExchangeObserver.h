@@ -30,9 +30,9 @@ struct ExchangeRecord {
     bool searched = false;
     std::int16_t found = -1;  // offset of the reply in `received`, -1 for none
     ReplyVerdict verdict;
-    // From the end of the request on the wire to the arrival of the reply's last byte (of the
-    // last byte collected when none was found), as the wait saw the bytes come in; none when
-    // nothing new came during the wait.
+    // From the end of the request on the wire to the arrival of the reply's last byte (the
+    // reply found, or an exception reply), as the wait saw the bytes come in; none without a
+    // reply, and when the reply was waiting before the wait.
     std::optional<std::uint32_t> roundTripMs;
     std::optional<LateReply> lateReplyOf;
 };

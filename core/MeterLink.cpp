@@ -207,7 +207,10 @@ TransactionResult MeterLink::Transact(std::int16_t length, const TransactionOpti
             record.lateReplyOf =
                 ExchangeRecord::LateReply{late->missed.sequence, late->flushed, late->at};
         }
-        const int target = result.Found() ? result.found + options.replyLength : result.count;
+        // A reply's round trip: the one found, or an exception reply, which ends what came.
+        const int target = result.Found() ? result.found + options.replyLength
+                           : result.verdict.reason == FailureReason::Exception ? result.count
+                                                                               : 0;
         record.roundTripMs = RoundTrip(arrivals, target, requestEnd, m_clock.GetTickCount());
         Report(record, result, options.search);
     }

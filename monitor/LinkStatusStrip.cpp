@@ -111,4 +111,6 @@ void LinkStatusStrip::Show(Lamp lamp, const StripTexts& texts) {
 void LinkStatusStrip::ShowLogFile(const QString& text) {
     m_log->setText(text);
     m_log->setToolTip(text);
+    // While not logging the reason has the whole line.
+    m_log->setVisible(!text.isEmpty());
 }

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
+#include <vector>
 
 #include "core/ExchangeObserver.h"
 #include "link/CFormat.h"
@@ -63,21 +64,48 @@ TrafficView::TrafficView(ExchangeObserverSeat& link, SettingsStore& settings, QW
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     m_list->setFont(fixed);
     // Widths from sample texts, not from the rows: measuring thousands of rows would cost
-    // every tick.
+    // every tick. A column is as wide as its title or its widest sample.
     const QFontMetrics metrics(fixed);
-    const auto width = [&metrics](const QString& sample) {
-        return metrics.horizontalAdvance(sample) + 3 * metrics.averageCharWidth();
+    const QFontMetrics titles(m_list->header()->font());
+    const int pad = 3 * metrics.averageCharWidth();
+    const auto width = [&](const char* title, const QStringList& samples) {
+        int widest = titles.horizontalAdvance(Tr(title));
+        for (const QString& sample : samples) {
+            widest = std::max(widest, metrics.horizontalAdvance(sample));
+        }
+        return widest + pad;
     };
     QHeaderView* header = m_list->header();
     header->setStretchLastSection(true);
     header->setSectionResizeMode(QHeaderView::Interactive);
-    m_list->setColumnWidth(TrafficModel::Time,
-                           width(QStringLiteral("00:00:00.000")) + m_list->indentation());
-    m_list->setColumnWidth(TrafficModel::What, width(Tr(texts::kTrafficReceive)) +
-                                                   width(Tr(texts::kTrafficColumnWhat)) / 2);
-    m_list->setColumnWidth(TrafficModel::Bytes, width(QStringLiteral("+1200")));
-    m_list->setColumnWidth(TrafficModel::RoundTrip, width(QStringLiteral("1000 ms")));
-    m_list->setColumnWidth(TrafficModel::Summary, width(QString(34, QLatin1Char('m'))));
+    m_list->setColumnWidth(
+        TrafficModel::Time,
+        width(texts::kTrafficColumnTime, {QStringLiteral("00:00:00.000")}) + m_list->indentation());
+    m_list->setColumnWidth(
+        TrafficModel::What,
+        width(texts::kTrafficColumnWhat, {Tr(texts::kTrafficSend), Tr(texts::kTrafficReceive),
+                                          Tr(texts::kTrafficDiscard), Tr(texts::kTrafficVerdict)}));
+    m_list->setColumnWidth(TrafficModel::Bytes,
+                           width(texts::kTrafficColumnBytes, {QStringLiteral("+1200")}));
+    m_list->setColumnWidth(TrafficModel::RoundTrip,
+                           width(texts::kTrafficColumnRoundTrip, {QStringLiteral("1000 ms")}));
+    // Room for the longest common verdicts: a late reply, and the one it came after.
+    const QString lateMark = QString::fromStdString(
+        CFormat(TrText(texts::kTrafficMarked).c_str(), TrText(texts::kReasonNoReply).c_str(),
+                TrText(texts::kTrafficLateCollected).c_str()));
+    m_list->setColumnWidth(
+        TrafficModel::Summary,
+        width(
+            texts::kTrafficColumnSummary,
+            {QString::fromStdString(CFormat(TrText(texts::kReasonLate).c_str(), 300u)), lateMark}));
+    // The frame column shows a row of an expanded frame whole.
+    const QString row = QString::fromStdString(TrafficHistory::Hex(
+        std::vector<std::uint8_t>(TrafficModel::kBytesPerRow).data(), TrafficModel::kBytesPerRow));
+    int columns = width(texts::kTrafficColumnFrame, {row});
+    for (int column = TrafficModel::Time; column < TrafficModel::Frame; ++column) {
+        columns += m_list->columnWidth(column);
+    }
+    const int initialWidth = columns + m_list->verticalScrollBar()->sizeHint().width() + 4 * pad;
     m_count->setObjectName(QStringLiteral("trafficCount"));
 
     auto* buttons = new QHBoxLayout;
@@ -99,7 +127,7 @@ TrafficView::TrafficView(ExchangeObserverSeat& link, SettingsStore& settings, QW
     m_followLater.setSingleShot(true);
     m_followLater.setInterval(0);
     connect(&m_followLater, &QTimer::timeout, m_list, &QTreeView::scrollToBottom);
-    resize(1000, 460);
+    resize(std::max(1000, initialWidth), 460);
     ShowCount();
 }
 

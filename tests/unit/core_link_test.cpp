@@ -352,7 +352,9 @@ TEST_F(CoreLink, RoundTripFromTheRequestsEndToTheReplysLastByte) {
         {"after stray bytes left from before", {0xAA, 0x55}, {{50, reply}}, 40},
         {"only stray bytes", {0xAA, 0x55}, {}, std::nullopt},
         {"nothing", {}, {}, std::nullopt},
-        {"a broken reply: its last byte", {}, {{30, {reply.begin(), reply.begin() + 3}}}, 20},
+        // No reply, no round trip: a broken one is not this exchange's reply.
+        {"a broken reply", {}, {{30, {reply.begin(), reply.begin() + 3}}}, std::nullopt},
+        {"an exception reply", {}, {{25, WithCrc({0x01, 0x83, 0x02})}}, 15},
     };
     for (const auto& row : rows) {
         backend.DiscardInput();
