@@ -239,7 +239,7 @@ inline constexpr const char* kStripScanning = QT_TRANSLATE_NOOP("Texts", "正在
 // %d is the address that answered.
 inline constexpr const char* kStripFound = QT_TRANSLATE_NOOP("Texts", "在地址 %d 找到仪表");
 // After a pass over every address without an answer: the baud rate, the parity words, and
-// what to try (kAdviceSilentPass).
+// what to try (kAdviceSilentPass; the commissioning sweep, once there, is named in it too).
 inline constexpr const char* kStripSilentPass =
     QT_TRANSLATE_NOOP("Texts", "在 %d bps、%s下没有地址应答：%s");
 inline constexpr const char* kAdviceSilentPass = QT_TRANSLATE_NOOP(
@@ -331,7 +331,8 @@ inline constexpr const char* kFrameWriteOneRequest =
     QT_TRANSLATE_NOOP("Texts", "地址 %d：写寄存器 0x%04X = %u");
 inline constexpr const char* kFrameWriteManyRequest =
     QT_TRANSLATE_NOOP("Texts", "地址 %d：写寄存器 0x%04X 起 %u 个");
-inline constexpr const char* kFrameReadReply = QT_TRANSLATE_NOOP("Texts", "地址 %d：%u 个寄存器的数据");
+inline constexpr const char* kFrameReadReply =
+    QT_TRANSLATE_NOOP("Texts", "地址 %d：%u 个寄存器的数据");
 inline constexpr const char* kFrameWriteOneReply =
     QT_TRANSLATE_NOOP("Texts", "地址 %d：确认寄存器 0x%04X = %u");
 inline constexpr const char* kFrameWriteManyReply =
