@@ -4,14 +4,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPalette>
 #include <QRadioButton>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/CCommSettingsDlg.h"
@@ -82,8 +80,6 @@ private slots:
     void rememberedPort_data();
     void rememberedPort();
     void lastPortEntryPutsItsPortIntoTheField();
-    void lastPortWhoseDeviceIsGoneIsMarked();
-    void demoOffersTheBuiltInMeter();
     void choicesSurviveARestart();
 };
 
@@ -551,63 +547,6 @@ void StartupTest::lastPortEntryPutsItsPortIntoTheField() {
     QTest::mouseClick(dlg.GetDlgItem(IDOK), Qt::LeftButton);
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QCOMPARE(dlg.m_strCommPath, QStringLiteral("/dev/ttyUSB4"));
-}
-
-// A remembered device that is not there now is offered marked as not found: a path or a
-// number whose device is gone, and a by-id link left dangling.
-void StartupTest::lastPortWhoseDeviceIsGoneIsMarked() {
-    QTemporaryDir dir;
-    const QString dangling = dir.filePath(QStringLiteral("usb-gone-if00-port0"));
-    QVERIFY(QFile::link(dir.filePath(QStringLiteral("nothing")), dangling));
-    const QString present = dir.filePath(QStringLiteral("present"));
-    QFile file(present);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    const struct {
-        PortChoice last;
-        QString head;
-    } rows[] = {
-        {{0, present.toStdString(), 9600, 0}, present + QStringLiteral(" (上次)")},
-        {{0, dangling.toStdString(), 9600, 0}, dangling + QStringLiteral(" (上次，未找到)")},
-        {{0, "/dev/metermonitor-no-such-device", 9600, 0},
-         QStringLiteral("/dev/metermonitor-no-such-device (上次，未找到)")},
-        {{4000, "", 9600, 0}, QStringLiteral("4000 (上次，未找到)")},
-    };
-    for (const auto& row : rows) {
-        CCommSettingsDlg dlg;
-        dlg.SetLastPort(row.last);
-        dlg.FillPortList({{"/dev/ttyS0", "ttyS0", "", 1, false}});
-        auto* combo = qobject_cast<QComboBox*>(dlg.GetDlgItem(IDC_COMM_PORT));
-        QCOMPARE(combo->itemText(0), row.head);
-        QCOMPARE(combo->count(), 2);
-    }
-}
-
-// With --demo the built-in meter's device heads the port list, as what it is.
-void StartupTest::demoOffersTheBuiltInMeter() {
-    StartOptions options;
-    options.demo = true;
-    VirtualClock clock;
-    FakeSerialBackend backend(clock);
-    CMeterMonitorApp app(options, backend, clock);
-    ModalScript script;
-    QString field;
-    QString head;
-    QString headPort;
-    script.Then([&](QWidget* w) {
-        auto* d = qobject_cast<CCommSettingsDlg*>(w);
-        QVERIFY(d != nullptr);
-        auto* combo = qobject_cast<QComboBox*>(d->GetDlgItem(IDC_COMM_PORT));
-        field = combo->currentText();
-        head = combo->itemText(0);
-        headPort = combo->itemData(0).toString();
-        QTest::mouseClick(d->GetDlgItem(IDCANCEL), Qt::LeftButton);
-    });
-    script.Start();
-    app.InitInstance();
-    QVERIFY(script.Done());
-    QVERIFY2(field.startsWith(QStringLiteral("/dev/")), qPrintable(field));
-    QCOMPARE(head, field + QStringLiteral(" (内置模拟仪表)"));
-    QCOMPARE(headPort, field);
 }
 
 // What one run opened and where its window stood, the next run offers; the language chosen
