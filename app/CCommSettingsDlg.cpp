@@ -2,9 +2,11 @@
 #include "app/CCommSettingsDlg.h"
 
 #include <QAbstractItemView>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QRadioButton>
 #include <QShortcut>
+#include <algorithm>
 
 #include "app/CMeterMonitorApp.h"
 #include "link/CFormat.h"
@@ -79,6 +81,18 @@ std::string PortDescription(const DetectedPort& port) {
                    port.product.c_str());
 }
 
+QString Marked(const char* mark, const QString& port) {
+    return QString::fromStdString(CFormat(TrText(mark).c_str(), port.toUtf8().constData()));
+}
+
+// The device a port field's text names (a path, or a number) is there now.
+bool DeviceExists(const QString& port) {
+    bool isNumber = false;
+    const int number = port.toInt(&isNumber);
+    const QString device = isNumber ? QString::fromStdString(PortDeviceName(number)) : port;
+    return !device.isEmpty() && QFileInfo::exists(device);
+}
+
 // Exactly one radio of [first, last] checked: the buttons are not linked to each other.
 void CheckRadioButton(CDialogBase& dlg, int first, int last, int checked) {
     for (int id = first; id <= last; ++id) {
@@ -94,16 +108,28 @@ void CCommSettingsDlg::FillPortList(const std::vector<DetectedPort>& ports) {
     QComboBox* port = m_ui->IDC_COMM_PORT;
     const QString typed = port->currentText();
     port->clear();
-    if (!m_strLastPort.isEmpty()) {
-        port->addItem(QString::fromStdString(CFormat(TrText(texts::kLastPortMark).c_str(),
-                                                     m_strLastPort.toUtf8().constData())),
-                      m_strLastPort);
+    if (!m_strBuiltInPort.isEmpty()) {
+        port->addItem(Marked(texts::kPortLabelSimulator, m_strBuiltInPort), m_strBuiltInPort);
+    }
+    const int lastEntry = port->count();
+    if (!m_strLastPort.isEmpty() && m_strLastPort != m_strBuiltInPort) {
+        const bool listed = std::any_of(ports.begin(), ports.end(), [this](const DetectedPort& p) {
+            return QString::fromStdString(p.device) == m_strLastPort;
+        });
+        // A device gone since (an adapter unplugged, a pseudo-terminal closed) is no choice.
+        const bool present = listed || DeviceExists(m_strLastPort);
+        port->addItem(
+            Marked(present ? texts::kLastPortMark : texts::kLastPortAbsent, m_strLastPort),
+            m_strLastPort);
     }
     for (const DetectedPort& detected : ports) {
         const QString device = QString::fromStdString(detected.device);
         const QString description = QString::fromStdString(PortDescription(detected));
         if (device == m_strLastPort) {
-            port->setItemData(0, description, Qt::ToolTipRole);
+            port->setItemData(lastEntry, description, Qt::ToolTipRole);
+            continue;
+        }
+        if (device == m_strBuiltInPort) {
             continue;
         }
         port->addItem(device, device);

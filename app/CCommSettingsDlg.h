@@ -30,14 +30,18 @@ public:
     // The members as one value, in and out.
     PortChoice Choice() const;
     void SetChoice(const PortChoice& choice);
-    // The port of the last run, offered at the head of the port list marked "(上次)".
+    // The port of the last run, offered at the head of the port list marked "(上次)", or
+    // marked as not found when its device is not there.
     void SetLastPort(const PortChoice& last);
+    // The built-in simulated meter's device (--demo), offered first in the port list.
+    void SetBuiltInPort(const QString& device) { m_strBuiltInPort = device; }
 
-    int m_nParity = 0;       // 0 none, 1 odd, 2 even
-    int m_nBaudRate = 9600;  // 1200, 2400, 4800, 9600 or 19200
-    int m_nCommPort = 0;     // port number; kept even when a path was chosen
-    QString m_strCommPath;   // device path, empty when a number was entered
-    QString m_strLastPort;   // the last run's port (number or path); empty: none
+    int m_nParity = 0;         // 0 none, 1 odd, 2 even
+    int m_nBaudRate = 9600;    // 1200, 2400, 4800, 9600 or 19200
+    int m_nCommPort = 0;       // port number; kept even when a path was chosen
+    QString m_strCommPath;     // device path, empty when a number was entered
+    QString m_strLastPort;     // the last run's port (number or path); empty: none
+    QString m_strBuiltInPort;  // the built-in simulated meter's device; empty: none
 
 protected:
     void accept() override;

@@ -279,6 +279,9 @@ bool CMeterMonitorApp::InitInstance() {
         PresetPort(preset, QString::fromStdString(DefaultPort(DetectSerialPorts())));
     }
     commDlg.SetChoice(preset);
+    if (m_simulator) {
+        commDlg.SetBuiltInPort(QString::fromStdString(m_simulator->DevicePath()));
+    }
     if (last) {
         commDlg.SetLastPort(*last);
     }

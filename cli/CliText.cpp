@@ -54,6 +54,7 @@ std::string MeterctlPortWords(PortWords word, int sysErrno) {
         case PortWords::UnknownCause:
             return "the port failed";
         case PortWords::IoCause:
+        case PortWords::NameTooLongCause:
         case PortWords::SystemCause:
             break;
     }

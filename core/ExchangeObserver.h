@@ -2,17 +2,26 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/FailureReason.h"
 
-// What one exchange did on the line, for a traffic view or a log.
+// What one exchange did on the line, for a traffic view or a log. A flush on its own (a
+// command's ending) is an exchange without a request.
 struct ExchangeRecord {
     struct Flush {
         std::uint32_t atMs = 0;
         std::vector<std::uint8_t> discarded;  // late or stray bytes thrown away
     };
-    std::uint32_t startMs = 0;  // clock ticks (wrapping milliseconds)
+    // The whole reply of an earlier exchange, which found none in its wait, met in this one.
+    struct LateReply {
+        std::uint64_t sequence = 0;  // of the earlier exchange
+        bool flushed = false;        // thrown away by a flush, else in the collection
+        std::int16_t at = 0;         // where it starts in those bytes
+    };
+    std::uint64_t sequence = 0;  // counts the link's exchanges, watched or not
+    std::uint32_t startMs = 0;   // clock ticks (wrapping milliseconds)
     std::uint32_t endMs = 0;
     std::vector<std::uint8_t> request;
     std::vector<Flush> flushes;
@@ -21,6 +30,11 @@ struct ExchangeRecord {
     bool searched = false;
     std::int16_t found = -1;  // offset of the reply in `received`, -1 for none
     ReplyVerdict verdict;
+    // From the end of the request on the wire to the arrival of the reply's last byte (the
+    // reply found, or an exception reply), as the wait saw the bytes come in; none without a
+    // reply, and when the reply was waiting before the wait.
+    std::optional<std::uint32_t> roundTripMs;
+    std::optional<LateReply> lateReplyOf;
 };
 
 class ExchangeObserver {

@@ -30,7 +30,7 @@ ReplyVerdict JudgeCollection(const std::uint8_t* buf, int count, std::uint8_t fu
                              std::uint8_t address, int replyLength, const std::uint8_t* request,
                              int requestLength) {
     if (buf == nullptr || count <= 0) {
-        return {FailureReason::NoReply};
+        return {address == 0 ? FailureReason::Broadcast : FailureReason::NoReply};
     }
     const std::vector<bool> echo = EchoMask(buf, count, request, requestLength);
     const auto exceptionFunction = static_cast<std::uint8_t>(function | 0x80);

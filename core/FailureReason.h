@@ -8,22 +8,27 @@ enum class FailureReason {
     None,          // a reply was found (or the exchange asked for no search)
     PortError,     // the port is closed or failed during the exchange
     Exception,     // the meter answered with an exception reply (code in the result)
+    LateReply,     // the whole reply of the exchange before came only now: the meter is slower
+                   // than the fixed wait (judged by the link, which knows the exchange before)
     OtherAddress,  // a well-formed reply came from another address (in the result)
     BadCrc,        // right address and function, enough bytes, wrong CRC
     TooShort,      // right address and function, but fewer bytes than the reply needs
     Echo,          // only our own request came back (an adapter that echoes)
     Garbage,       // bytes came, but nothing that starts a frame for us
+    Broadcast,     // nothing came back from address 0, the broadcast address meters do not answer
     NoReply,       // nothing was received
 };
 
 struct ReplyVerdict {
     FailureReason reason = FailureReason::NoReply;
     std::uint8_t exceptionCode = 0;  // for Exception
-    std::uint8_t otherAddress = 0;   // for OtherAddress
+    std::uint8_t otherAddress = 0;   // for OtherAddress, and LateReply: who answered
+    std::uint32_t waitMs = 0;        // for LateReply: the wait the reply came after
 };
 
 // Judges a collection in which FindResponse found nothing: buf holds count bytes, the
-// request was sent as `request` (its echo is recognised and skipped).
+// request was sent as `request` (its echo is recognised and skipped). A late reply is judged
+// by the link, not here.
 ReplyVerdict JudgeCollection(const std::uint8_t* buf, int count, std::uint8_t function,
                              std::uint8_t address, int replyLength, const std::uint8_t* request,
                              int requestLength);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -71,6 +72,11 @@ struct PollOutcome {
 
     bool Decoded() const { return reading.has_value(); }
     const ReplyVerdict& Verdict() const { return measurement.result.verdict; }
+    // The most bytes a search of the tick passed over before the reply it found (noise, an
+    // echo, late bytes): 0 on a clean line.
+    int SkippedBytes() const {
+        return std::max<int>({settings.result.found, measurement.result.found, 0});
+    }
 };
 
 // What a timer-2 tick asks of the line, and its outcome.

@@ -37,21 +37,61 @@ int MeterLink::Baud() const {
     return settings ? settings->baud : 9600;
 }
 
-void MeterLink::Flush(ExchangeRecord* record) {
+std::int16_t MeterLink::Find(const std::uint8_t* buf, std::size_t count, const Missed& missed) {
+    const auto n = static_cast<std::int16_t>(std::min<std::size_t>(count, kRxBufSize));
+    return FindResponse(buf, n, missed.function, missed.address, missed.replyLength);
+}
+
+void MeterLink::Flush(ExchangeRecord* record, const std::optional<Missed>& missed,
+                      std::optional<LateHit>& late) {
     // A closed port has nothing to discard.
     if (!m_comm.GetPortOpen()) {
         return;
     }
-    if (record == nullptr) {
-        FlushInput(m_comm);
-        return;
+    std::vector<std::uint8_t> discarded = m_comm.GetInput();
+    if (missed && !late) {
+        if (const std::int16_t at = Find(discarded.data(), discarded.size(), *missed); at >= 0) {
+            late = LateHit{*missed, true, at};
+        }
     }
-    record->flushes.push_back({m_clock.GetTickCount(), m_comm.GetInput()});
+    if (record != nullptr) {
+        record->flushes.push_back({m_clock.GetTickCount(), std::move(discarded)});
+    }
 }
 
 void MeterLink::Send(std::int16_t length) {
     if (length > 0 && m_comm.GetPortOpen()) {
         m_comm.SetOutput(std::vector<std::uint8_t>(m_txFrame, m_txFrame + length));
+    }
+}
+
+void MeterLink::Wait(const TransactionOptions& options,
+                     std::vector<std::pair<std::uint32_t, int>>* arrivals) {
+    if (options.waitBy == WaitBy::Sleep) {
+        m_clock.Sleep(options.waitMs);
+        return;
+    }
+    if (arrivals == nullptr) {
+        BusyWait(m_clock, options.waitMs);
+        return;
+    }
+    // The same wait in steps of a millisecond, looking at the count of bytes waiting after
+    // each: when it grows is when bytes arrived. Nothing is taken, so the collection and the
+    // wire stay as they are.
+    const std::uint32_t start = m_clock.GetTickCount();
+    int seen = m_comm.GetInBufferCount();
+    arrivals->push_back({start, seen});
+    for (;;) {
+        const std::uint32_t elapsed = m_clock.GetTickCount() - start;
+        if (elapsed >= options.waitMs) {
+            return;
+        }
+        m_clock.Sleep(std::min<std::uint32_t>(1, options.waitMs - elapsed));
+        const int waiting = m_comm.GetInBufferCount();
+        if (waiting != seen) {
+            seen = waiting;
+            arrivals->push_back({m_clock.GetTickCount(), waiting});
+        }
     }
 }
 
@@ -69,10 +109,12 @@ ReplyVerdict MeterLink::Judge(std::int16_t count, std::uint8_t function, std::ui
 }
 
 ExchangeRecord* MeterLink::Begin(ExchangeRecord& record, std::int16_t length) {
+    ++m_sequence;
     m_reporting = m_observer.load();
     if (m_reporting == nullptr) {
         return nullptr;
     }
+    record.sequence = m_sequence;
     record.startMs = m_clock.GetTickCount();
     record.request.assign(m_txFrame, m_txFrame + std::max<std::int16_t>(length, 0));
     return &record;
@@ -86,25 +128,56 @@ void MeterLink::Report(ExchangeRecord& record, const TransactionResult& result, 
     m_reporting->OnExchange(record);
 }
 
+namespace {
+
+// The round trip: from the request's end on the wire to when the count of bytes waiting
+// first reached `target`; none when they were there before the wait.
+std::optional<std::uint32_t> RoundTrip(const std::vector<std::pair<std::uint32_t, int>>& arrivals,
+                                       int target, std::uint32_t requestEnd,
+                                       std::uint32_t collectedAt) {
+    if (target <= 0 || arrivals.empty() || arrivals.front().second >= target) {
+        return std::nullopt;
+    }
+    std::uint32_t at = collectedAt;
+    for (const auto& [tick, count] : arrivals) {
+        if (count >= target) {
+            at = tick;
+            break;
+        }
+    }
+    const auto sinceRequest = static_cast<std::int32_t>(at - requestEnd);
+    return static_cast<std::uint32_t>(std::max(sinceRequest, 0));
+}
+
+}  // namespace
+
 TransactionResult MeterLink::Transact(std::int16_t length, const TransactionOptions& options) {
     ExchangeRecord record;
     ExchangeRecord* seen = Begin(record, length);
+    const std::optional<Missed> missed = std::exchange(m_missed, std::nullopt);
+    std::optional<LateHit> late;
     if (options.flush == FlushAt::BeforeRequest) {
-        Flush(seen);
+        Flush(seen, missed, late);
     }
     Send(length);
+    const std::uint32_t requestEnd =
+        seen != nullptr ? m_clock.GetTickCount() + CharactersMs(length, Baud()) : 0;
     if (options.flush == FlushAt::AfterSend) {
-        Flush(seen);
+        Flush(seen, missed, late);
     }
-    if (options.waitBy == WaitBy::Sleep) {
-        m_clock.Sleep(options.waitMs);
-    } else {
-        BusyWait(m_clock, options.waitMs);
-    }
+    std::vector<std::pair<std::uint32_t, int>> arrivals;
+    const bool watch = seen != nullptr && options.collect && m_comm.GetPortOpen();
+    Wait(options, watch ? &arrivals : nullptr);
 
     TransactionResult result;
     if (options.collect) {
         result.count = Collect();
+        if (missed && !late) {
+            const std::int16_t at = Find(m_rxBuf, static_cast<std::size_t>(result.count), *missed);
+            if (at >= 0) {
+                late = LateHit{*missed, false, at};
+            }
+        }
         if (seen != nullptr) {
             record.collected = true;
             record.received.assign(m_rxBuf, m_rxBuf + result.count);
@@ -116,20 +189,59 @@ TransactionResult MeterLink::Transact(std::int16_t length, const TransactionOpti
         if (!result.Found()) {
             result.verdict =
                 Judge(result.count, options.function, options.address, options.replyLength, length);
+            // The meter still answering the exchange before explains what else came, except
+            // a port that failed and a refusal of this request.
+            if (late && result.verdict.reason != FailureReason::PortError &&
+                result.verdict.reason != FailureReason::Exception) {
+                result.verdict = {FailureReason::LateReply, 0, late->missed.address,
+                                  late->missed.waitMs};
+            }
+            m_missed = Missed{m_sequence, options.function, options.address, options.replyLength,
+                              options.waitMs};
         }
     } else if (!m_comm.GetPortOpen() || m_comm.HasError()) {
         result.verdict = {FailureReason::PortError};
     }
     if (seen != nullptr) {
+        if (late) {
+            record.lateReplyOf =
+                ExchangeRecord::LateReply{late->missed.sequence, late->flushed, late->at};
+        }
+        // A reply's round trip: the one found, or an exception reply, which ends what came.
+        const int target = result.Found() ? result.found + options.replyLength
+                           : result.verdict.reason == FailureReason::Exception ? result.count
+                                                                               : 0;
+        record.roundTripMs = RoundTrip(arrivals, target, requestEnd, m_clock.GetTickCount());
         Report(record, result, options.search);
     }
     return result;
 }
 
+void MeterLink::Discard() {
+    ExchangeRecord record;
+    ExchangeRecord* seen = Begin(record, 0);
+    const std::optional<Missed> missed = std::exchange(m_missed, std::nullopt);
+    std::optional<LateHit> late;
+    Flush(seen, missed, late);
+    if (seen != nullptr) {
+        if (late) {
+            record.lateReplyOf = ExchangeRecord::LateReply{late->missed.sequence, true, late->at};
+        }
+        TransactionResult nothing;
+        if (!m_comm.GetPortOpen() || m_comm.HasError()) {
+            nothing.verdict = {FailureReason::PortError};
+        }
+        Report(record, nothing, false);
+    }
+}
+
 TransactionResult MeterLink::TransactFramed(std::int16_t length, const FramedOptions& options) {
     ExchangeRecord record;
     ExchangeRecord* seen = Begin(record, length);
-    Flush(seen);
+    // The framed mode waits for its reply; what came after a fixed wait is no concern here.
+    m_missed.reset();
+    std::optional<LateHit> none;
+    Flush(seen, std::nullopt, none);
     Send(length);
 
     const int baud = Baud();

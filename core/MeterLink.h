@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/ExchangeObserver.h"
@@ -60,7 +62,12 @@ public:
               std::uint8_t (&rxBuf)[kRxBufSize]);
 
     // The request of `length` bytes already built in the request buffer, with fixed waits.
+    // When the whole reply of the exchange before, which found none in its wait, turns up
+    // here (in the flush or the collection), a failure of this one is a late reply.
     TransactionResult Transact(std::int16_t length, const TransactionOptions& options);
+    // Empties the receive buffer of the open port on its own (a command's ending); an
+    // observer hears of it as an exchange without a request.
+    void Discard();
 
     // Flush, send, then read until the expected reply or a complete exception reply to this
     // request has arrived, or the timeout. After the first byte, a silence of
@@ -77,8 +84,27 @@ public:
     static std::uint32_t InterFrameSilenceMs(int baud);
 
 private:
-    void Flush(ExchangeRecord* record);
+    // An exchange that found no reply in its fixed wait: what its reply looks like.
+    struct Missed {
+        std::uint64_t sequence = 0;
+        std::uint8_t function = 0;
+        std::uint8_t address = 0;
+        std::int16_t replyLength = 0;
+        std::uint32_t waitMs = 0;
+    };
+    // Where the reply of the exchange before turned up in this one.
+    struct LateHit {
+        Missed missed;
+        bool flushed = false;
+        std::int16_t at = 0;
+    };
+    // Empties the receive buffer; a missed reply among what it threw away is noted in `late`.
+    void Flush(ExchangeRecord* record, const std::optional<Missed>& missed,
+               std::optional<LateHit>& late);
     void Send(std::int16_t length);
+    // The fixed wait; with `arrivals`, the count of bytes waiting is watched, not taken.
+    void Wait(const TransactionOptions& options,
+              std::vector<std::pair<std::uint32_t, int>>* arrivals);
     std::int16_t Collect();
     ReplyVerdict Judge(std::int16_t count, std::uint8_t function, std::uint8_t address,
                        std::int16_t replyLength, std::int16_t requestLength) const;
@@ -86,6 +112,8 @@ private:
     ExchangeRecord* Begin(ExchangeRecord& record, std::int16_t length);
     void Report(ExchangeRecord& record, const TransactionResult& result, bool searched);
     int Baud() const;
+    // Where the missed reply starts in the bytes, or -1.
+    static std::int16_t Find(const std::uint8_t* buf, std::size_t count, const Missed& missed);
 
     CMSComm& m_comm;
     Clock& m_clock;
@@ -94,4 +122,6 @@ private:
     std::atomic<ExchangeObserver*> m_observer{nullptr};
     // The observer taken for the exchange in progress: it hears the end of what it saw begin.
     ExchangeObserver* m_reporting = nullptr;
+    std::uint64_t m_sequence = 0;
+    std::optional<Missed> m_missed;  // the exchange before, when it found no reply
 };

@@ -62,6 +62,8 @@ std::string Cause(int sysErrno, PortWordsLookup words) {
             return words(PortWords::UnknownCause, 0);
         case EIO:
             return words(PortWords::IoCause, EIO);
+        case ENAMETOOLONG:
+            return words(PortWords::NameTooLongCause, ENAMETOOLONG);
         default:
             return words(PortWords::SystemCause, sysErrno);
     }
@@ -95,6 +97,33 @@ std::string Detail(const PortError& error, PortWordsLookup words) {
 }  // namespace
 
 std::string PortErrorText(const PortError& error, PortWordsLookup words) {
-    return CFormat(words(Message(error), error.sysErrno).c_str(), error.device.c_str(),
+    return CFormat(words(Message(error), error.sysErrno).c_str(), OneLinePath(error.device).c_str(),
                    Detail(error, words).c_str());
+}
+
+std::string OneLinePath(const std::string& path) {
+    std::string out;
+    out.reserve(path.size());
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (byte < 0x20 || byte == 0x7F) {
+                    out += CFormat("\\x%02X", byte);
+                } else {
+                    out += c;
+                }
+                break;
+        }
+    }
+    return out;
 }

@@ -28,9 +28,10 @@ enum class PortWords {
     // The causes, as the detail of their message.
     NotSerialCause,
     SendTimeoutCause,
-    UnknownCause,  // no error number
-    IoCause,       // EIO
-    SystemCause,   // any other error number
+    UnknownCause,      // no error number
+    IoCause,           // EIO
+    NameTooLongCause,  // ENAMETOOLONG
+    SystemCause,       // any other error number
 };
 
 // One language's words; the causes are given the error number.
@@ -39,3 +40,7 @@ using PortWordsLookup = std::string (*)(PortWords word, int sysErrno);
 // What went wrong with a port and what to do, naming the port: the one place where a port
 // error kind becomes text. The window passes its translation, meterctl its English.
 std::string PortErrorText(const PortError& error, PortWordsLookup words);
+
+// A device path on one line: line breaks, tabs and other control characters are written as
+// escapes (\n, \r, \t, \x1B), so that a path typed with one reads as what it is.
+std::string OneLinePath(const std::string& path);

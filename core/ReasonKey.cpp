@@ -19,6 +19,10 @@ const char* ReasonKey(FailureReason reason) {
             return "echo";
         case FailureReason::Garbage:
             return "garbage";
+        case FailureReason::LateReply:
+            return "late_reply";
+        case FailureReason::Broadcast:
+            return "broadcast";
         case FailureReason::NoReply:
             break;
     }

@@ -58,6 +58,8 @@ std::string ReasonWords(const ReplyVerdict& verdict) {
         case FailureReason::Exception:
             return "exception " + std::to_string(verdict.exceptionCode) + " (" +
                    ExceptionWords(verdict.exceptionCode) + ")";
+        case FailureReason::LateReply:
+            return "a late reply, after the " + std::to_string(verdict.waitMs) + " ms wait";
         case FailureReason::OtherAddress:
             return "a reply from address " + std::to_string(verdict.otherAddress);
         case FailureReason::BadCrc:
@@ -68,6 +70,8 @@ std::string ReasonWords(const ReplyVerdict& verdict) {
             return "only our own request came back (the adapter echoes)";
         case FailureReason::Garbage:
             return "bytes but no valid frame";
+        case FailureReason::Broadcast:
+            return "no reply to the broadcast address 0";
         case FailureReason::NoReply:
             break;
     }

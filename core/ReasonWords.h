@@ -21,5 +21,6 @@ bool IsGatewayException(std::uint8_t code);
 std::string GatewayExceptionAdvice(std::uint8_t code);
 
 // Why an exchange found no reply, in a few words: "no reply", "exception 2 (illegal data
-// address)", "a reply from address 7", ...; "reply found" when one was.
+// address)", "a reply from address 7", "a late reply, after the 300 ms wait", ...; "reply
+// found" when one was.
 std::string ReasonWords(const ReplyVerdict& verdict);

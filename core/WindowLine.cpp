@@ -168,9 +168,8 @@ PortOutcome WindowLine::ApplySettings(const std::string& settings) {
 
 PortOutcome WindowLine::Flush() {
     PortOutcome out;
-    if (m_comm.GetPortOpen()) {
-        ::FlushInput(m_comm);
-    }
+    // Through the link, so that an observer sees what the flush throws away.
+    m_link.Discard();
     out.portError = m_comm.TakeError();
     return out;
 }

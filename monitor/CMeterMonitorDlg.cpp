@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "core/ExchangeWait.h"
+#include "core/PortErrorText.h"
 #include "core/PortOpening.h"
 #include "link/CFormat.h"
 #include "link/Exchange.h"
@@ -186,9 +187,9 @@ bool CMeterMonitorDlg::OnInitDialog() {
     m_portInForce = port;
     ShowPortSummary();
     emit PortOpened(CurrentPort());
-    ShowCount(IDC_TICKS, "0");
-    ShowCount(IDC_FAILED, "0");
-    ShowCount(IDC_FAILED_PCT, "0");
+    for (int id : {IDC_TICKS, IDC_FAILED, IDC_FAILED_PCT}) {
+        SetDlgItemText(id, QStringLiteral("0"));
+    }
     m_views->Refresh();
     return true;
 }
@@ -414,7 +415,7 @@ void CMeterMonitorDlg::ShowExchange(const ExchangeReport& report) {
 void CMeterMonitorDlg::ApplyPoll(PollOutcome& outcome) {
     ApplyReopened(outcome.reopened);
     ++m_nTickCount;
-    ShowCount(IDC_TICKS, CFormat("%lld", m_nTickCount));
+    SetDlgItemText(IDC_TICKS, Decimal(m_nTickCount));
     ShowExchange(outcome.settings);
     if (outcome.settingsData) {
         ApplySystemParams(*outcome.settingsData);
@@ -458,33 +459,28 @@ void CMeterMonitorDlg::ApplySystemParams(const std::array<std::uint8_t, 38>& blo
 void CMeterMonitorDlg::ApplyProbe(const ProbeOutcome& outcome, const ScanStep& step) {
     ApplyReopened(outcome.reopened);
     ++m_nTickCount;
-    ShowCount(IDC_TICKS, CFormat("%lld", m_nTickCount));
+    SetDlgItemText(IDC_TICKS, Decimal(m_nTickCount));
     ++m_nReplyCount;
     if (outcome.probed) {
         m_nScanAddr = step.probe;
         ShowProbe(outcome.probe, step.probe);
         m_nScanAddr = step.next;
     }
-    m_views->Refresh();
+    m_views->ProbeTicked(outcome, step.probe);
 }
 
 void CMeterMonitorDlg::ShowStatistics() {
-    ShowCount(IDC_FAILED, FailedPollsText(m_nTickCount, m_nReplyCount));
-    ShowCount(IDC_FAILED_PCT, FailedPercentText(m_nTickCount, m_nReplyCount));
-}
-
-void CMeterMonitorDlg::ShowCount(int id, const std::string& text) {
-    SetDlgItemText(id, Text(text));
-    // The strip repeats what the labels say; it never reads them back.
-    std::string& shown = id == IDC_TICKS    ? m_shownCounts.ticks
-                         : id == IDC_FAILED ? m_shownCounts.failed
-                                            : m_shownCounts.share;
-    shown = text;
+    SetDlgItemText(IDC_FAILED, Text(FailedPollsText(m_nTickCount, m_nReplyCount)));
+    SetDlgItemText(IDC_FAILED_PCT, Text(FailedPercentText(m_nTickCount, m_nReplyCount)));
 }
 
 WindowLineState CMeterMonitorDlg::LineState() const {
-    WindowLineState state = m_shownCounts;
+    // The strip keeps counts of its own: the labels' arithmetic is the template's.
+    WindowLineState state;
     state.polling = IsTimerActive(1);
+    state.scanning = IsTimerActive(2);
+    state.baud = m_nBaudRate;
+    state.parity = m_nParity;
     // Inline the line is this thread's; threaded, what its last piece of work left.
     state.portOpen = m_client->Inline() ? m_line.IsOpen() : m_bPortOpenSeen.load();
     return state;
@@ -506,6 +502,7 @@ void CMeterMonitorDlg::OnRunStop() {
 void CMeterMonitorDlg::OnScanAddress() {
     KillTimer(1);
     m_nScanAddr = 1;
+    m_views->ScanStarted();
     SetTimer(2, m_nPollInterval);
 }
 
@@ -651,10 +648,12 @@ bool CMeterMonitorDlg::ReopenTakenPort() {
 }
 
 void CMeterMonitorDlg::ShowPortSummary(bool compact) {
-    SetDlgItemText(IDC_PORT_SUMMARY, Text(PortSummaryText(PortLabel().toStdString(), m_nBaudRate,
-                                                          m_nParity, compact, TrText)));
+    // A path typed with a line break keeps to its line, the break escaped.
+    const std::string port = OneLinePath(PortLabel().toStdString());
+    SetDlgItemText(IDC_PORT_SUMMARY,
+                   Text(PortSummaryText(port, m_nBaudRate, m_nParity, compact, TrText)));
     // A long device path shows elided in the box.
-    GetDlgItem(IDC_PORT_SUMMARY)->setToolTip(PortLabel());
+    GetDlgItem(IDC_PORT_SUMMARY)->setToolTip(Text(port));
 }
 
 bool CMeterMonitorDlg::ReportPortError(std::optional<PortError> error, bool release) {

@@ -184,8 +184,6 @@ private:
     void ShowProbe(const ExchangeReport& report, int address);
     void ShowAlarms(const AlarmBytes& bytes);
     void ShowStatistics();
-    // One of the statistics labels 1114 to 1116, remembered for the status strip.
-    void ShowCount(int id, const std::string& text);
     WindowLineState LineState() const;
     // Work on the line whose value the caller waits for.
     template <class R>
@@ -220,7 +218,6 @@ private:
     int m_nInputDepth = 0;
     int m_nRunClicksWaiting = 0;
     ReplyVerdict m_lastPollVerdict;
-    WindowLineState m_shownCounts;
     // The port as last opened, with the line settings since applied: what a replug reopens.
     PortChoice m_portInForce;
     bool m_bSettingsBlockSeen = false;

@@ -11,17 +11,36 @@ namespace {
 // Two failed ticks in a row: one alone may be a collision or a late reply.
 constexpr int kStaleAfterFailures = 2;
 
+// The probe that ends each pass over the addresses (1 to 254, then 0).
+constexpr int kLastAddressOfAPass = 0;
+
+const char* ParityWords(int parity) {
+    switch (parity) {
+        case 1:
+            return texts::kParityWordOdd;
+        case 2:
+            return texts::kParityWordEven;
+        default:
+            return texts::kParityWordNone;
+    }
+}
+
 }  // namespace
 
-void LinkStatus::PollTick(bool decoded, const ReplyVerdict& verdict, std::int64_t atMs) {
+void LinkStatus::PollTick(bool decoded, const ReplyVerdict& verdict, std::int64_t atMs,
+                          int skippedBytes) {
+    ++m_polls;
     if (decoded) {
         m_failedInRow = 0;
         m_stale = false;
         m_lastDecodedMs = atMs;
         m_lastTick = ReplyVerdict{FailureReason::None};
+        m_skipped = skippedBytes;
         return;
     }
+    ++m_failed;
     ++m_failedInRow;
+    m_skipped = 0;
     m_lastTick = verdict;
     if (verdict.reason == FailureReason::None) {
         m_lastTick->reason = FailureReason::NoReply;
@@ -31,49 +50,116 @@ void LinkStatus::PollTick(bool decoded, const ReplyVerdict& verdict, std::int64_
     }
 }
 
-void LinkStatus::SetLine(bool timerRunning, bool portOpen) {
+void LinkStatus::ScanStarted() {
+    m_probes = 0;
+    m_found.reset();
+    m_silentPasses = 0;
+}
+
+void LinkStatus::ProbeTick(int address, bool found) {
+    ++m_probes;
+    if (found) {
+        m_found = address;
+    } else if (address == kLastAddressOfAPass) {
+        ++m_silentPasses;
+    }
+}
+
+void LinkStatus::SetLine(bool timerRunning, bool portOpen, bool scanning) {
     const bool wasPolling = Polling();
     m_timerRunning = timerRunning;
     m_portOpen = portOpen;
+    m_scanning = scanning;
     if (!Polling()) {
         m_stale = true;
     } else if (!wasPolling) {
-        // Polling again: the lamp waits for the first tick rather than show an old one.
+        // Polling again: the lamp waits for the first tick rather than show an old one, and
+        // what the scan found has been taken.
         m_lastTick.reset();
+        m_found.reset();
     }
+}
+
+void LinkStatus::SetLineSettings(int baud, int parity) {
+    m_baud = baud;
+    m_parity = parity;
+}
+
+void LinkStatus::ResetCounts() {
+    m_polls = 0;
+    m_failed = 0;
+    m_probes = 0;
 }
 
 Lamp LinkStatus::CurrentLamp() const {
     if (!Polling() || !m_lastTick) {
         return Lamp::Off;
     }
-    return m_lastTick->reason == FailureReason::None ? Lamp::Good : Lamp::Bad;
+    if (m_lastTick->reason != FailureReason::None) {
+        return Lamp::Bad;
+    }
+    return m_skipped > 0 ? Lamp::Skipped : Lamp::Good;
 }
 
-StripTexts LinkStatus::Texts(const std::string& ticks, const std::string& failed,
-                             const std::string& share, int offsetSeconds, TextLookup lookup) const {
+std::string LinkStatus::SilentPassText(TextLookup lookup) const {
+    // The advice is where the commissioning sweep, once there, is named as well.
+    return CFormat(lookup(texts::kStripSilentPass).c_str(), m_baud,
+                   lookup(ParityWords(m_parity)).c_str(), lookup(texts::kAdviceSilentPass).c_str());
+}
+
+std::string LinkStatus::Reason(TextLookup lookup) const {
+    if (m_portOpen && m_timerRunning) {
+        if (!m_lastTick) {
+            return lookup(texts::kStripWaiting);
+        }
+        if (m_lastTick->reason != FailureReason::None) {
+            return FailureText(*m_lastTick, lookup);
+        }
+        return m_skipped > 0 ? CFormat(lookup(texts::kStripSkipped).c_str(), m_skipped)
+                             : lookup(texts::kStripHealthy);
+    }
+    if (m_portOpen && m_scanning) {
+        return m_silentPasses > 0 ? SilentPassText(lookup) : lookup(texts::kStripScanning);
+    }
+    if (m_portOpen && m_found) {
+        return CFormat(lookup(texts::kStripFound).c_str(), *m_found);
+    }
+    const std::string state = lookup(m_portOpen ? texts::kStripStopped : texts::kStripPortClosed);
+    // The failure that may have ended polling (an unplugged adapter) stays readable.
+    const bool lastFailed = m_lastTick && m_lastTick->reason != FailureReason::None;
+    return lastFailed ? CFormat(lookup(texts::kStripLastFailure).c_str(), state.c_str(),
+                                FailureText(*m_lastTick, lookup).c_str())
+                      : state;
+}
+
+StripTexts LinkStatus::Texts(int offsetSeconds, TextLookup lookup) const {
     StripTexts out;
-    out.ticks = CFormat(lookup(texts::kStripTicks).c_str(), ticks.c_str());
-    out.failed = CFormat(lookup(texts::kStripFailed).c_str(), failed.c_str());
-    out.share = CFormat(lookup(texts::kStripShare).c_str(), share.c_str());
+    out.ticks = CFormat(lookup(texts::kStripTicks).c_str(), m_polls);
+    out.failed = CFormat(lookup(texts::kStripFailed).c_str(), m_failed);
+    const double share =
+        m_polls > 0 ? static_cast<double>(m_failed) * 100.0 / static_cast<double>(m_polls) : 0.0;
+    out.share = CFormat(lookup(texts::kStripShare).c_str(), share);
+    if (m_probes > 0) {
+        out.probes = CFormat(lookup(texts::kStripProbes).c_str(), m_probes);
+    }
     out.lastReply = m_lastDecodedMs
                         ? CFormat(lookup(texts::kStripLastReply).c_str(),
                                   format::TimeOfDay(*m_lastDecodedMs, offsetSeconds).c_str())
                         : lookup(texts::kStripNoReplyYet);
-    if (!m_portOpen || !m_timerRunning) {
-        const std::string state =
-            lookup(m_portOpen ? texts::kStripStopped : texts::kStripPortClosed);
-        // The failure that may have ended polling (an unplugged adapter) stays readable.
-        const bool lastFailed = m_lastTick && m_lastTick->reason != FailureReason::None;
-        out.reason = lastFailed ? CFormat(lookup(texts::kStripLastFailure).c_str(), state.c_str(),
-                                          FailureText(*m_lastTick, lookup).c_str())
-                                : state;
-    } else if (!m_lastTick) {
-        out.reason = lookup(texts::kStripWaiting);
-    } else if (m_lastTick->reason == FailureReason::None) {
-        out.reason = lookup(texts::kStripHealthy);
-    } else {
-        out.reason = FailureText(*m_lastTick, lookup);
+    out.reason = Reason(lookup);
+    switch (CurrentLamp()) {
+        case Lamp::Good:
+            out.lampTip = lookup(texts::kLampGood);
+            break;
+        case Lamp::Skipped:
+            out.lampTip = CFormat(lookup(texts::kStripSkipped).c_str(), m_skipped);
+            break;
+        case Lamp::Bad:
+            out.lampTip = lookup(texts::kLampBad);
+            break;
+        case Lamp::Off:
+            out.lampTip = lookup(texts::kLampOff);
+            break;
     }
     return out;
 }

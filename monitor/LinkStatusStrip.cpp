@@ -5,9 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "res/Texts.h"
-#include "ui/Language.h"
-
 namespace {
 
 constexpr int kLampSize = 14;
@@ -18,21 +15,39 @@ QLabel* NewLabel(QWidget* parent, const char* name) {
     return label;
 }
 
+const char* LampColour(Lamp lamp) {
+    switch (lamp) {
+        case Lamp::Good:
+            return "#1fa83a";
+        case Lamp::Skipped:
+            return "#f0a000";
+        case Lamp::Bad:
+            return "#d7261e";
+        case Lamp::Off:
+            break;
+    }
+    return "#9a9a9a";
+}
+
 QString LampStyle(Lamp lamp) {
-    const char* colour = lamp == Lamp::Good ? "#1fa83a" : lamp == Lamp::Bad ? "#d7261e" : "#9a9a9a";
+    const char* colour = LampColour(lamp);
     return QStringLiteral("background-color: %1; border: 1px solid #505050; border-radius: %2px;")
         .arg(QString::fromLatin1(colour))
         .arg(kLampSize / 2);
 }
 
 const char* LampName(Lamp lamp) {
-    return lamp == Lamp::Good ? "green" : lamp == Lamp::Bad ? "red" : "grey";
-}
-
-const char* LampTip(Lamp lamp) {
-    return lamp == Lamp::Good  ? texts::kLampGood
-           : lamp == Lamp::Bad ? texts::kLampBad
-                               : texts::kLampOff;
+    switch (lamp) {
+        case Lamp::Good:
+            return "green";
+        case Lamp::Skipped:
+            return "amber";
+        case Lamp::Bad:
+            return "red";
+        case Lamp::Off:
+            break;
+    }
+    return "grey";
 }
 
 }  // namespace
@@ -46,6 +61,7 @@ LinkStatusStrip::LinkStatusStrip(QWidget* parent) : QFrame(parent) {
     m_ticks = NewLabel(this, "statusTicks");
     m_failed = NewLabel(this, "statusFailed");
     m_share = NewLabel(this, "statusShare");
+    m_probes = NewLabel(this, "statusProbes");
     m_lastReply = NewLabel(this, "statusLastReply");
     m_reason = NewLabel(this, "statusReason");
     m_log = NewLabel(this, "statusLog");
@@ -59,7 +75,7 @@ LinkStatusStrip::LinkStatusStrip(QWidget* parent) : QFrame(parent) {
     int column = 0;
     for (QWidget* w : {static_cast<QWidget*>(m_lampLabel), static_cast<QWidget*>(m_ticks),
                        static_cast<QWidget*>(m_failed), static_cast<QWidget*>(m_share),
-                       static_cast<QWidget*>(m_lastReply)}) {
+                       static_cast<QWidget*>(m_probes), static_cast<QWidget*>(m_lastReply)}) {
         layout->addWidget(w, 0, column++);
     }
     layout->setColumnStretch(column, 1);
@@ -72,6 +88,7 @@ LinkStatusStrip::LinkStatusStrip(QWidget* parent) : QFrame(parent) {
     second->addWidget(m_reason, 3);
     second->addWidget(m_log, 2);
     layout->addLayout(second, 1, 0, 1, column + 1);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
     Show(Lamp::Off, {});
 }
 
@@ -79,10 +96,12 @@ void LinkStatusStrip::Show(Lamp lamp, const StripTexts& texts) {
     m_lamp = lamp;
     m_lampLabel->setStyleSheet(LampStyle(lamp));
     m_lampLabel->setProperty("lamp", QString::fromLatin1(LampName(lamp)));
-    m_lampLabel->setToolTip(Tr(LampTip(lamp)));
+    m_lampLabel->setToolTip(QString::fromStdString(texts.lampTip));
     m_ticks->setText(QString::fromStdString(texts.ticks));
     m_failed->setText(QString::fromStdString(texts.failed));
     m_share->setText(QString::fromStdString(texts.share));
+    m_probes->setText(QString::fromStdString(texts.probes));
+    m_probes->setVisible(!texts.probes.empty());
     m_lastReply->setText(QString::fromStdString(texts.lastReply));
     const QString reason = QString::fromStdString(texts.reason);
     m_reason->setText(reason);
@@ -92,4 +111,6 @@ void LinkStatusStrip::Show(Lamp lamp, const StripTexts& texts) {
 void LinkStatusStrip::ShowLogFile(const QString& text) {
     m_log->setText(text);
     m_log->setToolTip(text);
+    // While not logging the reason has the whole line.
+    m_log->setVisible(!text.isEmpty());
 }

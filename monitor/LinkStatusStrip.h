@@ -8,7 +8,8 @@
 class QLabel;
 
 // The strip along the bottom of the main window: the lamp, the counters, the time of the
-// last decoded reply and why the last poll failed.
+// last decoded reply and why the last poll failed. Its actions (the reset of the counts)
+// make its context menu.
 class LinkStatusStrip : public QFrame {
     Q_OBJECT
 public:
@@ -25,6 +26,7 @@ private:
     QLabel* m_ticks;
     QLabel* m_failed;
     QLabel* m_share;
+    QLabel* m_probes;
     QLabel* m_lastReply;
     QLabel* m_reason;
     QLabel* m_log;

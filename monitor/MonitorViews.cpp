@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
+#include <QScreen>
 
 #include "format/Time.h"
 #include "link/CFormat.h"
@@ -23,6 +24,7 @@
 #include "monitor/TrafficView.h"
 #include "monitor/TrendWindow.h"
 #include "monitor/VerdictText.h"
+#include "monitor/ViewPlacement.h"
 #include "res/Texts.h"
 #include "ui/DialogBase.h"
 #include "ui/Language.h"
@@ -32,6 +34,23 @@ namespace {
 
 const QColor kStaleText(150, 150, 150);
 const QColor kFreshText(0, 0, 0);
+
+// A view opens beside the main window, within the screen, rather than on top of it. Its
+// frame is not known before it is shown: it is taken to be the main window's.
+void PlaceBesideWindow(QWidget& view, const QWidget& main) {
+    const QScreen* screen = main.screen();
+    if (screen == nullptr || !main.isVisible()) {
+        return;
+    }
+    const QRect frame = main.frameGeometry();
+    const QRect free = screen->availableGeometry();
+    const QSize decoration = frame.size() - main.size();
+    const ScreenBox box = PlaceBeside(
+        {frame.x(), frame.y(), frame.width(), frame.height()}, view.width() + decoration.width(),
+        view.height() + decoration.height(), {free.x(), free.y(), free.width(), free.height()});
+    view.resize(box.width - decoration.width(), box.height - decoration.height());
+    view.move(box.x, box.y);
+}
 
 }  // namespace
 
@@ -75,6 +94,11 @@ void MonitorViews::BuildMenu() {
     QAction* trend = view->addAction(Tr(texts::kMenuTrend));
     trend->setObjectName(QStringLiteral("actionTrend"));
     connect(trend, &QAction::triggered, this, &MonitorViews::OpenTrend);
+    view->addSeparator();
+    m_resetCounts = view->addAction(Tr(texts::kMenuResetCounts));
+    m_resetCounts->setObjectName(QStringLiteral("actionResetCounts"));
+    connect(m_resetCounts, &QAction::triggered, this, &MonitorViews::ResetCounts);
+    m_strip->addAction(m_resetCounts);
 
     QMenu* log = m_menuBar->addMenu(Tr(texts::kMenuLog));
     m_logStart = log->addAction(Tr(texts::kMenuLogStart));
@@ -89,6 +113,7 @@ void MonitorViews::BuildMenu() {
 void MonitorViews::OpenTraffic() {
     if (!m_traffic) {
         m_traffic = new TrafficView(m_link, *m_settings, &m_window);
+        PlaceBesideWindow(*m_traffic, m_window);
     }
     m_traffic->show();
     m_traffic->raise();
@@ -98,6 +123,7 @@ void MonitorViews::OpenTraffic() {
 void MonitorViews::OpenTrend() {
     if (!m_trend) {
         m_trend = new TrendWindow(*m_settings, &m_window);
+        PlaceBesideWindow(*m_trend, m_window);
     }
     m_trend->show();
     m_trend->raise();
@@ -107,7 +133,7 @@ void MonitorViews::OpenTrend() {
 void MonitorViews::PollTicked(const PollOutcome& outcome) {
     const QDateTime now = QDateTime::currentDateTime();
     const std::int64_t nowMs = now.toMSecsSinceEpoch();
-    m_status.PollTick(outcome.Decoded(), outcome.Verdict(), nowMs);
+    m_status.PollTick(outcome.Decoded(), outcome.Verdict(), nowMs, outcome.SkippedBytes());
     if (m_log.IsOpen()) {
         CsvTick tick;
         tick.timestamp = format::IsoTime(nowMs, now.offsetFromUtc());
@@ -126,6 +152,23 @@ void MonitorViews::PollTicked(const PollOutcome& outcome) {
     m_refreshLater.start();
 }
 
+void MonitorViews::ScanStarted() {
+    m_status.ScanStarted();
+    Refresh();
+}
+
+void MonitorViews::ProbeTicked(const ProbeOutcome& outcome, int address) {
+    if (outcome.probed) {
+        m_status.ProbeTick(address, outcome.probe.result.Found());
+    }
+    Refresh();
+}
+
+void MonitorViews::ResetCounts() {
+    m_status.ResetCounts();
+    Refresh();
+}
+
 void MonitorViews::LogTick(const CsvTick& tick) {
     const int error = m_log.Append(CsvRow(tick, TrText));
     if (error == 0) {
@@ -142,10 +185,10 @@ void MonitorViews::LogTick(const CsvTick& tick) {
 
 void MonitorViews::Refresh() {
     const WindowLineState state = m_state();
-    m_status.SetLine(state.polling, state.portOpen);
+    m_status.SetLine(state.polling, state.portOpen, state.scanning);
+    m_status.SetLineSettings(state.baud, state.parity);
     const QDateTime now = QDateTime::currentDateTime();
-    m_strip->Show(m_status.CurrentLamp(), m_status.Texts(state.ticks, state.failed, state.share,
-                                                         now.offsetFromUtc(), TrText));
+    m_strip->Show(m_status.CurrentLamp(), m_status.Texts(now.offsetFromUtc(), TrText));
     ShowGreyed(m_status.Stale());
 }
 

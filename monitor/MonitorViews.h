@@ -26,14 +26,14 @@ class SettingsStore;
 class TrafficView;
 class TrendWindow;
 
-// The window's side of the line as the views show it: whether it polls, and its statistics
-// as it last showed them.
+// The window's side of the line as the views show it: whether it polls or scans, and the
+// host's line settings.
 struct WindowLineState {
-    bool polling = false;  // timer 1 runs
+    bool polling = false;   // timer 1 runs
+    bool scanning = false;  // timer 2 runs
     bool portOpen = false;
-    std::string ticks = "0";
-    std::string failed = "0";
-    std::string share = "0";
+    int baud = 9600;
+    int parity = 0;
 };
 
 // What the main window shows about its line besides the template: the menu bar, the status
@@ -49,8 +49,13 @@ public:
                  std::function<WindowLineState()> state);
     ~MonitorViews() override;
 
-    // After a timer-1 tick: the lamp, the log row and the trend point.
+    // After a timer-1 tick: the lamp, the counts, the log row and the trend point.
     void PollTicked(const PollOutcome& outcome);
+    // The scan begins; after each of its ticks, the probe of `address` (when the port let it).
+    void ScanStarted();
+    void ProbeTicked(const ProbeOutcome& outcome, int address);
+    // The strip's counts start again (its context menu, and 查看).
+    void ResetCounts();
     // Timer 1 or the port may have changed.
     void Refresh();
 
@@ -83,6 +88,7 @@ private:
     std::unique_ptr<SettingsStore> m_settings;
     QMenuBar* m_menuBar;
     LinkStatusStrip* m_strip;
+    QAction* m_resetCounts = nullptr;
     QAction* m_logStart = nullptr;
     QAction* m_logStop = nullptr;
     QPointer<TrafficView> m_traffic;

@@ -46,6 +46,8 @@ const char* Source(PortWords word) {
             return texts::kPortUnknownCause;
         case PortWords::IoCause:
             return texts::kPortCauseIo;
+        case PortWords::NameTooLongCause:
+            return texts::kPortCauseNameTooLong;
         case PortWords::SystemCause:
             return texts::kPortSystemCause;
     }

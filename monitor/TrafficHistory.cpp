@@ -6,6 +6,8 @@
 
 #include "format/Time.h"
 #include "link/CFormat.h"
+#include "link/FrameSummary.h"
+#include "monitor/FrameSummaryWords.h"
 #include "monitor/VerdictText.h"
 #include "res/Texts.h"
 
@@ -26,30 +28,38 @@ std::size_t DiscardingFlushes(const ExchangeRecord& record) {
                       [](const ExchangeRecord::Flush& f) { return !f.discarded.empty(); }));
 }
 
-std::string Hex(const std::vector<std::uint8_t>& bytes) {
-    std::string out;
-    out.reserve(bytes.size() * 3);
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    for (std::uint8_t b : bytes) {
-        if (!out.empty()) {
-            out += ' ';
-        }
-        out += kDigits[b >> 4];
-        out += kDigits[b & 0x0F];
-    }
-    return out;
-}
-
 // Wall time of a clock tick of the exchange: the clock wraps, the differences do not.
 std::int64_t WallAt(std::uint32_t tick, const ExchangeRecord& record, std::int64_t wallEndMs) {
     return wallEndMs - static_cast<std::int64_t>(record.endMs - tick);
 }
 
-std::string BytesLine(std::int64_t wallMs, int offsetSeconds, const std::string& what,
+TrafficLine BytesLine(std::int64_t wallMs, int offsetSeconds, const char* what,
                       const std::vector<std::uint8_t>& bytes, TextLookup lookup) {
-    return CFormat(lookup(texts::kTrafficLine).c_str(),
-                   format::TimeOfDay(wallMs, offsetSeconds).c_str(), what.c_str(),
-                   static_cast<int>(bytes.size()), Hex(bytes).c_str());
+    TrafficLine line;
+    line.time = format::TimeOfDay(wallMs, offsetSeconds);
+    line.what = lookup(what);
+    line.byteCount = static_cast<int>(bytes.size());
+    line.bytes = &bytes;
+    return line;
+}
+
+std::string LateSummary(const std::vector<std::uint8_t>& bytes,
+                        const ExchangeRecord::LateReply& late, TextLookup lookup) {
+    const auto at = static_cast<std::size_t>(std::max<std::int16_t>(late.at, 0));
+    if (at >= bytes.size()) {
+        return {};
+    }
+    return FrameSummaryWords(SummarizeReply(bytes.data() + at, bytes.size() - at), lookup);
+}
+
+std::string Verdict(const ExchangeRecord& record, std::optional<bool> late, TextLookup lookup) {
+    const std::string verdict = ExchangeVerdictText(record, lookup);
+    if (!late) {
+        return verdict;
+    }
+    return CFormat(
+        lookup(texts::kTrafficMarked).c_str(), verdict.c_str(),
+        lookup(*late ? texts::kTrafficLateFlushed : texts::kTrafficLateCollected).c_str());
 }
 
 }  // namespace
@@ -57,42 +67,107 @@ std::string BytesLine(std::int64_t wallMs, int offsetSeconds, const std::string&
 TrafficHistory::TrafficHistory(std::size_t maxExchanges, std::size_t maxBytes)
     : m_maxExchanges(std::max<std::size_t>(maxExchanges, 1)), m_maxBytes(maxBytes) {}
 
-std::size_t TrafficHistory::LineCount(const ExchangeRecord& record) {
-    return DiscardingFlushes(record) + 1 + (record.collected ? 1 : 0) + 1;
+std::string TrafficHistory::Hex(const std::uint8_t* bytes, std::size_t count) {
+    std::string out;
+    out.reserve(count * 3);
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) {
+            out += ' ';
+        }
+        out += kDigits[bytes[i] >> 4];
+        out += kDigits[bytes[i] & 0x0F];
+    }
+    return out;
 }
 
-std::string TrafficHistory::FormatLine(const ExchangeRecord& record, std::size_t line,
-                                       std::int64_t wallEndMs, int offsetSeconds,
-                                       TextLookup lookup) {
+std::size_t TrafficHistory::LineCount(const ExchangeRecord& record) {
+    const bool exchange = !record.request.empty() || record.collected || record.searched;
+    return DiscardingFlushes(record) + (exchange ? 2 : 0) + (record.collected ? 1 : 0);
+}
+
+TrafficLine TrafficHistory::FormatColumns(const ExchangeRecord& record, std::size_t line,
+                                          std::int64_t wallEndMs, int offsetSeconds,
+                                          std::optional<bool> late, TextLookup lookup) {
+    bool firstDiscard = true;
     for (const ExchangeRecord::Flush& flush : record.flushes) {
         if (flush.discarded.empty()) {
             continue;
         }
         if (line == 0) {
-            return BytesLine(WallAt(flush.atMs, record, wallEndMs), offsetSeconds,
-                             lookup(texts::kTrafficDiscard), flush.discarded, lookup);
+            TrafficLine discard = BytesLine(WallAt(flush.atMs, record, wallEndMs), offsetSeconds,
+                                            texts::kTrafficDiscard, flush.discarded, lookup);
+            // What a late reply it threw away says.
+            if (firstDiscard && record.lateReplyOf && record.lateReplyOf->flushed) {
+                discard.summary = LateSummary(flush.discarded, *record.lateReplyOf, lookup);
+            }
+            return discard;
         }
+        firstDiscard = false;
         --line;
     }
     if (line == 0) {
-        return BytesLine(WallAt(record.startMs, record, wallEndMs), offsetSeconds,
-                         lookup(texts::kTrafficSend), record.request, lookup);
+        TrafficLine send = BytesLine(WallAt(record.startMs, record, wallEndMs), offsetSeconds,
+                                     texts::kTrafficSend, record.request, lookup);
+        send.summary = FrameSummaryWords(
+            SummarizeRequest(record.request.data(), record.request.size()), lookup);
+        return send;
     }
     --line;
     if (record.collected) {
         if (line == 0) {
-            return BytesLine(wallEndMs, offsetSeconds, lookup(texts::kTrafficReceive),
-                             record.received, lookup);
+            TrafficLine receive = BytesLine(wallEndMs, offsetSeconds, texts::kTrafficReceive,
+                                            record.received, lookup);
+            receive.roundTripMs = record.roundTripMs;
+            receive.summary = FrameSummaryWords(
+                SummarizeCollection(record.received.data(), record.received.size(), record.found,
+                                    record.request.data(), record.request.size()),
+                lookup);
+            if (receive.summary.empty() && record.lateReplyOf && !record.lateReplyOf->flushed) {
+                receive.summary = LateSummary(record.received, *record.lateReplyOf, lookup);
+            }
+            return receive;
         }
         --line;
     }
     if (line == 0) {
-        return CFormat(lookup(texts::kTrafficVerdictLine).c_str(),
-                       format::TimeOfDay(wallEndMs, offsetSeconds).c_str(),
-                       lookup(texts::kTrafficVerdict).c_str(),
-                       ExchangeVerdictText(record, lookup).c_str());
+        TrafficLine verdict;
+        verdict.time = format::TimeOfDay(wallEndMs, offsetSeconds);
+        verdict.what = lookup(texts::kTrafficVerdict);
+        verdict.summary = Verdict(record, late, lookup);
+        return verdict;
     }
     return {};
+}
+
+std::string TrafficHistory::JoinColumns(const TrafficLine& line, TextLookup lookup) {
+    if (line.time.empty() && line.what.empty()) {
+        return {};
+    }
+    std::string out = line.time + "  " + line.what;
+    const auto add = [&out](const std::string& column) {
+        if (!column.empty()) {
+            out += "  ";
+            out += column;
+        }
+    };
+    if (line.byteCount >= 0) {
+        add(CFormat(lookup(texts::kTrafficByteCount).c_str(), line.byteCount));
+    }
+    if (line.roundTripMs) {
+        add(CFormat(lookup(texts::kTrafficRoundTrip).c_str(), *line.roundTripMs));
+    }
+    add(line.summary);
+    if (line.bytes != nullptr) {
+        add(Hex(line.bytes->data(), line.bytes->size()));
+    }
+    return out;
+}
+
+std::string TrafficHistory::FormatLine(const ExchangeRecord& record, std::size_t line,
+                                       std::int64_t wallEndMs, int offsetSeconds,
+                                       std::optional<bool> late, TextLookup lookup) {
+    return JoinColumns(FormatColumns(record, line, wallEndMs, offsetSeconds, late, lookup), lookup);
 }
 
 std::size_t TrafficHistory::ExchangesToDropFor(const ExchangeRecord& record) const {
@@ -130,10 +205,14 @@ std::size_t TrafficHistory::DropFor(const ExchangeRecord& record) {
 
 std::size_t TrafficHistory::Append(ExchangeRecord record, std::int64_t wallEndMs,
                                    int offsetSeconds) {
-    const std::size_t dropped = DropFor(record);
     const std::size_t lines = LineCount(record);
+    if (lines == 0) {
+        return 0;
+    }
+    const std::size_t dropped = DropFor(record);
     const std::size_t bytes = sizeof(Entry) + FootprintOf(record);
-    m_entries.push_back({std::move(record), wallEndMs, offsetSeconds, m_nextLine, lines, bytes});
+    m_entries.push_back(
+        {std::move(record), wallEndMs, offsetSeconds, m_nextLine, lines, bytes, std::nullopt});
     m_nextLine += lines;
     m_lines += lines;
     m_bytes += bytes;
@@ -146,24 +225,77 @@ void TrafficHistory::Clear() {
     m_bytes = 0;
 }
 
-std::string TrafficHistory::Line(std::size_t i, TextLookup lookup) const {
+std::optional<std::size_t> TrafficHistory::MarkLate(const ExchangeRecord::LateReply& late) {
+    // The exchange is one of the newest: look from the end.
+    for (auto entry = m_entries.rbegin(); entry != m_entries.rend(); ++entry) {
+        if (entry->record.sequence == late.sequence) {
+            entry->late = late.flushed;
+            return entry->firstLine + entry->lines - 1 - FirstLine();
+        }
+        if (entry->record.sequence < late.sequence) {
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+const TrafficHistory::Entry* TrafficHistory::EntryOf(std::size_t i,
+                                                     std::size_t& lineInEntry) const {
     if (i >= m_lines) {
-        return {};
+        return nullptr;
     }
     const std::size_t absolute = m_entries.front().firstLine + i;
     const auto after = std::upper_bound(
         m_entries.begin(), m_entries.end(), absolute,
         [](std::size_t line, const Entry& entry) { return line < entry.firstLine; });
     const Entry& entry = *std::prev(after);
-    return FormatLine(entry.record, absolute - entry.firstLine, entry.wallEndMs,
-                      entry.offsetSeconds, lookup);
+    lineInEntry = absolute - entry.firstLine;
+    return &entry;
+}
+
+const std::vector<std::uint8_t>* TrafficHistory::BytesOf(const ExchangeRecord& record,
+                                                         std::size_t line) {
+    for (const ExchangeRecord::Flush& flush : record.flushes) {
+        if (flush.discarded.empty()) {
+            continue;
+        }
+        if (line == 0) {
+            return &flush.discarded;
+        }
+        --line;
+    }
+    if (line == 0) {
+        return &record.request;
+    }
+    return line == 1 && record.collected ? &record.received : nullptr;
+}
+
+const std::vector<std::uint8_t>* TrafficHistory::LineBytes(std::size_t i) const {
+    std::size_t line = 0;
+    const Entry* entry = EntryOf(i, line);
+    return entry != nullptr ? BytesOf(entry->record, line) : nullptr;
+}
+
+TrafficLine TrafficHistory::Columns(std::size_t i, TextLookup lookup) const {
+    std::size_t line = 0;
+    const Entry* entry = EntryOf(i, line);
+    if (entry == nullptr) {
+        return {};
+    }
+    return FormatColumns(entry->record, line, entry->wallEndMs, entry->offsetSeconds, entry->late,
+                         lookup);
+}
+
+std::string TrafficHistory::Line(std::size_t i, TextLookup lookup) const {
+    return JoinColumns(Columns(i, lookup), lookup);
 }
 
 std::string TrafficHistory::Text(TextLookup lookup) const {
     std::string out;
     for (const Entry& entry : m_entries) {
         for (std::size_t line = 0; line < entry.lines; ++line) {
-            out += FormatLine(entry.record, line, entry.wallEndMs, entry.offsetSeconds, lookup);
+            out += FormatLine(entry.record, line, entry.wallEndMs, entry.offsetSeconds, entry.late,
+                              lookup);
             out += '\n';
         }
     }

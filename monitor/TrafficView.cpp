@@ -9,13 +9,17 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
-#include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <set>
+#include <vector>
 
 #include "core/ExchangeObserver.h"
 #include "link/CFormat.h"
@@ -42,17 +46,66 @@ TrafficView::TrafficView(ExchangeObserverSeat& link, SettingsStore& settings, QW
       m_link(link),
       m_settings(settings),
       m_model(new TrafficModel(this)),
-      m_list(new QListView(this)),
+      m_list(new QTreeView(this)),
       m_count(new QLabel(this)) {
     setObjectName(QStringLiteral("trafficView"));
     setWindowTitle(Tr(texts::kTrafficTitle));
     setModal(false);
     m_list->setObjectName(QStringLiteral("trafficList"));
     m_list->setModel(m_model);
-    m_list->setUniformItemSizes(true);
+    m_list->setUniformRowHeights(true);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setExpandsOnDoubleClick(true);
+    m_list->setTextElideMode(Qt::ElideRight);
+    m_list->setToolTip(Tr(texts::kTrafficExpandTip));
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    m_list->setFont(fixed);
+    // Widths from sample texts, not from the rows: measuring thousands of rows would cost
+    // every tick. A column is as wide as its title or its widest sample.
+    const QFontMetrics metrics(fixed);
+    const QFontMetrics titles(m_list->header()->font());
+    const int pad = 3 * metrics.averageCharWidth();
+    const auto width = [&](const char* title, const QStringList& samples) {
+        int widest = titles.horizontalAdvance(Tr(title));
+        for (const QString& sample : samples) {
+            widest = std::max(widest, metrics.horizontalAdvance(sample));
+        }
+        return widest + pad;
+    };
+    QHeaderView* header = m_list->header();
+    header->setStretchLastSection(true);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    m_list->setColumnWidth(
+        TrafficModel::Time,
+        width(texts::kTrafficColumnTime, {QStringLiteral("00:00:00.000")}) + m_list->indentation());
+    m_list->setColumnWidth(
+        TrafficModel::What,
+        width(texts::kTrafficColumnWhat, {Tr(texts::kTrafficSend), Tr(texts::kTrafficReceive),
+                                          Tr(texts::kTrafficDiscard), Tr(texts::kTrafficVerdict)}));
+    m_list->setColumnWidth(TrafficModel::Bytes,
+                           width(texts::kTrafficColumnBytes, {QStringLiteral("+1200")}));
+    m_list->setColumnWidth(TrafficModel::RoundTrip,
+                           width(texts::kTrafficColumnRoundTrip, {QStringLiteral("1000 ms")}));
+    // Room for the longest common verdicts: a late reply, and the one it came after.
+    const QString lateMark = QString::fromStdString(
+        CFormat(TrText(texts::kTrafficMarked).c_str(), TrText(texts::kReasonNoReply).c_str(),
+                TrText(texts::kTrafficLateCollected).c_str()));
+    m_list->setColumnWidth(
+        TrafficModel::Summary,
+        width(
+            texts::kTrafficColumnSummary,
+            {QString::fromStdString(CFormat(TrText(texts::kReasonLate).c_str(), 300u)), lateMark}));
+    // The frame column shows a row of an expanded frame whole.
+    const QString row = QString::fromStdString(TrafficHistory::Hex(
+        std::vector<std::uint8_t>(TrafficModel::kBytesPerRow).data(), TrafficModel::kBytesPerRow));
+    int columns = width(texts::kTrafficColumnFrame, {row});
+    for (int column = TrafficModel::Time; column < TrafficModel::Frame; ++column) {
+        columns += m_list->columnWidth(column);
+    }
+    const int initialWidth = columns + m_list->verticalScrollBar()->sizeHint().width() + 4 * pad;
     m_count->setObjectName(QStringLiteral("trafficCount"));
 
     auto* buttons = new QHBoxLayout;
@@ -73,8 +126,8 @@ TrafficView::TrafficView(ExchangeObserverSeat& link, SettingsStore& settings, QW
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     m_followLater.setSingleShot(true);
     m_followLater.setInterval(0);
-    connect(&m_followLater, &QTimer::timeout, m_list, &QListView::scrollToBottom);
-    resize(820, 460);
+    connect(&m_followLater, &QTimer::timeout, m_list, &QTreeView::scrollToBottom);
+    resize(std::max(1000, initialWidth), 460);
     ShowCount();
 }
 
@@ -116,15 +169,18 @@ void TrafficView::Clear() {
 }
 
 void TrafficView::Copy() {
-    QModelIndexList rows = m_list->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(),
-              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    // A row of an expanded frame stands for its line; each line once, in order.
+    std::set<int> lines;
+    for (const QModelIndex& row : m_list->selectionModel()->selectedRows()) {
+        const QModelIndex line = row.parent().isValid() ? row.parent() : row;
+        lines.insert(line.row());
+    }
     QString text;
-    if (rows.isEmpty()) {
+    if (lines.empty()) {
         text = QString::fromStdString(m_model->History().Text(TrText));
     } else {
-        for (const QModelIndex& row : rows) {
-            text += row.data().toString() + QLatin1Char('\n');
+        for (int line : lines) {
+            text += m_model->LineText(line) + QLatin1Char('\n');
         }
     }
     QApplication::clipboard()->setText(text);

@@ -8,13 +8,15 @@
 
 class ExchangeObserverSeat;
 class QLabel;
-class QListView;
+class QTreeView;
 class QPushButton;
 class SettingsStore;
 class TrafficModel;
 
-// "通讯监视": every exchange of the window's link, newest last, as lines of text. It watches
-// the link only while it is open and not paused, so a closed view costs the polling nothing.
+// "通讯监视": every exchange of the window's link, newest last, as lines in columns (time,
+// what, bytes, round trip, what the frame says, the frame); a line with a long frame expands
+// to show it whole. It watches the link only while it is open and not paused, so a closed
+// view costs the polling nothing.
 class TrafficView : public QDialog, public ExchangeObserver {
     Q_OBJECT
 public:
@@ -26,7 +28,8 @@ public:
     void SetPaused(bool paused);
     bool Paused() const { return m_paused; }
     void Clear();
-    // The selected lines, or all when none is selected, to the clipboard.
+    // The selected lines (a row of an expanded frame stands for its line), or all when none
+    // is selected, to the clipboard, each line whole.
     void Copy();
     // Writes every line to the file; false (after a message) when that failed.
     bool SaveTo(const QString& path);
@@ -44,7 +47,7 @@ private:
     ExchangeObserverSeat& m_link;
     SettingsStore& m_settings;
     TrafficModel* m_model;
-    QListView* m_list;
+    QTreeView* m_list;
     QLabel* m_count;
     QPushButton* m_pause;
     QTimer m_followLater;  // keeps the newest line in sight

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPen>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -25,6 +26,7 @@
 
 #include "link/CFormat.h"
 #include "monitor/Quantities.h"
+#include "monitor/TrendAxis.h"
 #include "monitor/TrendColumns.h"
 #include "res/Texts.h"
 #include "ui/DialogBase.h"
@@ -76,7 +78,9 @@ TrendWindow::TrendWindow(SettingsStore& settings, QWidget* parent)
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    m_pick->setMaximumWidth(170);
+    // As wide as its longest name (the English ones are long), never cut.
+    m_pick->setFixedWidth(m_pick->sizeHintForColumn(0) + 2 * m_pick->frameWidth() +
+                          m_pick->verticalScrollBar()->sizeHint().width() + 8);
 
     m_view->setObjectName(QStringLiteral("trendChart"));
     m_view->setRenderHint(QPainter::Antialiasing, false);
@@ -94,6 +98,7 @@ TrendWindow::TrendWindow(SettingsStore& settings, QWidget* parent)
     m_stats->verticalHeader()->hide();
     m_stats->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_stats->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_stats->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_stats->setMaximumHeight(150);
 
     m_pause = NewButton(this, texts::kPause, "trendPause");
@@ -273,9 +278,17 @@ void TrendWindow::Redraw() {
 }
 
 void TrendWindow::ShowRanges() {
-    const std::int64_t newest = m_history.NewestMs().value_or(QDateTime::currentMSecsSinceEpoch());
-    m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(newest - m_history.SpanMs()),
-                         QDateTime::fromMSecsSinceEpoch(newest));
+    std::optional<std::int64_t> oldest;
+    for (auto it = m_series.cbegin(); it != m_series.cend(); ++it) {
+        const std::deque<TrendHistory::Point>& points = m_history.Points(it.key().toStdString());
+        if (!points.empty()) {
+            oldest = std::min(oldest.value_or(points.front().atMs), points.front().atMs);
+        }
+    }
+    const TrendTimeRange axis = TrendAxisRange(oldest, m_history.NewestMs(), m_history.SpanMs(),
+                                               QDateTime::currentMSecsSinceEpoch());
+    m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(axis.fromMs),
+                         QDateTime::fromMSecsSinceEpoch(axis.toMs));
     struct Range {
         double low = std::numeric_limits<double>::max();
         double high = std::numeric_limits<double>::lowest();

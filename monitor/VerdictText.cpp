@@ -5,9 +5,6 @@
 #include "link/CFormat.h"
 #include "res/Texts.h"
 
-namespace {
-
-// The name of a Modbus exception code (the source text).
 const char* ExceptionSource(std::uint8_t code) {
     switch (code) {
         case 1:
@@ -33,8 +30,6 @@ const char* ExceptionSource(std::uint8_t code) {
     }
 }
 
-}  // namespace
-
 std::string FailureShortText(const ReplyVerdict& verdict, TextLookup lookup) {
     switch (verdict.reason) {
         case FailureReason::None:
@@ -47,6 +42,8 @@ std::string FailureShortText(const ReplyVerdict& verdict, TextLookup lookup) {
                                                                  : texts::kReasonException)
                     .c_str(),
                 verdict.exceptionCode, lookup(ExceptionSource(verdict.exceptionCode)).c_str());
+        case FailureReason::LateReply:
+            return CFormat(lookup(texts::kReasonLate).c_str(), verdict.waitMs);
         case FailureReason::OtherAddress:
             return CFormat(lookup(texts::kReasonOtherAddress).c_str(), verdict.otherAddress);
         case FailureReason::BadCrc:
@@ -57,6 +54,8 @@ std::string FailureShortText(const ReplyVerdict& verdict, TextLookup lookup) {
             return lookup(texts::kReasonEcho);
         case FailureReason::Garbage:
             return lookup(texts::kReasonGarbage);
+        case FailureReason::Broadcast:
+            return lookup(texts::kReasonBroadcast);
         case FailureReason::NoReply:
             return lookup(texts::kReasonNoReply);
     }
@@ -80,6 +79,8 @@ const char* Advice(const ReplyVerdict& verdict) {
                 default:
                     return texts::kAdviceException;
             }
+        case FailureReason::LateReply:
+            return texts::kAdviceLate;
         case FailureReason::OtherAddress:
             return texts::kAdviceOtherAddress;
         case FailureReason::BadCrc:
@@ -89,6 +90,8 @@ const char* Advice(const ReplyVerdict& verdict) {
             return texts::kAdviceFraming;
         case FailureReason::Echo:
             return texts::kAdviceEcho;
+        case FailureReason::Broadcast:
+            return texts::kAdviceBroadcast;
         case FailureReason::NoReply:
             return texts::kAdviceNoReply;
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/ExchangeObserver.h"
@@ -9,6 +10,9 @@
 
 // The texts are made from the source texts through `lookup`: the user interface passes its
 // translation, whose English says what core's ReasonWords says.
+
+// The name of a Modbus exception code (the source text).
+const char* ExceptionSource(std::uint8_t code);
 
 // What went wrong, in a few words ("无应答"); empty for a found reply.
 std::string FailureShortText(const ReplyVerdict& verdict, TextLookup lookup = SourceText);

@@ -96,10 +96,11 @@ inline constexpr const char* kPromptRange =
 inline constexpr const char* kPortNoDevice =
     QT_TRANSLATE_NOOP("Texts",
                       "无法打开串行口 %s：设备不存在。\n请检查 USB-RS485 转换器是否已插好，"
-                      "或在“通讯设置”中选择其他串行口。");
-inline constexpr const char* kPortNoNumber = QT_TRANSLATE_NOOP(
-    "Texts",
-    "无法打开串行口 %s：没有这个编号的串行口。\n请在“通讯设置”中输入 1 以上的编号或设备路径。");
+                      "或在“设置 → 仅更改本机串口”中选择其他串行口。");
+inline constexpr const char* kPortNoNumber =
+    QT_TRANSLATE_NOOP("Texts",
+                      "无法打开串行口 %s：没有这个编号的串行口。\n"
+                      "请在“设置 → 仅更改本机串口”中输入 1 以上的编号或设备路径。");
 inline constexpr const char* kPortPermission =
     QT_TRANSLATE_NOOP("Texts",
                       "无法打开串行口 %s：没有访问权限。\n请把当前用户加入 dialout 组"
@@ -111,16 +112,18 @@ inline constexpr const char* kPortUnsupported =
 inline constexpr const char* kPortGone =
     QT_TRANSLATE_NOOP("Texts",
                       "串行口 %s 已断开（转换器被拔出或不再响应）。\n请重新插好转换器："
-                      "轮询或查找地址时，程序会自动重新打开它；也可点击“通讯设置”重新打开串行口。");
+                      "轮询或查找地址时，程序会自动重新打开它；"
+                      "也可用“设置 → 仅更改本机串口”重新打开串行口。");
 inline constexpr const char* kPortNotOpen =
-    QT_TRANSLATE_NOOP("Texts", "串行口 %s 没有打开。\n请点击“通讯设置”重新打开串行口。");
-inline constexpr const char* kPortOther =
-    QT_TRANSLATE_NOOP("Texts", "串行口 %s 出错：%s。\n请检查转换器和接线后，点击“通讯设置”重试。");
+    QT_TRANSLATE_NOOP("Texts", "串行口 %s 没有打开。\n请用“设置 → 仅更改本机串口”重新打开串行口。");
+inline constexpr const char* kPortOther = QT_TRANSLATE_NOOP(
+    "Texts", "串行口 %s 出错：%s。\n请检查转换器和接线后，用“设置 → 仅更改本机串口”重试。");
 // Causes the second %s of kPortOther gives; the system's own wording is English, so only
 // its number is shown.
 inline constexpr const char* kPortUnknownCause = QT_TRANSLATE_NOOP("Texts", "未知错误");
 inline constexpr const char* kPortSystemCause = QT_TRANSLATE_NOOP("Texts", "系统错误代码 %d");
 inline constexpr const char* kPortCauseIo = QT_TRANSLATE_NOOP("Texts", "输入输出错误");
+inline constexpr const char* kPortCauseNameTooLong = QT_TRANSLATE_NOOP("Texts", "设备名称太长");
 inline constexpr const char* kPortNotSerial = QT_TRANSLATE_NOOP("Texts", "这不是一个串行口设备");
 inline constexpr const char* kPortSendTimeout =
     QT_TRANSLATE_NOOP("Texts", "数据在规定时间内没有发出");
@@ -151,6 +154,9 @@ inline constexpr const char* kPortFieldTip = QT_TRANSLATE_NOOP(
 
 // The port of the last run at the head of the port drop-down (%s is the port).
 inline constexpr const char* kLastPortMark = QT_TRANSLATE_NOOP("Texts", "%s (上次)");
+inline constexpr const char* kLastPortAbsent = QT_TRANSLATE_NOOP("Texts", "%s (上次，未找到)");
+// The built-in simulated meter's device with --demo (%s is the device).
+inline constexpr const char* kPortLabelSimulator = QT_TRANSLATE_NOOP("Texts", "%s (内置模拟仪表)");
 // Detected ports in the port drop-down: the kernel's device name, then what it is.
 inline constexpr const char* kPortLabelUsb = QT_TRANSLATE_NOOP("Texts", "%s（USB 转换器 %s）");
 inline constexpr const char* kPortLabelUsbPlain = QT_TRANSLATE_NOOP("Texts", "%s（USB 转换器）");
@@ -208,13 +214,26 @@ inline constexpr const char* kHelp = QT_TRANSLATE_NOOP(
     "轮询地址：从 1 开始逐个地址查找仪表，找到后停止。\n"
     "更改子机地址：修改仪表的通讯地址。\n"
     "通讯设置：修改仪表和本机的波特率、校验位，并重新打开串行口。\n"
-    "设置 → 仅更改本机串口：只按所选设置重新打开本机串口，不向仪表发送任何数据"
-    "（仪表已是其他通讯设置时使用）。\n"
-    "设置 → 界面语言：中文或英文，下次启动程序时生效。\n"
     "仪表设置：写入 PT、CT 变比和接线方式。\n"
     "电能清零：清除仪表的四项电能累计值（需确认，无法恢复）。\n"
     "退出：关闭串行口并结束程序。在子机地址框中按回车键（地址须在 0 到 255 之间）或按 Esc 键，"
-    "同样结束程序。");
+    "同样结束程序。\n\n"
+    "菜单：\n"
+    "查看 → 通讯监视：与仪表的每次交换，包括时间、发送和接收的字节、往返时间、"
+    "帧的内容和结果；长帧可展开，复制和保存时总是整帧。\n"
+    "查看 → 趋势图：所选测量值最近 10 分钟的曲线，以及最小值、最大值和平均值。\n"
+    "查看 → 计数清零：状态栏的计数重新从 0 开始。\n"
+    "记录 → 开始记录到文件、停止记录：每次轮询在 CSV 文件中写一行"
+    "（时间、地址、PT、CT 和 34 个测量值；轮询失败时写原因）。\n"
+    "设置 → 仅更改本机串口：只按所选设置重新打开本机串口，不向仪表发送任何数据"
+    "（仪表已是其他通讯设置时使用）。\n"
+    "设置 → 界面语言：中文或英文，下次启动程序时生效。\n"
+    "维护（以 --service 启动时）：修改精度、出厂初始化。\n\n"
+    "状态栏：指示灯绿色表示上一次轮询收到了测量数据；橙黄色表示收到了，"
+    "但之前跳过了一些字节（干扰、回波或迟到的数据）；红色表示没有收到；灰色表示没有轮询。"
+    "旁边是状态栏自己的轮询次数、失败次数和失败率，查找地址时的已搜索地址数，"
+    "以及最后应答的时间；下面一行说明上一次失败的原因和应检查什么。"
+    "右键点击状态栏可将计数清零。");
 
 // Menu bar of the main window.
 inline constexpr const char* kMenuView = QT_TRANSLATE_NOOP("Texts", "查看(&V)");
@@ -251,19 +270,33 @@ inline constexpr const char* kMenuMaintenance = QT_TRANSLATE_NOOP("Texts", "维�
 inline constexpr const char* kMenuAccuracy = QT_TRANSLATE_NOOP("Texts", "修改精度(&A)…");
 inline constexpr const char* kMenuFactoryInit = QT_TRANSLATE_NOOP("Texts", "出厂初始化(&F)…");
 
-// Status strip under the main window. The ticks, failed polls and share are the texts of
-// 1114 to 1116.
-inline constexpr const char* kStripTicks = QT_TRANSLATE_NOOP("Texts", "轮询次数：%s");
-inline constexpr const char* kStripFailed = QT_TRANSLATE_NOOP("Texts", "失败：%s");
-inline constexpr const char* kStripShare = QT_TRANSLATE_NOOP("Texts", "失败率：%s%%");
+// Status strip under the main window, with its own counts: timer-1 ticks, the failed ones
+// and their share, and the probes of the scan.
+inline constexpr const char* kStripTicks = QT_TRANSLATE_NOOP("Texts", "轮询次数：%lld");
+inline constexpr const char* kStripFailed = QT_TRANSLATE_NOOP("Texts", "失败：%lld");
+inline constexpr const char* kStripShare = QT_TRANSLATE_NOOP("Texts", "失败率：%.1f%%");
+inline constexpr const char* kStripProbes = QT_TRANSLATE_NOOP("Texts", "已搜索 %lld 个地址");
 inline constexpr const char* kStripLastReply = QT_TRANSLATE_NOOP("Texts", "最后应答：%s");
 inline constexpr const char* kStripNoReplyYet = QT_TRANSLATE_NOOP("Texts", "最后应答：无");
 inline constexpr const char* kStripPortClosed = QT_TRANSLATE_NOOP("Texts", "串行口未打开");
 inline constexpr const char* kStripStopped = QT_TRANSLATE_NOOP("Texts", "轮询未运行");
 inline constexpr const char* kStripWaiting = QT_TRANSLATE_NOOP("Texts", "等待应答");
 inline constexpr const char* kStripHealthy = QT_TRANSLATE_NOOP("Texts", "通讯正常");
+// %d is the number of bytes the search passed over before the reply.
+inline constexpr const char* kStripSkipped = QT_TRANSLATE_NOOP(
+    "Texts", "收到测量数据，但找到应答前跳过了 %d 个字节（干扰、回波或迟到的数据）");
 inline constexpr const char* kStripLastFailure = QT_TRANSLATE_NOOP("Texts", "%s；上次失败：%s");
 inline constexpr const char* kStripLogging = QT_TRANSLATE_NOOP("Texts", "正在记录：%s");
+inline constexpr const char* kStripScanning = QT_TRANSLATE_NOOP("Texts", "正在轮询地址，查找仪表");
+// %d is the address that answered.
+inline constexpr const char* kStripFound = QT_TRANSLATE_NOOP("Texts", "在地址 %d 找到仪表");
+// After a pass over every address without an answer: the baud rate, the parity words, and
+// what to try (kAdviceSilentPass; the commissioning sweep, once there, is named in it too).
+inline constexpr const char* kStripSilentPass =
+    QT_TRANSLATE_NOOP("Texts", "在 %d bps、%s下没有地址应答：%s");
+inline constexpr const char* kAdviceSilentPass = QT_TRANSLATE_NOOP(
+    "Texts", "请检查接线和仪表电源；仪表若是其他波特率或校验位，请用“设置 → 仅更改本机串口”换用");
+inline constexpr const char* kMenuResetCounts = QT_TRANSLATE_NOOP("Texts", "计数清零(&R)");
 inline constexpr const char* kLampGood =
     QT_TRANSLATE_NOOP("Texts", "通讯正常：上一次轮询收到了测量数据");
 inline constexpr const char* kLampBad =
@@ -283,6 +316,10 @@ inline constexpr const char* kReasonException = QT_TRANSLATE_NOOP("Texts", "仪�
 inline constexpr const char* kReasonEcho =
     QT_TRANSLATE_NOOP("Texts", "只收到本机发出的请求（回波）");
 inline constexpr const char* kReasonPortError = QT_TRANSLATE_NOOP("Texts", "串行口出错");
+// %u is the fixed wait the reply came after.
+inline constexpr const char* kReasonLate =
+    QT_TRANSLATE_NOOP("Texts", "仪表应答太慢（应答在 %u ms 的等待之后才到）");
+inline constexpr const char* kReasonBroadcast = QT_TRANSLATE_NOOP("Texts", "广播地址 0 无应答");
 inline constexpr const char* kAdviceNoReply =
     QT_TRANSLATE_NOOP("Texts", "请检查接线、子机地址和仪表电源");
 inline constexpr const char* kAdviceFraming = QT_TRANSLATE_NOOP("Texts", "请检查波特率和校验位");
@@ -302,6 +339,10 @@ inline constexpr const char* kAdviceEcho =
     QT_TRANSLATE_NOOP("Texts", "请检查转换器的收发切换和 A、B 接线");
 inline constexpr const char* kAdvicePortError =
     QT_TRANSLATE_NOOP("Texts", "请检查转换器；插好后程序会自动重新打开串行口");
+inline constexpr const char* kAdviceLate =
+    QT_TRANSLATE_NOOP("Texts", "meterctl diagnose 可测出仪表的应答延迟");
+inline constexpr const char* kAdviceBroadcast = QT_TRANSLATE_NOOP(
+    "Texts", "0 是广播地址，仪表通常不应答；请输入仪表的地址，或点击“轮询地址”查找");
 
 // Modbus exception codes.
 inline constexpr const char* kException1 = QT_TRANSLATE_NOOP("Texts", "非法功能");
@@ -315,14 +356,47 @@ inline constexpr const char* kException10 = QT_TRANSLATE_NOOP("Texts", "网关�
 inline constexpr const char* kException11 = QT_TRANSLATE_NOOP("Texts", "网关目标设备无响应");
 inline constexpr const char* kExceptionUnknown = QT_TRANSLATE_NOOP("Texts", "未知异常");
 
-// Traffic view. A line: time, what, byte count, the bytes.
+// Traffic view. A line: time, what, byte count, round trip, summary, the bytes; the same
+// columns in the view.
 inline constexpr const char* kTrafficTitle = QT_TRANSLATE_NOOP("Texts", "通讯监视");
-inline constexpr const char* kTrafficLine = QT_TRANSLATE_NOOP("Texts", "%s  %s  %d 字节  %s");
-inline constexpr const char* kTrafficVerdictLine = QT_TRANSLATE_NOOP("Texts", "%s  %s  %s");
+inline constexpr const char* kTrafficByteCount = QT_TRANSLATE_NOOP("Texts", "%d 字节");
+inline constexpr const char* kTrafficRoundTrip = QT_TRANSLATE_NOOP("Texts", "往返 %u ms");
+inline constexpr const char* kTrafficRoundTripMs = QT_TRANSLATE_NOOP("Texts", "%u ms");
 inline constexpr const char* kTrafficSend = QT_TRANSLATE_NOOP("Texts", "发送");
 inline constexpr const char* kTrafficReceive = QT_TRANSLATE_NOOP("Texts", "接收");
 inline constexpr const char* kTrafficDiscard = QT_TRANSLATE_NOOP("Texts", "丢弃");
 inline constexpr const char* kTrafficVerdict = QT_TRANSLATE_NOOP("Texts", "结果");
+// A verdict and its mark: the reply it missed turned up later.
+inline constexpr const char* kTrafficMarked = QT_TRANSLATE_NOOP("Texts", "%s（%s）");
+inline constexpr const char* kTrafficLateCollected =
+    QT_TRANSLATE_NOOP("Texts", "迟到，在下一次接收中找到");
+inline constexpr const char* kTrafficLateFlushed =
+    QT_TRANSLATE_NOOP("Texts", "迟到，被下一次清空丢弃");
+inline constexpr const char* kTrafficColumnTime = QT_TRANSLATE_NOOP("Texts", "时间");
+inline constexpr const char* kTrafficColumnWhat = QT_TRANSLATE_NOOP("Texts", "事件");
+inline constexpr const char* kTrafficColumnBytes = QT_TRANSLATE_NOOP("Texts", "字节");
+inline constexpr const char* kTrafficColumnRoundTrip = QT_TRANSLATE_NOOP("Texts", "往返");
+inline constexpr const char* kTrafficColumnSummary = QT_TRANSLATE_NOOP("Texts", "内容");
+inline constexpr const char* kTrafficColumnFrame = QT_TRANSLATE_NOOP("Texts", "帧");
+inline constexpr const char* kTrafficExpandTip =
+    QT_TRANSLATE_NOOP("Texts", "双击或点击行首的箭头可展开整帧");
+
+// The summary of a frame: the address first, then the numbers (core/FrameSummaryText).
+inline constexpr const char* kFrameReadRequest =
+    QT_TRANSLATE_NOOP("Texts", "地址 %d：读寄存器 0x%04X 起 %u 个");
+inline constexpr const char* kFrameWriteOneRequest =
+    QT_TRANSLATE_NOOP("Texts", "地址 %d：写寄存器 0x%04X = %u");
+inline constexpr const char* kFrameWriteManyRequest =
+    QT_TRANSLATE_NOOP("Texts", "地址 %d：写寄存器 0x%04X 起 %u 个");
+inline constexpr const char* kFrameReadReply =
+    QT_TRANSLATE_NOOP("Texts", "地址 %d：%u 个寄存器的数据");
+inline constexpr const char* kFrameWriteOneReply =
+    QT_TRANSLATE_NOOP("Texts", "地址 %d：确认寄存器 0x%04X = %u");
+inline constexpr const char* kFrameWriteManyReply =
+    QT_TRANSLATE_NOOP("Texts", "地址 %d：确认寄存器 0x%04X 起 %u 个");
+inline constexpr const char* kFrameException =
+    QT_TRANSLATE_NOOP("Texts", "地址 %d：异常 %d（%s），功能码 %d");
+inline constexpr const char* kFrameOtherFunction = QT_TRANSLATE_NOOP("Texts", "地址 %d：功能码 %d");
 inline constexpr const char* kVerdictFound = QT_TRANSLATE_NOOP("Texts", "在偏移 %d 处找到应答");
 inline constexpr const char* kVerdictNotExamined = QT_TRANSLATE_NOOP("Texts", "未检查");
 inline constexpr const char* kTrafficCount = QT_TRANSLATE_NOOP("Texts", "共 %d 次交换");

@@ -468,18 +468,6 @@ Clear the energy totals?</translation>
         <translation>Please enter a whole number between %u and %u.</translation>
     </message>
     <message>
-        <source>无法打开串行口 %s：设备不存在。
-请检查 USB-RS485 转换器是否已插好，或在“通讯设置”中选择其他串行口。</source>
-        <translation>Cannot open serial port %s: the device does not exist.
-Check that the USB-RS485 adapter is plugged in, or choose another port in &quot;Line settings&quot;.</translation>
-    </message>
-    <message>
-        <source>无法打开串行口 %s：没有这个编号的串行口。
-请在“通讯设置”中输入 1 以上的编号或设备路径。</source>
-        <translation>Cannot open serial port %s: there is no serial port with this number.
-Enter a number from 1 up or a device path in &quot;Line settings&quot;.</translation>
-    </message>
-    <message>
         <source>无法打开串行口 %s：没有访问权限。
 请把当前用户加入 dialout 组（sudo usermod -aG dialout $USER），重新登录后再试。</source>
         <translation>Cannot open serial port %s: permission denied.
@@ -496,18 +484,6 @@ Close that program and try again.</translation>
 请选择其他波特率或校验方式。</source>
         <translation>Serial port %s does not accept the line settings %s.
 Choose another baud rate or parity.</translation>
-    </message>
-    <message>
-        <source>串行口 %s 没有打开。
-请点击“通讯设置”重新打开串行口。</source>
-        <translation>Serial port %s is not open.
-Click &quot;Line settings&quot; to reopen the port.</translation>
-    </message>
-    <message>
-        <source>串行口 %s 出错：%s。
-请检查转换器和接线后，点击“通讯设置”重试。</source>
-        <translation>Serial port %s failed: %s.
-Check the adapter and the wiring, then click &quot;Line settings&quot; to retry.</translation>
     </message>
     <message>
         <source>未知错误</source>
@@ -650,18 +626,6 @@ Choose a real serial port in &quot;Line settings&quot;.</translation>
     <message>
         <source>停止记录(&amp;E)</source>
         <translation>Sto&amp;p logging</translation>
-    </message>
-    <message>
-        <source>轮询次数：%s</source>
-        <translation>Polls: %s</translation>
-    </message>
-    <message>
-        <source>失败：%s</source>
-        <translation>Failed: %s</translation>
-    </message>
-    <message>
-        <source>失败率：%s%%</source>
-        <translation>Failure rate: %s%%</translation>
     </message>
     <message>
         <source>最后应答：%s</source>
@@ -810,14 +774,6 @@ Choose a real serial port in &quot;Line settings&quot;.</translation>
     <message>
         <source>通讯监视</source>
         <translation>Traffic</translation>
-    </message>
-    <message>
-        <source>%s  %s  %d 字节  %s</source>
-        <translation>%s  %s  %d bytes  %s</translation>
-    </message>
-    <message>
-        <source>%s  %s  %s</source>
-        <translation>%s  %s  %s</translation>
     </message>
     <message>
         <source>发送</source>
@@ -1136,34 +1092,6 @@ Choose another folder or file name.</translation>
         <translation>Mean line voltage</translation>
     </message>
     <message>
-        <source>Korvex智能电力检测仪 监测程序 %s
-
-连接：用 USB-RS485 转换器把电脑接到仪表的 RS-485 端口（A 接 A，B 接 B）。启动时在“通讯设置”中选择串行口（编号或 /dev/ttyUSB0 这样的设备路径）、波特率和校验位，它们必须与仪表的设置一致。
-
-运行/停止：开始或停止读取仪表的测量数据。
-轮询地址：从 1 开始逐个地址查找仪表，找到后停止。
-更改子机地址：修改仪表的通讯地址。
-通讯设置：修改仪表和本机的波特率、校验位，并重新打开串行口。
-设置 → 仅更改本机串口：只按所选设置重新打开本机串口，不向仪表发送任何数据（仪表已是其他通讯设置时使用）。
-设置 → 界面语言：中文或英文，下次启动程序时生效。
-仪表设置：写入 PT、CT 变比和接线方式。
-电能清零：清除仪表的四项电能累计值（需确认，无法恢复）。
-退出：关闭串行口并结束程序。在子机地址框中按回车键（地址须在 0 到 255 之间）或按 Esc 键，同样结束程序。</source>
-        <translation>Korvex Intelligent Power Meter monitor %s
-
-Connection: join the computer to the meter&apos;s RS-485 terminals with a USB-RS485 adapter (A to A, B to B). At start-up choose the serial port (a number or a device path such as /dev/ttyUSB0), the baud rate and the parity in &quot;Line settings&quot;; they must match the meter&apos;s settings.
-
-Run/Stop: start or stop reading the meter&apos;s measurements.
-Scan addresses: look for the meter address by address from 1 up, stopping when found.
-Change address: change the meter&apos;s slave address.
-Line settings: change the baud rate and parity of the meter and of this computer, and reopen the port.
-Settings → This computer&apos;s port only: reopen this computer&apos;s port with the chosen settings and send nothing to the meter (for a meter already at other line settings).
-Settings → Language: Chinese or English, from the next start of the program.
-Meter settings: write the PT and CT ratios and the wiring mode.
-Clear energy: clear the meter&apos;s four energy totals (asks first; cannot be undone).
-Exit: close the port and end the program. Enter in the slave address box (an address from 0 to 255) or Esc ends the program as well.</translation>
-    </message>
-    <message>
         <source>设置(&amp;S)</source>
         <translation>&amp;Settings</translation>
     </message>
@@ -1200,12 +1128,6 @@ Exit: close the port and end the program. Enter in the slave address box (an add
         <translation>&amp;Factory reset…</translation>
     </message>
     <message>
-        <source>串行口 %s 已断开（转换器被拔出或不再响应）。
-请重新插好转换器：轮询或查找地址时，程序会自动重新打开它；也可点击“通讯设置”重新打开串行口。</source>
-        <translation>Serial port %s is gone (the adapter was unplugged or stopped responding).
-Plug the adapter in again: while polling or searching, the program reopens it by itself; &quot;Line settings&quot; reopens the port as well.</translation>
-    </message>
-    <message>
         <source>请检查转换器；插好后程序会自动重新打开串行口</source>
         <translation>check the adapter; once it is back, the program reopens the port by itself</translation>
     </message>
@@ -1239,7 +1161,7 @@ about %d s left</translation>
 
 现在开始轮询吗？</source>
         <translation>A meter answered at address %d (%d baud, %s).
-This computer's port now uses these settings.
+This computer&apos;s port now uses these settings.
 
 Start polling now?</translation>
     </message>
@@ -1248,8 +1170,8 @@ Start polling now?</translation>
 请检查接线和仪表电源。
 本机串口已恢复原来的设置。</source>
         <translation>No meter answered at addresses 1 to 247 at any of the %d line settings.
-Check the wiring and the meter's power supply.
-This computer's port is back at its former settings.</translation>
+Check the wiring and the meter&apos;s power supply.
+This computer&apos;s port is back at its former settings.</translation>
     </message>
     <message>
         <source>无校验</source>
@@ -1348,6 +1270,230 @@ While polling or searching addresses, the program connects again by itself; &quo
     <message>
         <source>网关没有收到仪表的应答，请检查接线、子机地址，以及网关串口的波特率和校验位是否与仪表一致</source>
         <translation>the gateway got no reply from the meter; check the wiring, the slave address, and that the gateway&apos;s serial side runs at the meter&apos;s baud rate and parity</translation>
+    </message>
+    <message>
+        <source>无法打开串行口 %s：设备不存在。
+请检查 USB-RS485 转换器是否已插好，或在“设置 → 仅更改本机串口”中选择其他串行口。</source>
+        <translation>Cannot open serial port %s: the device does not exist.
+Check that the USB-RS485 adapter is plugged in, or choose another port in &quot;Settings → This computer&apos;s port only&quot;.</translation>
+    </message>
+    <message>
+        <source>无法打开串行口 %s：没有这个编号的串行口。
+请在“设置 → 仅更改本机串口”中输入 1 以上的编号或设备路径。</source>
+        <translation>Cannot open serial port %s: there is no serial port with this number.
+Enter a number from 1 up or a device path in &quot;Settings → This computer&apos;s port only&quot;.</translation>
+    </message>
+    <message>
+        <source>串行口 %s 已断开（转换器被拔出或不再响应）。
+请重新插好转换器：轮询或查找地址时，程序会自动重新打开它；也可用“设置 → 仅更改本机串口”重新打开串行口。</source>
+        <translation>Serial port %s is gone (the adapter was unplugged or stopped responding).
+Plug the adapter in again: while polling or searching, the program reopens it by itself; &quot;Settings → This computer&apos;s port only&quot; reopens the port as well.</translation>
+    </message>
+    <message>
+        <source>串行口 %s 没有打开。
+请用“设置 → 仅更改本机串口”重新打开串行口。</source>
+        <translation>Serial port %s is not open.
+Use &quot;Settings → This computer&apos;s port only&quot; to reopen the port.</translation>
+    </message>
+    <message>
+        <source>串行口 %s 出错：%s。
+请检查转换器和接线后，用“设置 → 仅更改本机串口”重试。</source>
+        <translation>Serial port %s failed: %s.
+Check the adapter and the wiring, then retry with &quot;Settings → This computer&apos;s port only&quot;.</translation>
+    </message>
+    <message>
+        <source>设备名称太长</source>
+        <translation>name too long</translation>
+    </message>
+    <message>
+        <source>%s (上次，未找到)</source>
+        <translation>%s (last used, not found)</translation>
+    </message>
+    <message>
+        <source>%s (内置模拟仪表)</source>
+        <translation>%s (built-in simulated meter)</translation>
+    </message>
+    <message>
+        <source>Korvex智能电力检测仪 监测程序 %s
+
+连接：用 USB-RS485 转换器把电脑接到仪表的 RS-485 端口（A 接 A，B 接 B）。启动时在“通讯设置”中选择串行口（编号或 /dev/ttyUSB0 这样的设备路径）、波特率和校验位，它们必须与仪表的设置一致。
+
+运行/停止：开始或停止读取仪表的测量数据。
+轮询地址：从 1 开始逐个地址查找仪表，找到后停止。
+更改子机地址：修改仪表的通讯地址。
+通讯设置：修改仪表和本机的波特率、校验位，并重新打开串行口。
+仪表设置：写入 PT、CT 变比和接线方式。
+电能清零：清除仪表的四项电能累计值（需确认，无法恢复）。
+退出：关闭串行口并结束程序。在子机地址框中按回车键（地址须在 0 到 255 之间）或按 Esc 键，同样结束程序。
+
+菜单：
+查看 → 通讯监视：与仪表的每次交换，包括时间、发送和接收的字节、往返时间、帧的内容和结果；长帧可展开，复制和保存时总是整帧。
+查看 → 趋势图：所选测量值最近 10 分钟的曲线，以及最小值、最大值和平均值。
+查看 → 计数清零：状态栏的计数重新从 0 开始。
+记录 → 开始记录到文件、停止记录：每次轮询在 CSV 文件中写一行（时间、地址、PT、CT 和 34 个测量值；轮询失败时写原因）。
+设置 → 仅更改本机串口：只按所选设置重新打开本机串口，不向仪表发送任何数据（仪表已是其他通讯设置时使用）。
+设置 → 界面语言：中文或英文，下次启动程序时生效。
+维护（以 --service 启动时）：修改精度、出厂初始化。
+
+状态栏：指示灯绿色表示上一次轮询收到了测量数据；橙黄色表示收到了，但之前跳过了一些字节（干扰、回波或迟到的数据）；红色表示没有收到；灰色表示没有轮询。旁边是状态栏自己的轮询次数、失败次数和失败率，查找地址时的已搜索地址数，以及最后应答的时间；下面一行说明上一次失败的原因和应检查什么。右键点击状态栏可将计数清零。</source>
+        <translation>Korvex Intelligent Power Meter monitor %s
+
+Connection: join the computer to the meter&apos;s RS-485 terminals with a USB-RS485 adapter (A to A, B to B). At start-up choose the serial port (a number or a device path such as /dev/ttyUSB0), the baud rate and the parity in &quot;Line settings&quot;; they must match the meter&apos;s settings.
+
+Run/Stop: start or stop reading the meter&apos;s measurements.
+Scan addresses: look for the meter address by address from 1 up, stopping when found.
+Change address: change the meter&apos;s slave address.
+Line settings: change the baud rate and parity of the meter and of this computer, and reopen the port.
+Meter settings: write the PT and CT ratios and the wiring mode.
+Clear energy: clear the meter&apos;s four energy totals (asks first; cannot be undone).
+Exit: close the port and end the program. Enter in the slave address box (an address from 0 to 255) or Esc ends the program as well.
+
+Menus:
+View → Traffic: every exchange with the meter, with its time, the bytes sent and received, the round trip, what each frame says and the verdict; a long frame expands, and copying or saving always gives it whole.
+View → Trend graph: the chosen measurements over the last 10 minutes, with their minimum, maximum and mean.
+View → Reset counts: the status strip&apos;s counts start again from 0.
+Log → Start logging to a file, Stop logging: one CSV row per poll (time, address, PT, CT and the 34 measurements; the reason when a poll failed).
+Settings → This computer&apos;s port only: reopen this computer&apos;s port with the chosen settings and send nothing to the meter (for a meter already at other line settings).
+Settings → Language: Chinese or English, from the next start of the program.
+Maintenance (when started with --service): accuracy class, factory reset.
+
+Status strip: the lamp is green when the last poll received measurements; amber when it did, but only after skipping some bytes (noise, an echo or late bytes); red when it did not; grey when nothing is polled. Beside it are the strip&apos;s own counts of polls, failed polls and their share, the addresses searched while scanning, and the time of the last reply; the line below tells why the last poll failed and what to check. Right-click the strip to reset its counts.</translation>
+    </message>
+    <message>
+        <source>轮询次数：%lld</source>
+        <translation>Polls: %lld</translation>
+    </message>
+    <message>
+        <source>失败：%lld</source>
+        <translation>Failed: %lld</translation>
+    </message>
+    <message>
+        <source>失败率：%.1f%%</source>
+        <translation>Failure rate: %.1f%%</translation>
+    </message>
+    <message>
+        <source>已搜索 %lld 个地址</source>
+        <translation>%lld addresses searched</translation>
+    </message>
+    <message>
+        <source>收到测量数据，但找到应答前跳过了 %d 个字节（干扰、回波或迟到的数据）</source>
+        <translation>Measurements received, but %d bytes were skipped before the reply (noise, an echo or late bytes)</translation>
+    </message>
+    <message>
+        <source>正在轮询地址，查找仪表</source>
+        <translation>Scanning the addresses for a meter</translation>
+    </message>
+    <message>
+        <source>在地址 %d 找到仪表</source>
+        <translation>Meter found at address %d</translation>
+    </message>
+    <message>
+        <source>在 %d bps、%s下没有地址应答：%s</source>
+        <translation>No address answered at %d bps, %s: %s</translation>
+    </message>
+    <message>
+        <source>请检查接线和仪表电源；仪表若是其他波特率或校验位，请用“设置 → 仅更改本机串口”换用</source>
+        <translation>check the wiring and the meter&apos;s power; if the meter uses another baud rate or parity, switch to it with &quot;Settings → This computer&apos;s port only&quot;</translation>
+    </message>
+    <message>
+        <source>计数清零(&amp;R)</source>
+        <translation>&amp;Reset counts</translation>
+    </message>
+    <message>
+        <source>仪表应答太慢（应答在 %u ms 的等待之后才到）</source>
+        <translation>A late reply, after the %u ms wait</translation>
+    </message>
+    <message>
+        <source>广播地址 0 无应答</source>
+        <translation>No reply to the broadcast address 0</translation>
+    </message>
+    <message>
+        <source>meterctl diagnose 可测出仪表的应答延迟</source>
+        <translation>meterctl diagnose measures the delay</translation>
+    </message>
+    <message>
+        <source>0 是广播地址，仪表通常不应答；请输入仪表的地址，或点击“轮询地址”查找</source>
+        <translation>0 is the broadcast address, which meters normally do not answer; type the meter&apos;s address, or search with &quot;Scan addresses&quot;</translation>
+    </message>
+    <message>
+        <source>%d 字节</source>
+        <translation>%d bytes</translation>
+    </message>
+    <message>
+        <source>往返 %u ms</source>
+        <translation>round trip %u ms</translation>
+    </message>
+    <message>
+        <source>%u ms</source>
+        <translation>%u ms</translation>
+    </message>
+    <message>
+        <source>%s（%s）</source>
+        <translation>%s (%s)</translation>
+    </message>
+    <message>
+        <source>迟到，在下一次接收中找到</source>
+        <translation>late, found in the next collection</translation>
+    </message>
+    <message>
+        <source>迟到，被下一次清空丢弃</source>
+        <translation>late, discarded by the next flush</translation>
+    </message>
+    <message>
+        <source>事件</source>
+        <translation>Event</translation>
+    </message>
+    <message>
+        <source>字节</source>
+        <translation>Bytes</translation>
+    </message>
+    <message>
+        <source>往返</source>
+        <translation>Round trip</translation>
+    </message>
+    <message>
+        <source>内容</source>
+        <translation>Summary</translation>
+    </message>
+    <message>
+        <source>帧</source>
+        <translation>Frame</translation>
+    </message>
+    <message>
+        <source>双击或点击行首的箭头可展开整帧</source>
+        <translation>Double-click a line, or click the arrow at its start, to see the whole frame</translation>
+    </message>
+    <message>
+        <source>地址 %d：读寄存器 0x%04X 起 %u 个</source>
+        <translation>address %d: read 0x%04X, %u registers</translation>
+    </message>
+    <message>
+        <source>地址 %d：写寄存器 0x%04X = %u</source>
+        <translation>address %d: write 0x%04X = %u</translation>
+    </message>
+    <message>
+        <source>地址 %d：写寄存器 0x%04X 起 %u 个</source>
+        <translation>address %d: write 0x%04X, %u registers</translation>
+    </message>
+    <message>
+        <source>地址 %d：%u 个寄存器的数据</source>
+        <translation>address %d: data of %u register(s)</translation>
+    </message>
+    <message>
+        <source>地址 %d：确认寄存器 0x%04X = %u</source>
+        <translation>address %d: confirms 0x%04X = %u</translation>
+    </message>
+    <message>
+        <source>地址 %d：确认寄存器 0x%04X 起 %u 个</source>
+        <translation>address %d: confirms 0x%04X, %u registers</translation>
+    </message>
+    <message>
+        <source>地址 %d：异常 %d（%s），功能码 %d</source>
+        <translation>address %d: exception %d (%s) to function %d</translation>
+    </message>
+    <message>
+        <source>地址 %d：功能码 %d</source>
+        <translation>address %d: function %d</translation>
     </message>
 </context>
 </TS>

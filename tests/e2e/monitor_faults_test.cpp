@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "link/Clock.h"
 #include "link/PosixSerialPort.h"
 #include "monitor/CMeterMonitorDlg.h"
+#include "monitor/LinkStatusStrip.h"
 #include "res/resource.h"
 #include "sim/MeterSimulator.h"
 #include "tests/support/MetersimProcess.h"
@@ -107,12 +109,22 @@ Action Fault(SimFault fault) {
     return [fault](FaultBench& b) { b.sim.SetFault(fault); };
 }
 
+void PollAddress(FaultBench& b, int address) {
+    b.window.SetDlgItemText(IDC_SLAVE_ADDR, QString::number(address));
+    b.window.UpdateData(true, false);
+}
+
 const Action kFaultOff = [](FaultBench& b) { b.sim.SetFault(SimFault::None); };
 const Action kMeterBack = [](FaultBench& b) { SetIdentity(b, {1, 9600, 0}); };
+
+QString StripReason(CMeterMonitorDlg& w) {
+    return w.Views().Strip()->findChild<QLabel*>(QStringLiteral("statusReason"))->text();
+}
 
 }  // namespace
 
 Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(Lamp)
 
 class MonitorFaultsTest : public QObject {
     Q_OBJECT
@@ -127,36 +139,57 @@ void MonitorFaultsTest::faultTable_data() {
     QTest::addColumn<int>("ticks");
     QTest::addColumn<int>("failed");  // in label 1115 after the fault ticks
     QTest::addColumn<int>("boxes");
+    QTest::addColumn<Lamp>("lamp");       // of the strip after the fault ticks
+    QTest::addColumn<QString>("reason");  // how the strip's reason starts then
     QTest::addColumn<Action>("recovery");
 
+    const Lamp red = Lamp::Bad;
+    const QString framing = QStringLiteral("收到数据，但没有有效的帧：请检查波特率和校验位");
     // Each tick asks for both blocks; a tick fails when the measurement reply is not found.
-    QTest::newRow("silence") << Fault(SimFault::Silence) << 2 << 2 << 0 << kFaultOff;
-    // The search skips the garbage ahead of the reply, and the echo of the request.
+    QTest::newRow("silence") << Fault(SimFault::Silence) << 2 << 2 << 0 << red
+                             << "无应答：请检查接线、子机地址和仪表电源" << kFaultOff;
+    // The search skips the garbage ahead of the reply, and the echo of the request: the
+    // values come, the lamp says the line is not clean.
     QTest::newRow("noise before the reply")
-        << Fault(SimFault::NoiseBefore) << 2 << 0 << 0 << kFaultOff;
-    QTest::newRow("echo") << Fault(SimFault::Echo) << 2 << 0 << 0 << kFaultOff;
+        << Fault(SimFault::NoiseBefore) << 2 << 0 << 0 << Lamp::Skipped
+        << "收到测量数据，但找到应答前跳过了 3 个字节" << kFaultOff;
+    QTest::newRow("echo") << Fault(SimFault::Echo) << 2 << 0 << 0 << Lamp::Skipped
+                          << "收到测量数据，但找到应答前跳过了 8 个字节" << kFaultOff;
     // A late or split system reply is still on the wire when the measurement request goes
-    // out: the meter does not hear it.
-    QTest::newRow("late") << Fault(SimFault::Late) << 2 << 2 << 0 << kFaultOff;
-    QTest::newRow("split") << Fault(SimFault::Split) << 2 << 2 << 0 << kFaultOff;
-    QTest::newRow("bad CRC") << Fault(SimFault::BadCrc) << 2 << 2 << 0 << kFaultOff;
-    QTest::newRow("other address") << Fault(SimFault::OtherAddress) << 2 << 2 << 0 << kFaultOff;
-    QTest::newRow("exception") << Fault(SimFault::Exception) << 2 << 2 << 0 << kFaultOff;
+    // out: the meter does not hear it. The late one comes whole into the measurement read's
+    // collection, and says so.
+    QTest::newRow("late") << Fault(SimFault::Late) << 2 << 2 << 0 << red
+                          << "仪表应答太慢（应答在 300 ms 的等待之后才到）：meterctl diagnose"
+                          << kFaultOff;
+    QTest::newRow("split") << Fault(SimFault::Split) << 2 << 2 << 0 << red << framing << kFaultOff;
+    QTest::newRow("bad CRC") << Fault(SimFault::BadCrc) << 2 << 2 << 0 << red
+                             << "应答的 CRC 校验错误" << kFaultOff;
+    QTest::newRow("other address")
+        << Fault(SimFault::OtherAddress) << 2 << 2 << 0 << red << "收到地址 2 的应答" << kFaultOff;
+    QTest::newRow("exception") << Fault(SimFault::Exception) << 2 << 2 << 0 << red
+                               << "仪表返回异常 4（从站设备故障）" << kFaultOff;
     QTest::newRow("baud mismatch") << Action([](FaultBench& b) {
         SetIdentity(b, {1, 19200, 0});
-    }) << 2 << 2 << 0 << kMeterBack;
+    }) << 2 << 2 << 0 << red << "无应答"
+                                   << kMeterBack;
     QTest::newRow("parity mismatch") << Action([](FaultBench& b) {
         SetIdentity(b, {1, 9600, 2});
-    }) << 2 << 2 << 0 << kMeterBack;
+    }) << 2 << 2 << 0 << red << "无应答"
+                                     << kMeterBack;
+    // The broadcast address: no meter answers it, and the strip says why.
+    QTest::newRow("address 0") << Action([](FaultBench& b) { PollAddress(b, 0); }) << 2 << 2 << 0
+                               << red << "广播地址 0 无应答：0 是广播地址"
+                               << Action([](FaultBench& b) { PollAddress(b, 1); });
     // The device vanishes with the first request; the stable name goes with it. The window
     // says so once, then tries the name on every tick until the meter is back behind it.
     QTest::newRow("port gone") << Action([](FaultBench& b) {
         b.sim.SetFault(SimFault::PortGone, 1);
         unlink(b.link.c_str());
-    }) << 3 << 3 << 1 << Action([](FaultBench& b) {
-        b.sim.Stop();
-        QVERIFY(b.Start());
-    });
+    }) << 3 << 3 << 1 << Lamp::Off
+                               << "串行口未打开" << Action([](FaultBench& b) {
+                                      b.sim.Stop();
+                                      QVERIFY(b.Start());
+                                  });
 }
 
 void MonitorFaultsTest::faultTable() {
@@ -164,6 +197,8 @@ void MonitorFaultsTest::faultTable() {
     QFETCH(int, ticks);
     QFETCH(int, failed);
     QFETCH(int, boxes);
+    QFETCH(Lamp, lamp);
+    QFETCH(QString, reason);
     QFETCH(Action, recovery);
 
     FaultBench bench;
@@ -172,6 +207,8 @@ void MonitorFaultsTest::faultTable() {
     OpenWindow(w, bench.link);
     QVERIFY(bench.port.IsOpen());
     BoxCounter seen;
+    // Polling as Run leaves it, with a period never reached: the ticks are the test's.
+    w.SetTimer(1, 3'600'000);
     w.OnTimer(1);
     QCOMPARE(w.m_nReplyCount, 0);
 
@@ -181,6 +218,10 @@ void MonitorFaultsTest::faultTable() {
     }
     QCOMPARE(Failed(w), QString::number(failed));
     QCOMPARE(seen.Seen(), boxes);
+    // The strip's lamp and reason speak of the ticks above.
+    w.Views().Refresh();
+    QCOMPARE(w.Views().Strip()->CurrentLamp(), lamp);
+    QVERIFY2(StripReason(w).startsWith(reason), qPrintable(StripReason(w)));
 
     // The fault stops: the counters and the values move again, with no action.
     recovery(bench);

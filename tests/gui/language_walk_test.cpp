@@ -6,9 +6,11 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -16,7 +18,12 @@
 
 #include "app/CCommSettingsDlg.h"
 #include "app/CMeterMonitorApp.h"
+#include "monitor/LinkStatusStrip.h"
+#include "monitor/MonitorViews.h"
 #include "monitor/PortErrorText.h"
+#include "monitor/TrafficModel.h"
+#include "monitor/TrafficView.h"
+#include "monitor/TrendWindow.h"
 #include "tests/support/CommandBench.h"
 #include "tests/support/QtTestMain.h"
 
@@ -130,7 +137,9 @@ private slots:
         QVERIFY2(walk.Chinese().isEmpty(), qPrintable(walk.Chinese().join(u'\n')));
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Line settings"));
         auto* combo = qobject_cast<QComboBox*>(dlg.GetDlgItem(IDC_COMM_PORT));
-        QCOMPARE(combo->itemText(0), QStringLiteral("/dev/ttyUSB4 (last used)"));
+        QCOMPARE(combo->itemText(0), QFileInfo::exists(QStringLiteral("/dev/ttyUSB4"))
+                                         ? QStringLiteral("/dev/ttyUSB4 (last used)")
+                                         : QStringLiteral("/dev/ttyUSB4 (last used, not found)"));
         QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(),
                  QStringLiteral("ttyUSB0 (USB adapter FT232R)"));
     }
@@ -244,6 +253,48 @@ private slots:
         QVERIFY(walk.Texts() > 300);
         QVERIFY2(walk.Chinese().isEmpty(), qPrintable(walk.Chinese().join(u'\n')));
         QCOMPARE(s.Texts(), QStringList{});
+    }
+
+    // The views: every column title, cell and tip of the traffic view after a tick and a
+    // late reply, the strip's texts, and the trend's names, each whole in its list.
+    void viewsInEnglish() {
+        Walk walk;
+        MonitorBench bench;
+        CMeterMonitorDlg& w = bench.window;
+        bench.Open(1);
+        w.Views().OpenTraffic();
+        w.OnTimer(1);
+        UseMeter(bench.backend, nullptr);
+        bench.backend.ScriptReply(ReadReply(1, SystemData({})), 350);
+        bench.backend.ScriptReply({});
+        w.OnTimer(1);
+        const TrafficModel& model = w.Views().Traffic()->Model();
+        QVERIFY(model.rowCount() >= 12);
+        for (int column = 0; column < model.columnCount(); ++column) {
+            walk.Text(QStringLiteral("traffic title"),
+                      model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+            for (int row = 0; row < model.rowCount(); ++row) {
+                for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole)}) {
+                    walk.Text(QStringLiteral("traffic line %1").arg(row),
+                              model.index(row, column).data(role).toString());
+                }
+            }
+        }
+        walk.Window(QStringLiteral("traffic view"), w.Views().Traffic());
+        w.Views().ScanStarted();
+        walk.Window(QStringLiteral("status strip"), w.Views().Strip());
+        w.Views().OpenTrend();
+        walk.Window(QStringLiteral("trend"), w.Views().Trend());
+        auto* pick = w.Views().Trend()->findChild<QListWidget*>(QStringLiteral("trendPick"));
+        QVERIFY(pick != nullptr);
+        for (int i = 0; i < pick->count(); ++i) {
+            walk.Text(QStringLiteral("trend pick"), pick->item(i)->text());
+        }
+        QVERIFY2(pick->sizeHintForColumn(0) <= pick->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2")
+                                .arg(pick->sizeHintForColumn(0))
+                                .arg(pick->viewport()->width())));
+        QVERIFY2(walk.Chinese().isEmpty(), qPrintable(walk.Chinese().join(u'\n')));
     }
 
     void portErrors() {

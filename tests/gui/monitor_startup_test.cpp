@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPalette>
@@ -459,7 +460,10 @@ void StartupTest::rememberedPort_data() {
     QTest::addColumn<int>("parityRadio");
     QTest::addColumn<QString>("portText");  // "": the default port
     QTest::addColumn<QString>("head");      // first entry of the drop-down, "" none
-    const QString last = QStringLiteral("/dev/ttyUSB4 (上次)");
+    // On this machine the remembered adapter is most likely not plugged in.
+    const QString last = QFileInfo::exists(QStringLiteral("/dev/ttyUSB4"))
+                             ? QStringLiteral("/dev/ttyUSB4 (上次)")
+                             : QStringLiteral("/dev/ttyUSB4 (上次，未找到)");
     QTest::newRow("remembered, no --last: presets as ever")
         << QStringList{} << 19200 << IDC_BAUD_9600 << IDC_PARITY_NONE << "" << last;
     QTest::newRow("--last") << QStringList{"--last"} << 19200 << IDC_BAUD_19200 << IDC_PARITY_EVEN
@@ -503,7 +507,7 @@ void StartupTest::rememberedPort() {
         QCOMPARE(d->GetDlgItemText(IDC_COMM_PORT),
                  portText.isEmpty() ? ExpectedDefaultPort() : portText);
         auto* combo = qobject_cast<QComboBox*>(d->GetDlgItem(IDC_COMM_PORT));
-        QCOMPARE(combo->count() > 0 ? combo->itemText(0).endsWith(u"(上次)") : false,
+        QCOMPARE(combo->count() > 0 ? combo->itemText(0).contains(u"(上次") : false,
                  !head.isEmpty());
         if (!head.isEmpty()) {
             QCOMPARE(combo->itemText(0), head);

@@ -258,6 +258,9 @@ void ViewsTest::stripPerLine_data() {
     QTest::newRow("bad crc") << Line::BadCrc << Lamp::Bad << "应答的 CRC 校验错误：";
     QTest::newRow("unplugged") << Line::Unplugged << Lamp::Off
                                << "串行口未打开；上次失败：串行口出错：";
+    // Decoded, but only after skipping the noise ahead of the reply: amber, not green.
+    QTest::newRow("noise first") << Line::NoiseFirst << Lamp::Skipped
+                                 << "收到测量数据，但找到应答前跳过了 3 个字节";
 }
 
 void ViewsTest::stripPerLine() {
@@ -283,13 +286,15 @@ void ViewsTest::stripPerLine() {
     QCOMPARE(w.Views().Strip()->CurrentLamp(), lamp);
     QVERIFY2(StripText(w, "statusReason").startsWith(reason),
              qPrintable(StripText(w, "statusReason")));
-    // The counters are the hidden labels' texts; the time is the first tick's reply.
-    const bool healthy = line == Line::Healthy;
+    // The strip's own counts, the share with one decimal; the time is the first tick's reply.
+    const bool healthy = line == Line::Healthy || line == Line::NoiseFirst;
     QCOMPARE(StripText(w, "statusTicks"), QStringLiteral("轮询次数：3"));
     QCOMPARE(StripText(w, "statusFailed"),
              healthy ? QStringLiteral("失败：0") : QStringLiteral("失败：2"));
     QCOMPARE(StripText(w, "statusShare"),
-             QStringLiteral("失败率：%1%").arg(bench.Text(IDC_FAILED_PCT)));
+             healthy ? QStringLiteral("失败率：0.0%") : QStringLiteral("失败率：66.7%"));
+    QCOMPARE(bench.Text(IDC_FAILED_PCT),
+             healthy ? QStringLiteral("0.0000") : QStringLiteral("66.6667"));
     QVERIFY(QRegularExpression(QStringLiteral("^最后应答：\\d\\d:\\d\\d:\\d\\d\\.\\d{3}$"))
                 .match(StripText(w, "statusLastReply"))
                 .hasMatch());
@@ -358,9 +363,9 @@ void ViewsTest::stripCountsNeverReadFromTheLabels() {
     }
     w.Views().Refresh();
     QCOMPARE(StripText(w, "statusTicks"),
-             Utf8(texts::kStripTicks).replace(QStringLiteral("%s"), QStringLiteral("2")));
+             Utf8(texts::kStripTicks).replace(QStringLiteral("%lld"), QStringLiteral("2")));
     QCOMPARE(StripText(w, "statusFailed"),
-             Utf8(texts::kStripFailed).replace(QStringLiteral("%s"), QStringLiteral("1")));
+             Utf8(texts::kStripFailed).replace(QStringLiteral("%lld"), QStringLiteral("1")));
 }
 
 void ViewsTest::trafficVerdictPerFault_data() {
@@ -391,8 +396,9 @@ void ViewsTest::trafficVerdictPerFault() {
     // The measurement request is the send line of the second exchange.
     const int lines = view.Model().rowCount();
     QVERIFY(lines >= 5);
-    const QString send = view.Model().index(lines - 3).data().toString();
-    QVERIFY2(send.endsWith(QStringLiteral("发送  8 字节  01 03 00 00 00 29 84 14")),
+    const QString send = view.Model().LineText(lines - 3);
+    QVERIFY2(send.endsWith(QStringLiteral(
+                 "发送  8 字节  地址 1：读寄存器 0x0000 起 41 个  01 03 00 00 00 29 84 14")),
              qPrintable(send));
     QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3}  "))
                 .match(send)
@@ -410,10 +416,11 @@ void ViewsTest::trafficShowsWhatAFlushDiscarded() {
     w.OnTimer(2);
     const TrafficModel& model = w.Views().Traffic()->Model();
     QCOMPARE(model.rowCount(), 4);
-    QVERIFY2(model.index(0).data().toString().endsWith(QStringLiteral("丢弃  3 字节  01 03 02")),
-             qPrintable(model.index(0).data().toString()));
-    QVERIFY(model.index(1).data().toString().contains(QStringLiteral("发送  8 字节  01 03 03 00")));
-    QVERIFY(model.index(3).data().toString().endsWith(QStringLiteral("无应答")));
+    QVERIFY2(model.LineText(0).endsWith(QStringLiteral("丢弃  3 字节  01 03 02")),
+             qPrintable(model.LineText(0)));
+    QVERIFY(model.LineText(1).contains(
+        QStringLiteral("发送  8 字节  地址 1：读寄存器 0x0300 起 1 个  01 03 03 00")));
+    QVERIFY(model.LineText(3).endsWith(QStringLiteral("无应答")));
 }
 
 void ViewsTest::trafficWatchesOnlyWhileOpen() {

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -520,6 +521,19 @@ void WindowTest::helpOnF1() {
     // The two ways out that no button shows.
     QVERIFY(help.contains(QStringLiteral("子机地址框中按回车键")));
     QVERIFY(help.contains(QStringLiteral("Esc")));
+    // Every menu and its commands by the names they show, the status strip and its lamp.
+    for (const char* menu :
+         {texts::kMenuView, texts::kMenuTraffic, texts::kMenuTrend, texts::kMenuResetCounts,
+          texts::kMenuLog, texts::kMenuLogStart, texts::kMenuLogStop, texts::kMenuSettings,
+          texts::kMenuLocalPort, texts::kMenuLanguage, texts::kMenuMaintenance,
+          texts::kMenuAccuracy, texts::kMenuFactoryInit}) {
+        QString name = QString::fromUtf8(menu);
+        name.remove(QRegularExpression(QStringLiteral("\\(&.\\)|…")));
+        QVERIFY2(help.contains(name), qPrintable(name));
+    }
+    for (const char* word : {"状态栏", "指示灯", "橙黄色", "计数清零", "CSV"}) {
+        QVERIFY2(help.contains(QString::fromUtf8(word)), word);
+    }
     QVERIFY(w.isVisible());
 }
 

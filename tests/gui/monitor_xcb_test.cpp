@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QTreeView>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -315,6 +317,12 @@ void XcbTest::screenshotOfPollingWindow() {
     w.Views().OpenTrend();
     TrafficView* traffic = w.Views().Traffic();
     TrendWindow* trend = w.Views().Trend();
+    // They open beside the main window, within the screen; the traffic view has room to
+    // keep clear of it.
+    const QRect screen = w.screen()->availableGeometry();
+    QVERIFY(screen.contains(traffic->frameGeometry()));
+    QVERIFY(screen.contains(trend->frameGeometry()));
+    QVERIFY(!traffic->frameGeometry().intersects(w.frameGeometry()));
     traffic->move(0, w.frameGeometry().bottom() + 20);
     trend->move(w.frameGeometry().right() + 20, 0);
     QVERIFY(QTest::qWaitForWindowExposed(traffic));
@@ -332,15 +340,56 @@ void XcbTest::screenshotOfPollingWindow() {
     QVERIFY(w.Views().Status().Stale());
     QVERIFY(traffic->Model().History().Exchanges() >= 12);
     QTest::qWait(50);  // the list catches up with the newest line
+    const QPixmap stale = w.grab();
+    const QPixmap silentStrip = w.Views().Strip()->grab();
+    const QPixmap trendShot = trend->grab();
+
+    // Noise ahead of each reply: the values come, the lamp is amber with the bytes skipped.
+    const auto tickAfter = [&](SimFault fault, auto done) {
+        m_sim->SetFault(fault);
+        const long long from = w.m_nTickCount;
+        return QTest::qWaitFor([&] { return w.m_nTickCount >= from + 2 && done(); }, 10000);
+    };
+    QVERIFY(tickAfter(SimFault::NoiseBefore,
+                      [&] { return w.Views().Status().CurrentLamp() == Lamp::Skipped; }));
+    const QPixmap amberStrip = w.Views().Strip()->grab();
+    // Replies after the wait: the reason says so, the view marks where each belonged.
+    QVERIFY(tickAfter(SimFault::Late,
+                      [&] { return w.LastPollVerdict().reason == FailureReason::LateReply; }));
+    QTest::qWait(50);
+    const QPixmap lateStrip = w.Views().Strip()->grab();
+    // One measurement reply opened to its bytes, the newest lines in sight.
+    auto* list = traffic->findChild<QTreeView*>(QStringLiteral("trafficList"));
+    QVERIFY(list != nullptr);
+    const TrafficModel& model = traffic->Model();
+    for (int row = model.rowCount() - 1; row >= 0; --row) {
+        if (model.rowCount(model.index(row, 0)) > 0) {
+            list->expand(model.index(row, 0));
+            break;
+        }
+    }
+    list->scrollToBottom();
+    QTest::qWait(50);
+    const QPixmap trafficShot = traffic->grab();
+
+    // The scan finds the meter at its address, and the strip says so until polling starts.
+    m_sim->SetFault(SimFault::None);
+    w.OnRunStop();
+    m_sim->WithModel([](MeterModel& meter) { meter.SetIdentity({17, 9600, 0}); });
+    w.OnScanAddress();
+    QVERIFY(QTest::qWaitFor([&] { return w.Views().Status().FoundAddress() == 17; }, 20000));
+    QVERIFY(!w.IsTimerActive(2));
+    QTest::qWait(50);
+    const QPixmap foundStrip = w.Views().Strip()->grab();
+
     const struct {
         QPixmap pixmap;
         const char* file;
     } shots[] = {
-        {healthy, "screenshot.png"},
-        {w.grab(), "screenshot-stale.png"},
-        {w.Views().Strip()->grab(), "status-strip.png"},
-        {traffic->grab(), "traffic-view.png"},
-        {trend->grab(), "trend.png"},
+        {healthy, "screenshot.png"},          {stale, "screenshot-stale.png"},
+        {silentStrip, "status-strip.png"},    {amberStrip, "status-strip-amber.png"},
+        {lateStrip, "status-strip-late.png"}, {foundStrip, "status-strip-found.png"},
+        {trafficShot, "traffic-view.png"},    {trendShot, "trend.png"},
     };
     const QByteArray dir = qgetenv("METERMONITOR_ARTIFACTS");
     for (const auto& shot : shots) {

@@ -70,6 +70,27 @@ TEST(JudgeCollection, OneReasonByPrecedence) {
     }
 }
 
+// Address 0 is the broadcast address: its silence is expected, and says so. Anything that
+// does come is judged as from any other address.
+TEST(JudgeCollection, SilenceOfTheBroadcastAddress) {
+    const Bytes noise{0xAA, 0x55};
+    const struct {
+        std::uint8_t address;
+        Bytes received;
+        FailureReason reason;
+    } rows[] = {
+        {0, {}, FailureReason::Broadcast},
+        {1, {}, FailureReason::NoReply},
+        {0, noise, FailureReason::Garbage},
+    };
+    for (const auto& row : rows) {
+        const ReplyVerdict verdict =
+            JudgeCollection(row.received.data(), static_cast<int>(row.received.size()), 0x03,
+                            row.address, ReadReplyLength(1), nullptr, 0);
+        EXPECT_EQ(verdict.reason, row.reason) << int(row.address) << " " << row.received.size();
+    }
+}
+
 // A reply length too short to hold a CRC names no frame: the judgement stays inside the
 // buffer. The bytes ahead of it would read as a closing CRC if it looked there.
 TEST(JudgeCollection, ReplyLengthsBelowACrcLookOnlyAtTheBuffer) {

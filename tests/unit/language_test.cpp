@@ -16,7 +16,9 @@
 
 #include "app/CMeterMonitorApp.h"
 #include "app/CommandLineHelp.h"
+#include "core/FrameSummaryText.h"
 #include "core/ReasonWords.h"
+#include "monitor/FrameSummaryWords.h"
 #include "monitor/VerdictText.h"
 #include "res/Texts.h"
 #include "ui/Language.h"
@@ -171,6 +173,27 @@ private slots:
             words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
             QCOMPARE(QString::fromStdString(FailureShortText(verdict, TrText)),
                      QString::fromStdString(words));
+        }
+        QVERIFY(UseLanguage(Language::Chinese));
+    }
+
+    // What a frame says reads in the window's English as meterctl's words say it.
+    void frameWordsAreMeterctls() {
+        QVERIFY(UseLanguage(Language::English));
+        for (int kind = int(FrameKind::ReadRequest); kind <= int(FrameKind::OtherFunction);
+             ++kind) {
+            for (std::uint8_t code : {std::uint8_t{2}, std::uint8_t{0x55}}) {
+                FrameSummary summary;
+                summary.kind = FrameKind(kind);
+                summary.address = 17;
+                summary.function = 3;
+                summary.first = 0x030A;
+                summary.count = 19;
+                summary.value = 9600;
+                summary.exceptionCode = code;
+                QCOMPARE(QString::fromStdString(FrameSummaryWords(summary, TrText)),
+                         QString::fromStdString(FrameSummaryText(summary, EnglishFrameWords)));
+            }
         }
         QVERIFY(UseLanguage(Language::Chinese));
     }

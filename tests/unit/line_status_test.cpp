@@ -35,6 +35,10 @@ TEST(VerdictText, EveryReasonInPlainWords) {
          "网关串口的波特率和校验位"},
         {{FailureReason::Echo}, "只收到本机发出的请求（回波）", "收发切换"},
         {{FailureReason::PortError}, "串行口出错", "自动重新打开"},
+        {{FailureReason::LateReply, 0, 1, 300},
+         "仪表应答太慢（应答在 300 ms 的等待之后才到）",
+         "meterctl diagnose"},
+        {{FailureReason::Broadcast}, "广播地址 0 无应答", "0 是广播地址，仪表通常不应答"},
     };
     for (const VerdictCase& c : cases) {
         EXPECT_EQ(FailureShortText(c.verdict), c.shortText);
@@ -64,7 +68,7 @@ TEST(VerdictText, ExchangeVerdict) {
     EXPECT_EQ(ExchangeVerdictText(closed), "串行口出错");
 }
 
-enum class Step { Good, Bad, Stop, Run, Close, Open };
+enum class Step { Good, Bad, Skipped, Stop, Run, Close, Open, Scan, Probe, Found, EndPass };
 
 struct StatusCase {
     const char* name;
@@ -99,11 +103,34 @@ TEST(LinkStatus, LampStalenessAndReason) {
          true,
          "无应答"},
         {"reopened", {S::Run, S::Good, S::Close, S::Open, S::Good}, Lamp::Good, false, "通讯正常"},
+        // Found only after skipping bytes: amber, with their number.
+        {"skipped bytes",
+         {S::Run, S::Skipped},
+         Lamp::Skipped,
+         false,
+         "收到测量数据，但找到应答前跳过了 3 个字节"},
+        {"clean again", {S::Run, S::Skipped, S::Good}, Lamp::Good, false, "通讯正常"},
+        {"scanning", {S::Scan, S::Probe, S::Probe}, Lamp::Off, true, "正在轮询地址"},
+        {"a pass over every address unanswered",
+         {S::Scan, S::Probe, S::EndPass, S::Probe},
+         Lamp::Off,
+         true,
+         "在 9600 bps、无校验下没有地址应答：请检查接线和仪表电源；仪表若是其他波特率或校验位，"
+         "请用“设置 → 仅更改本机串口”换用"},
+        // What the scan found stays until polling starts.
+        {"found", {S::Scan, S::Probe, S::Found}, Lamp::Off, true, "在地址 17 找到仪表"},
+        {"found, then polled", {S::Scan, S::Found, S::Run}, Lamp::Off, true, "等待应答"},
+        {"found, polled, stopped",
+         {S::Scan, S::Found, S::Run, S::Stop},
+         Lamp::Off,
+         true,
+         "轮询未运行"},
     };
     for (const StatusCase& c : cases) {
         LinkStatus status;
         bool running = false;
         bool open = true;
+        bool scanning = false;
         status.SetLine(running, open);
         std::int64_t now = 1000;
         for (Step step : c.steps) {
@@ -111,6 +138,24 @@ TEST(LinkStatus, LampStalenessAndReason) {
                 case Step::Good:
                 case Step::Bad:
                     status.PollTick(step == Step::Good, {FailureReason::NoReply}, now += 600);
+                    break;
+                case Step::Skipped:
+                    status.PollTick(true, {FailureReason::None}, now += 600, 3);
+                    break;
+                case Step::Scan:
+                    running = false;
+                    scanning = true;
+                    status.ScanStarted();
+                    break;
+                case Step::Probe:
+                    status.ProbeTick(5, false);
+                    break;
+                case Step::EndPass:
+                    status.ProbeTick(0, false);
+                    break;
+                case Step::Found:
+                    status.ProbeTick(17, true);
+                    scanning = false;
                     break;
                 case Step::Stop:
                 case Step::Run:
@@ -121,11 +166,11 @@ TEST(LinkStatus, LampStalenessAndReason) {
                     open = step == Step::Open;
                     break;
             }
-            status.SetLine(running, open);
+            status.SetLine(running, open, scanning);
         }
         EXPECT_EQ(status.CurrentLamp(), c.lamp) << c.name;
         EXPECT_EQ(status.Stale(), c.stale) << c.name;
-        const StripTexts texts = status.Texts("7", "2", "28.5714", 0);
+        const StripTexts texts = status.Texts(0);
         EXPECT_EQ(texts.reason.rfind(c.reason, 0), 0u) << c.name << ": " << texts.reason;
     }
 }
@@ -133,18 +178,62 @@ TEST(LinkStatus, LampStalenessAndReason) {
 TEST(LinkStatus, CountersAndLastReplyTime) {
     LinkStatus status;
     status.SetLine(true, true);
-    StripTexts texts = status.Texts("0", "0", "0", 0);
+    StripTexts texts = status.Texts(0);
+    // Nothing counted yet is a count of 0, never a placeholder.
+    EXPECT_EQ(texts.ticks, "轮询次数：0");
+    EXPECT_EQ(texts.failed, "失败：0");
+    EXPECT_EQ(texts.share, "失败率：0.0%");
+    EXPECT_EQ(texts.probes, "");
     EXPECT_EQ(texts.lastReply, "最后应答：无");
     status.PollTick(true, {FailureReason::None}, 1718114585123);
     status.PollTick(false, {FailureReason::Echo}, 1718114586000);
-    texts = status.Texts("3", "1", "33.3333", 8 * 3600);
-    EXPECT_EQ(texts.ticks, "轮询次数：3");
-    EXPECT_EQ(texts.failed, "失败：1");
-    EXPECT_EQ(texts.share, "失败率：33.3333%");
+    status.PollTick(true, {FailureReason::None}, 1718114585123);
+    status.PollTick(false, {FailureReason::Echo}, 1718114586000);
+    texts = status.Texts(8 * 3600);
+    EXPECT_EQ(texts.ticks, "轮询次数：4");
+    EXPECT_EQ(texts.failed, "失败：2");
+    EXPECT_EQ(texts.share, "失败率：50.0%");
     // The time of the last decoded reply, not of the last tick.
     EXPECT_EQ(texts.lastReply, "最后应答：22:03:05.123");
     EXPECT_EQ(status.LastDecodedMs(), 1718114585123);
     EXPECT_EQ(texts.reason.rfind("只收到本机发出的请求（回波）", 0), 0u);
+}
+
+// Polls, failed polls and probes each count on their own; the share has one decimal and
+// rounds; a reset starts all three again, a new scan its probes.
+TEST(LinkStatus, OwnCountsOfPollsAndProbes) {
+    LinkStatus status;
+    status.SetLine(true, true);
+    for (int i = 0; i < 96; ++i) {
+        status.PollTick(i % 7 != 0, {FailureReason::NoReply}, 1000 + i);
+    }
+    status.ScanStarted();
+    for (int address = 1; address <= 20; ++address) {
+        status.ProbeTick(address, false);
+    }
+    StripTexts texts = status.Texts(0);
+    EXPECT_EQ(texts.ticks, "轮询次数：96");
+    EXPECT_EQ(texts.failed, "失败：14");
+    EXPECT_EQ(texts.share, "失败率：14.6%");
+    EXPECT_EQ(texts.probes, "已搜索 20 个地址");
+    status.ScanStarted();
+    status.ProbeTick(1, false);
+    EXPECT_EQ(status.Texts(0).probes, "已搜索 1 个地址");
+    EXPECT_EQ(status.Polls(), 96);
+    status.ResetCounts();
+    texts = status.Texts(0);
+    EXPECT_EQ(texts.ticks, "轮询次数：0");
+    EXPECT_EQ(texts.failed, "失败：0");
+    EXPECT_EQ(texts.share, "失败率：0.0%");
+    EXPECT_EQ(texts.probes, "");
+    status.PollTick(false, {FailureReason::NoReply}, 5000);
+    status.PollTick(true, {FailureReason::None}, 5600);
+    status.PollTick(true, {FailureReason::None}, 6200);
+    EXPECT_EQ(status.Texts(0).share, "失败率：33.3%");
+    // The lamp's tip says what the reason line says.
+    status.PollTick(true, {FailureReason::None}, 6800, 8);
+    EXPECT_EQ(status.Texts(0).lampTip, status.Texts(0).reason);
+    EXPECT_NE(status.Texts(0).lampTip.find("8 个字节"), std::string::npos);
 }
 
 }  // namespace

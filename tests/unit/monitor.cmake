@@ -4,8 +4,11 @@ mm_add_gtest(monitor_line_status_test
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/line_status_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/traffic_history_test.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/frame_summary_test.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/trend_axis_test.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/view_placement_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/log_trend_test.cpp
-    LIBS mm_monitor
+    LIBS mm_monitor mm_test_frames
     LABELS unit)
 # The texts of port errors.
 mm_add_gtest(monitor_port_error_text_test SOURCES unit/port_error_text_test.cpp LIBS mm_monitor

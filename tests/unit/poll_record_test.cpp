@@ -111,6 +111,8 @@ TEST(PollRecord, ReasonKeysAreStable) {
         {FailureReason::OtherAddress, "other_address"},
         {FailureReason::Exception, "exception"},
         {FailureReason::PortError, "port_error"},
+        {FailureReason::LateReply, "late_reply"},
+        {FailureReason::Broadcast, "broadcast"},
     };
     for (const auto& row : rows) {
         EXPECT_STREQ(ReasonKey(row.reason), row.key);

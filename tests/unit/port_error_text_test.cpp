@@ -40,6 +40,10 @@ TEST(PortErrorText, NamesThePortAndTheCause) {
          {"tcp://10.0.0.7:502", "没有应答", "自动重试"}},
         {{PortErrorKind::Dropped, "rtu+tcp://10.0.0.7:4001", ECONNRESET, {}},
          {"rtu+tcp://10.0.0.7:4001", "断开了连接", "自动重新连接"}},
+        {{PortErrorKind::Other, "/dev/" + std::string(300, 'x'), ENAMETOOLONG, {}},
+         {"设备名称太长"}},
+        // A path typed with a line break reads on one line, the break escaped.
+        {{PortErrorKind::NoDevice, "/dev/tty\nUSB0", ENOENT, {}}, {"串行口 /dev/tty\\nUSB0："}},
     };
     for (const auto& row : rows) {
         const std::string text = PortErrorText(row.error, TrPortWords);
@@ -47,6 +51,22 @@ TEST(PortErrorText, NamesThePortAndTheCause) {
             EXPECT_NE(text.find(word), std::string::npos) << text << " lacks " << word;
         }
     }
+}
+
+// Reopening this computer's port is 仅更改本机串口: 通讯设置 would also write to the meter.
+TEST(PortErrorText, ReopeningPointsToThisComputersPortOnly) {
+    for (PortErrorKind kind : {PortErrorKind::NoDevice, PortErrorKind::Gone, PortErrorKind::NotOpen,
+                               PortErrorKind::Other}) {
+        const std::string text = PortErrorText({kind, "/dev/ttyUSB0", EIO, {}}, TrPortWords);
+        EXPECT_NE(text.find("仅更改本机串口"), std::string::npos) << text;
+        EXPECT_EQ(text.find("通讯设置"), std::string::npos) << text;
+    }
+}
+
+TEST(OneLinePath, ControlCharactersAreEscaped) {
+    EXPECT_EQ(OneLinePath("/dev/ttyUSB0"), "/dev/ttyUSB0");
+    EXPECT_EQ(OneLinePath("a\nb\rc\td\x1b\x7f"), "a\\nb\\rc\\td\\x1B\\x7F");
+    EXPECT_EQ(OneLinePath("/dev/串口"), "/dev/串口");
 }
 
 TEST(PortErrorText, NoEnglishSystemWordsInTheChineseWindow) {

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "monitor/TrafficHistory.h"
+#include "tests/support/FrameBytes.h"
+#include "tests/support/WorkedFrames.h"
 
 namespace {
 
@@ -37,7 +40,7 @@ TEST(TrafficHistory, LinesOfOneExchange) {
     const std::vector<std::string> expected = {
         // A flush that discarded nothing has no line.
         "11:59:59.400  丢弃  2 字节  55 0A",
-        "11:59:59.400  发送  8 字节  01 03 00 00 00 29 84 14",
+        "11:59:59.400  发送  8 字节  地址 1：读寄存器 0x0000 起 41 个  01 03 00 00 00 29 84 14",
         "12:00:00.000  接收  3 字节  01 83 02",
         "12:00:00.000  结果  应答不完整",
     };
@@ -48,6 +51,100 @@ TEST(TrafficHistory, LinesOfOneExchange) {
     EXPECT_EQ(history.Line(expected.size()), "");
     EXPECT_EQ(history.Text(),
               expected[0] + "\n" + expected[1] + "\n" + expected[2] + "\n" + expected[3] + "\n");
+    // The columns the view shows; the verdict line has no frame.
+    const TrafficLine send = history.Columns(1);
+    EXPECT_EQ(send.time, "11:59:59.400");
+    EXPECT_EQ(send.what, "发送");
+    EXPECT_EQ(send.byteCount, 8);
+    ASSERT_NE(send.bytes, nullptr);
+    EXPECT_EQ(*send.bytes, r.request);
+    EXPECT_EQ(history.LineBytes(3), nullptr);
+    EXPECT_EQ(history.Columns(3).byteCount, -1);
+}
+
+// A reply found shows its round trip and what it says; one the search found nothing in, what
+// an exception reply among it says.
+TEST(TrafficHistory, RoundTripAndWhatTheFramesSay) {
+    const struct {
+        const char* what;
+        Bytes received;
+        std::int16_t found;
+        ReplyVerdict verdict;
+        std::optional<std::uint32_t> roundTrip;
+        const char* line;
+    } rows[] = {
+        {"a reply after noise",
+         [] {
+             Bytes noisy{0x55, 0xAA, 0x00};
+             const Bytes reply = WorkedBytes("multiplier reply 1");
+             noisy.insert(noisy.end(), reply.begin(), reply.end());
+             return noisy;
+         }(),
+         3,
+         {FailureReason::None},
+         41,
+         "12:00:00.000  接收  10 字节  往返 41 ms  地址 1：1 个寄存器的数据  "
+         "55 AA 00 01 03 02 00 01 79 84"},
+        {"an exception",
+         WithCrc({0x01, 0x83, 0x02}),
+         -1,
+         {FailureReason::Exception, 2},
+         12,
+         "12:00:00.000  接收  5 字节  往返 12 ms  地址 1：异常 2（非法数据地址），功能码 3  "
+         "01 83 02 C0 F1"},
+        {"noise only",
+         {0x55, 0xAA},
+         -1,
+         {FailureReason::Garbage},
+         std::nullopt,
+         "12:00:00.000  接收  2 字节  55 AA"},
+    };
+    for (const auto& row : rows) {
+        ExchangeRecord r = PollExchange();
+        r.request = WorkedBytes("probe address 1");
+        r.received = row.received;
+        r.found = row.found;
+        r.verdict = row.verdict;
+        r.roundTripMs = row.roundTrip;
+        TrafficHistory history;
+        history.Append(r, kWallEnd, 0);
+        EXPECT_EQ(history.Line(1), row.line) << row.what;
+        EXPECT_EQ(history.Columns(1).roundTripMs, row.roundTrip) << row.what;
+    }
+}
+
+// The exchange whose reply came only later: its verdict line says so once the later
+// exchange is told; a flush on its own has just its discard line.
+TEST(TrafficHistory, ALateReplyMarksTheExchangeItBelongedTo) {
+    TrafficHistory history;
+    ExchangeRecord missed = PollExchange(0);
+    missed.sequence = 41;
+    missed.found = -1;
+    missed.verdict = {FailureReason::NoReply};
+    history.Append(missed, kWallEnd, 0);
+    ExchangeRecord flush;
+    flush.sequence = 42;
+    flush.startMs = flush.endMs = 10'600;
+    const Bytes late = WorkedBytes("PT 100 confirmed");
+    flush.flushes = {{10'600, late}};
+    flush.lateReplyOf = ExchangeRecord::LateReply{41, true};
+    EXPECT_EQ(TrafficHistory::LineCount(flush), 1u);
+    ASSERT_EQ(history.MarkLate(*flush.lateReplyOf), std::optional<std::size_t>(2));
+    history.Append(flush, kWallEnd, 0);
+    ASSERT_EQ(history.Lines(), 4u);
+    EXPECT_EQ(history.Line(2), "12:00:00.000  结果  无应答（迟到，被下一次清空丢弃）");
+    // The flush says what the late reply it threw away says.
+    EXPECT_EQ(
+        history.Line(3),
+        "12:00:00.000  丢弃  8 字节  地址 1：确认寄存器 0x000E 起 2 个  01 10 00 0E 00 02 20 0B");
+    EXPECT_EQ(history.MarkLate({41, false}), std::optional<std::size_t>(2));
+    EXPECT_EQ(history.Line(2), "12:00:00.000  结果  无应答（迟到，在下一次接收中找到）");
+    EXPECT_EQ(history.MarkLate({7, false}), std::nullopt) << "no longer kept";
+    // A flush that threw nothing away leaves no trace.
+    ExchangeRecord empty;
+    empty.sequence = 43;
+    history.Append(empty, kWallEnd, 0);
+    EXPECT_EQ(history.Exchanges(), 2u);
 }
 
 TEST(TrafficHistory, ExchangeWithoutCollectionOrSearch) {
@@ -59,7 +156,8 @@ TEST(TrafficHistory, ExchangeWithoutCollectionOrSearch) {
     TrafficHistory history;
     history.Append(r, kWallEnd, 8 * 3600);
     ASSERT_EQ(history.Lines(), 2u);
-    EXPECT_EQ(history.Line(0), "19:59:59.500  发送  6 字节  01 06 00 04 00 01");
+    EXPECT_EQ(history.Line(0),
+              "19:59:59.500  发送  6 字节  地址 1：写寄存器 0x0004 = 1  01 06 00 04 00 01");
     EXPECT_EQ(history.Line(1), "20:00:00.000  结果  未检查");
 }
 

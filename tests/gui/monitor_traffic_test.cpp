@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The traffic view on the fake line and the virtual clock: the round trip and what each
+// frame says on the worked frames, the whole frame in the tip, the copy and an expanded
+// line, the late reply marked where it belonged, and the flush that ends a command.
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QTest>
+#include <QTreeView>
+
+#include "monitor/MonitorViews.h"
+#include "monitor/TrafficModel.h"
+#include "monitor/TrafficView.h"
+#include "res/Texts.h"
+#include "tests/support/MonitorBench.h"
+#include "tests/support/QtTestMain.h"
+#include "tests/support/WorkedFrames.h"
+
+namespace {
+
+QString Cell(const TrafficModel& model, int row, int column, const QModelIndex& parent = {}) {
+    return model.index(row, column, parent).data().toString();
+}
+
+QStringList Row(const TrafficModel& model, int row) {
+    QStringList cells;
+    for (int column = TrafficModel::What; column < TrafficModel::ColumnCount; ++column) {
+        cells << Cell(model, row, column);
+    }
+    return cells;
+}
+
+struct TrafficBench {
+    MonitorBench bench;
+    CMeterMonitorDlg& w = bench.window;
+    TrafficBench() {
+        bench.Open(1);
+        w.Views().OpenTraffic();
+    }
+    TrafficView& View() { return *w.Views().Traffic(); }
+    const TrafficModel& Model() { return View().Model(); }
+};
+
+}  // namespace
+
+class TrafficTest : public QObject {
+    Q_OBJECT
+private slots:
+    void roundTripAndSummaryOfAPollTick();
+    void wholeFramesInTheTipTheCopyAndAnExpandedLine();
+    void lateReplyMarkedWhereItBelonged();
+    void aCommandsClosingFlushIsShown();
+};
+
+// The meter model answers one character at a time after 5 ms: the settings reply's last
+// byte comes 5 + 50 ms after the request's end, the measurement reply's 5 + 100 ms.
+void TrafficTest::roundTripAndSummaryOfAPollTick() {
+    TrafficBench t;
+    t.w.OnTimer(1);
+    const TrafficModel& model = t.Model();
+    QCOMPARE(model.rowCount(), 6);
+    QCOMPARE(model.columnCount(), int(TrafficModel::ColumnCount));
+    QCOMPARE(model.headerData(TrafficModel::RoundTrip, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QString::fromUtf8(texts::kTrafficColumnRoundTrip));
+    QCOMPARE(Row(model, 0), (QStringList{"发送", "8", "", "地址 1：读寄存器 0x0300 起 19 个",
+                                         FormatHex(WorkedBytes("poll system block")).c_str()}));
+    QCOMPARE(Row(model, 1).mid(0, 4),
+             (QStringList{"接收", "43", "55 ms", "地址 1：19 个寄存器的数据"}));
+    QCOMPARE(Row(model, 2).mid(0, 4), (QStringList{"结果", "", "", "在偏移 0 处找到应答"}));
+    QCOMPARE(Row(model, 3).mid(0, 4),
+             (QStringList{"发送", "8", "", "地址 1：读寄存器 0x0000 起 41 个"}));
+    QCOMPARE(Row(model, 4).mid(0, 4),
+             (QStringList{"接收", "87", "105 ms", "地址 1：41 个寄存器的数据"}));
+    QVERIFY(model.LineText(4).contains(
+        QStringLiteral("接收  87 字节  往返 105 ms  地址 1：41 个寄存器的数据  01 03 52 ")));
+    // The wire is as it was: two requests, each with its full wait.
+    QCOMPARE(t.bench.backend.Sent().size(), std::size_t{2});
+    QCOMPARE(t.bench.clock.GetTickCount(), 600u);
+}
+
+void TrafficTest::wholeFramesInTheTipTheCopyAndAnExpandedLine() {
+    TrafficBench t;
+    t.w.OnTimer(1);
+    const TrafficModel& model = t.Model();
+    const auto* bytes = model.History().LineBytes(4);
+    QVERIFY(bytes != nullptr && bytes->size() == 87);
+    const QString frame = QString::fromStdString(FormatHex(*bytes));
+    QCOMPARE(Cell(model, 4, TrafficModel::Frame), frame);
+    // Six rows of 16 bytes under the line; the request needs none.
+    const QModelIndex line = model.index(4, 0);
+    QCOMPARE(model.rowCount(line), 6);
+    QCOMPARE(model.rowCount(model.index(3, 0)), 0);
+    QCOMPARE(model.parent(model.index(5, 0, line)), line);
+    QCOMPARE(Cell(model, 1, TrafficModel::Bytes, line), QStringLiteral("+16"));
+    QCOMPARE(Cell(model, 5, TrafficModel::Frame, line),
+             QString::fromStdString(FormatHex(Bytes(bytes->begin() + 80, bytes->end()))));
+    QString rows;
+    for (int row = 0; row < 6; ++row) {
+        rows += Cell(model, row, TrafficModel::Frame, line) + QLatin1Char(' ');
+    }
+    QCOMPARE(rows.trimmed(), frame);
+    // The tip: the line, then the frame a row of bytes at a time.
+    const QString tip = model.index(4, TrafficModel::Frame).data(Qt::ToolTipRole).toString();
+    QCOMPARE(tip.count(QLatin1Char('\n')), 6);
+    QVERIFY(tip.endsWith(Cell(model, 5, TrafficModel::Frame, line)));
+
+    QTreeView* tree = t.View().findChild<QTreeView*>(QStringLiteral("trafficList"));
+    QVERIFY(tree != nullptr);
+    t.View().show();
+    QVERIFY(!tree->isExpanded(line));
+    tree->expand(line);
+    QVERIFY(tree->isExpanded(line));
+    // A row of the expanded frame copies as its whole line.
+    tree->selectionModel()->select(model.index(2, 0, line),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    t.View().Copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), model.LineText(4) + QLatin1Char('\n'));
+    QVERIFY(model.LineText(4).endsWith(frame));
+    // Older lines going keep an expanded line's rows with it.
+    for (int tick = 0; tick < 3; ++tick) {
+        t.w.OnTimer(1);
+    }
+    QCOMPARE(model.rowCount(tree->model()->index(4, 0)), 6);
+}
+
+void TrafficTest::lateReplyMarkedWhereItBelonged() {
+    TrafficBench t;
+    UseMeter(t.bench.backend, nullptr);
+    t.bench.backend.ScriptReply(ReadReply(1, SystemData({})), 350);
+    t.bench.backend.ScriptReply({});
+    t.w.OnTimer(1);
+    const TrafficModel& model = t.Model();
+    QCOMPARE(model.rowCount(), 6);
+    QCOMPARE(Cell(model, 2, TrafficModel::Summary),
+             QStringLiteral("无应答（迟到，在下一次接收中找到）"));
+    QCOMPARE(Cell(model, 4, TrafficModel::Summary), QStringLiteral("地址 1：19 个寄存器的数据"));
+    QCOMPARE(Cell(model, 5, TrafficModel::Summary),
+             QStringLiteral("仪表应答太慢（应答在 300 ms 的等待之后才到）"));
+}
+
+// The flush that ends a command goes through the link: the view shows what it threw away,
+// here the confirmation of a write that came after its wait.
+void TrafficTest::aCommandsClosingFlushIsShown() {
+    TrafficBench t;
+    UseMeter(t.bench.backend, nullptr);
+    const Bytes confirmation = WorkedBytes("PT 100 confirmed");
+    t.bench.backend.ScriptReply(confirmation, 400);
+    const Bytes request = WorkedBytes("PT 100");
+    ExchangeRequest write;
+    write.frame = request;
+    write.options.function = 0x10;
+    write.options.address = 1;
+    write.options.replyLength = kWriteReplyLength;
+    QVERIFY(!t.w.Exchange(write).result.Found());
+    t.bench.clock.Advance(200);
+    QCOMPARE(t.w.FlushInput(), std::nullopt);
+    const TrafficModel& model = t.Model();
+    QCOMPARE(model.rowCount(), 4);
+    QCOMPARE(Cell(model, 2, TrafficModel::Summary),
+             QStringLiteral("无应答（迟到，被下一次清空丢弃）"));
+    QCOMPARE(Row(model, 3), (QStringList{"丢弃", "8", "", "地址 1：确认寄存器 0x000E 起 2 个",
+                                         FormatHex(confirmation).c_str()}));
+    QCOMPARE(t.bench.backend.BytesWaiting(), std::size_t{0});
+    // A flush with nothing to throw away adds no line.
+    QCOMPARE(t.w.FlushInput(), std::nullopt);
+    QCOMPARE(model.rowCount(), 4);
+}
+
+MM_QTEST_MAIN(TrafficTest, Language::Chinese)
+#include "monitor_traffic_test.moc"
