@@ -291,11 +291,12 @@ inline constexpr const char* kStripScanning = QT_TRANSLATE_NOOP("Texts", "正在
 // %d is the address that answered.
 inline constexpr const char* kStripFound = QT_TRANSLATE_NOOP("Texts", "在地址 %d 找到仪表");
 // After a pass over every address without an answer: the baud rate, the parity words, and
-// what to try (kAdviceSilentPass; the commissioning sweep, once there, is named in it too).
+// what to try (kAdviceSilentPass), the search over every line setting among it.
 inline constexpr const char* kStripSilentPass =
     QT_TRANSLATE_NOOP("Texts", "在 %d bps、%s下没有地址应答：%s");
 inline constexpr const char* kAdviceSilentPass = QT_TRANSLATE_NOOP(
-    "Texts", "请检查接线和仪表电源；仪表若是其他波特率或校验位，请用“设置 → 仅更改本机串口”换用");
+    "Texts",
+    "请检查接线和仪表电源；仪表若是其他波特率或校验位，请用“设置 → 寻找仪表”查找，或用“设置 → 仅更改本机串口”换用");
 inline constexpr const char* kMenuResetCounts = QT_TRANSLATE_NOOP("Texts", "计数清零(&R)");
 inline constexpr const char* kLampGood =
     QT_TRANSLATE_NOOP("Texts", "通讯正常：上一次轮询收到了测量数据");

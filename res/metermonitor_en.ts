@@ -1392,8 +1392,8 @@ Status strip: the lamp is green when the last poll received measurements; amber 
         <translation>No address answered at %d bps, %s: %s</translation>
     </message>
     <message>
-        <source>请检查接线和仪表电源；仪表若是其他波特率或校验位，请用“设置 → 仅更改本机串口”换用</source>
-        <translation>check the wiring and the meter&apos;s power; if the meter uses another baud rate or parity, switch to it with &quot;Settings → This computer&apos;s port only&quot;</translation>
+        <source>请检查接线和仪表电源；仪表若是其他波特率或校验位，请用“设置 → 寻找仪表”查找，或用“设置 → 仅更改本机串口”换用</source>
+        <translation>check the wiring and the meter&apos;s power; if the meter uses another baud rate or parity, look for it with &quot;Settings → Find the meter&quot;, or switch to it with &quot;Settings → This computer&apos;s port only&quot;</translation>
     </message>
     <message>
         <source>计数清零(&amp;R)</source>

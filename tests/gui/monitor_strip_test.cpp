@@ -137,7 +137,7 @@ void StripTest::aPassWithoutAnAnswerNamesThisComputersPort() {
     Tick(w, 2);  // address 0 ends the pass
     const QString silent = QStringLiteral(
         "在 19200 bps、偶校验下没有地址应答：请检查接线和仪表电源；仪表若是其他波特率或校验位，"
-        "请用“设置 → 仅更改本机串口”换用");
+        "请用“设置 → 寻找仪表”查找，或用“设置 → 仅更改本机串口”换用");
     QCOMPARE(StripText(w, "statusReason"), silent);
     QCOMPARE(StripText(w, "statusProbes"), QStringLiteral("已搜索 255 个地址"));
     // The scan goes on as ever, the message with it, until it is stopped.

@@ -116,7 +116,7 @@ TEST(LinkStatus, LampStalenessAndReason) {
          Lamp::Off,
          true,
          "在 9600 bps、无校验下没有地址应答：请检查接线和仪表电源；仪表若是其他波特率或校验位，"
-         "请用“设置 → 仅更改本机串口”换用"},
+         "请用“设置 → 寻找仪表”查找，或用“设置 → 仅更改本机串口”换用"},
         // What the scan found stays until polling starts.
         {"found", {S::Scan, S::Probe, S::Found}, Lamp::Off, true, "在地址 17 找到仪表"},
         {"found, then polled", {S::Scan, S::Found, S::Run}, Lamp::Off, true, "等待应答"},
