@@ -29,6 +29,7 @@ enum class Opt {
     To,
     Bauds,
     Parities,
+    First,
     Help,
     Version,
 };
@@ -55,6 +56,7 @@ constexpr OptionSpec kOptions[] = {
     {"--to", Opt::To, true},
     {"--bauds", Opt::Bauds, true},
     {"--parities", Opt::Parities, true},
+    {"--first", Opt::First, false},
     {"--help", Opt::Help, false},
     {"-h", Opt::Help, false},
     {"--version", Opt::Version, false},
@@ -92,6 +94,7 @@ bool OptionFits(Opt option, Command command) {
         case Opt::To:
         case Opt::Bauds:
         case Opt::Parities:
+        case Opt::First:
             return command == Command::Scan;
         default:
             return true;
@@ -308,6 +311,9 @@ std::string TakeOption(Opt id, std::string_view name, const std::string& value, 
         }
         case Opt::Yes:
             o.yes = true;
+            return {};
+        case Opt::First:
+            o.first = true;
             return {};
         case Opt::Help:
         case Opt::Version:
@@ -551,8 +557,11 @@ Commands:
   watch --interval MS [--count N] [--output FILE] [--format csv|jsonl]
                           one timestamped record per poll until Ctrl-C or N polls;
                           FILE is appended to
-  scan [--from 1] [--to 247] [--bauds LIST|all] [--parities LIST|all]
-                          every meter that answers, with its address, baud and parity
+  scan [--from 1] [--to 247] [--bauds LIST|all] [--parities LIST|all] [--first]
+                          every meter that answers, with its address, baud and parity;
+                          line settings commonest first (9600 N, 9600 E, 19200 N,
+                          19200 E, 4800 N, ...); --first stops at the first meter;
+                          Ctrl-C stops and lists the meters found so far
   set pt N | ct N         transformer ratios, 1..64000
   set wiring MODE         0..5 or 3p4w-unbalanced, 1p2w, 3p3w-unbalanced, 3p3w-balanced,
                           1p3w, 3p4w-balanced

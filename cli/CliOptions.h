@@ -52,6 +52,7 @@ struct CliOptions {
     int to = 247;
     std::vector<int> bauds;
     std::vector<int> parities;
+    bool first = false;  // stop at the first meter that answers
 
     // set, accuracy
     SetTarget target = SetTarget::Pt;
@@ -67,7 +68,7 @@ struct CliOptions {
     // Extra attempts of a read: 1, none for scan probes (the scan would take twice as long),
     // unless given. Writes are never repeated.
     int Retries() const;
-    // The bauds and parities a scan goes through.
+    // The bauds and parities a scan goes through (in the order of core/LineSweep.h).
     std::vector<int> ScanBauds() const;
     std::vector<int> ScanParities() const;
 };

@@ -7,6 +7,7 @@
 #include "cli/CliText.h"
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
+#include "core/ExchangeWait.h"
 #include "core/ReadingFields.h"
 #include "link/CharacterTime.h"
 #include "meter/MeterMap.h"
@@ -101,8 +102,8 @@ int RunDiagnose(const CliOptions& o, MeterSession& session, const std::string& d
                                            "the echo, other programs may not)"
                                          : "";
     if (read.ok) {
-        const std::uint32_t allowed = MeterSession::FramedWaitMs(
-            timeout, ReadReplyLength(meter::kSystemRegisters), session.Baud());
+        const std::uint32_t allowed =
+            FramedWaitMs(timeout, ReadReplyLength(meter::kSystemRegisters), session.Baud());
         if (needed > allowed) {
             return Finding(meter + " answers, but only after " + std::to_string(latency) +
                            " ms, slower than the timeout of " + std::to_string(timeout) +

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/MeterSession.h"
 
+#include "core/ExchangeWait.h"
 #include "core/PortOpening.h"
 
 #include <algorithm>
@@ -36,11 +37,6 @@ std::optional<PortError> MeterSession::SetLine(int baud, int parity) {
 void MeterSession::Close() {
     m_comm.SetPortOpen(false);
     (void)m_comm.TakeError();
-}
-
-std::uint32_t MeterSession::FramedWaitMs(std::uint32_t timeoutMs, int replyLength, int baud) {
-    return std::max(timeoutMs,
-                    CharactersMs(replyLength, baud) + MeterLink::InterFrameSilenceMs(baud));
 }
 
 void MeterSession::KeepFrameGap() {

@@ -57,10 +57,6 @@ public:
     ExchangeOutcome WriteRatio(std::uint8_t address, std::uint16_t reg, std::uint16_t ratio,
                                std::uint32_t timeoutMs);
 
-    // The framed wait for a response timeout: never shorter than the reply itself takes on
-    // the wire plus the silence that ends it.
-    static std::uint32_t FramedWaitMs(std::uint32_t timeoutMs, int replyLength, int baud);
-
 private:
     ExchangeOutcome Exchange(std::int16_t length, std::uint8_t function, std::uint8_t address,
                              std::int16_t replyLength, std::uint32_t timeoutMs);

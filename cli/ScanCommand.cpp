@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// scan: the one-register probe of the settings block at every address, baud and parity asked.
+// scan: the one-register probe of the settings block at every address and line setting asked,
+// the line settings commonest first (core/LineSweep.h).
 
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
 #include "cli/OutputRows.h"
+#include "cli/StopSignal.h"
+#include "core/LineSweep.h"
 #include "core/ReadingFields.h"
 #include "meter/MeterMap.h"
 
@@ -18,18 +21,36 @@ namespace {
 
 struct FoundMeter {
     int address;
-    int baud;
-    int parity;
+    LineSetting line;
     ReplyVerdict verdict;  // None for a reply, Exception for an exception reply
 };
 
-// Progress on stderr: a bar redrawn in place on a terminal, a line per line setting elsewhere.
+// "0:42", "5:08", "1:02:03".
+std::string DurationText(std::uint64_t ms) {
+    const std::uint64_t seconds = (ms + 999) / 1000;
+    char text[32];
+    if (seconds >= 3600) {
+        std::snprintf(text, sizeof text, "%llu:%02llu:%02llu",
+                      static_cast<unsigned long long>(seconds / 3600),
+                      static_cast<unsigned long long>(seconds / 60 % 60),
+                      static_cast<unsigned long long>(seconds % 60));
+    } else {
+        std::snprintf(text, sizeof text, "%llu:%02llu",
+                      static_cast<unsigned long long>(seconds / 60),
+                      static_cast<unsigned long long>(seconds % 60));
+    }
+    return text;
+}
+
+// Progress on stderr after every probe: a bar redrawn in place on a terminal (under 80
+// columns), a line each elsewhere; the time left is that of the probes still to do, were
+// none of them answered.
 class Progress {
 public:
-    Progress(long total) : m_total(total), m_bar(isatty(STDERR_FILENO) != 0) {}
+    explicit Progress(const SweepPlan& plan) : m_plan(plan), m_bar(isatty(STDERR_FILENO) != 0) {}
 
-    void Line(int baud, int parity, int from, int to) {
-        m_line = LineText(baud, parity);
+    void Line(const LineSetting& line, int from, int to) {
+        m_line = LineText(line.baud, line.parity);
         if (!m_bar) {
             Note("scanning addresses " + std::to_string(from) + ".." + std::to_string(to) + " at " +
                  m_line);
@@ -41,87 +62,115 @@ public:
             Note("meter " + std::to_string(meter.address) + " answers at " + m_line);
         }
     }
-    void Step(int address) {
-        ++m_done;
+    // After probe `index` of the plan.
+    void Step(std::size_t index, int address) {
+        const std::string left = DurationText(m_plan.MsFrom(index + 1)) + " left";
         if (!m_bar) {
+            Note(m_line + "  address " + std::to_string(address) + "  " + left);
             return;
         }
-        constexpr int kWidth = 30;
-        const long filled = m_done * kWidth / m_total;
-        std::string bar(static_cast<std::size_t>(filled), '#');
+        constexpr std::size_t kWidth = 20;
+        const std::size_t total = m_plan.ProbeCount();
+        const std::size_t done = index + 1;
+        std::string bar(done * kWidth / total, '#');
         bar.resize(kWidth, '.');
-        std::fprintf(stderr, "\r[%s] %3ld%%  %s  address %3d  found %d ", bar.c_str(),
-                     m_done * 100 / m_total, m_line.c_str(), address, m_found);
+        char text[128];
+        const int n = std::snprintf(
+            text, sizeof text, "\r[%s] %3zu%%  %s  address %3d  found %d  %s ", bar.c_str(),
+            done * 100 / total, m_line.c_str(), address, m_found, left.c_str());
+        m_width = std::max(m_width, n > 1 ? n - 1 : 0);
+        std::fputs(text, stderr);
         std::fflush(stderr);
     }
     void Done() {
-        if (m_bar) {
-            std::fprintf(stderr, "\r%78s\r", "");
+        if (m_bar && m_width > 0) {
+            std::fprintf(stderr, "\r%*s\r", m_width, "");
             std::fflush(stderr);
         }
     }
 
 private:
-    long m_total;
-    long m_done = 0;
-    int m_found = 0;
+    const SweepPlan& m_plan;
     bool m_bar;
+    int m_found = 0;
+    int m_width = 0;
     std::string m_line;
 };
+
+Rows FoundRows(const std::vector<FoundMeter>& found) {
+    Rows rows{{"address", "baud", "parity", "answer"}, {}};
+    for (const FoundMeter& meter : found) {
+        rows.rows.push_back(
+            {{std::to_string(meter.address), true},
+             {std::to_string(meter.line.baud), true},
+             {ParityName(meter.line.parity), false},
+             {meter.verdict.reason == FailureReason::None ? "reply" : ReasonWords(meter.verdict),
+              false}});
+    }
+    return rows;
+}
 
 }  // namespace
 
 int RunScan(const CliOptions& o, MeterSession& session) {
     const std::vector<int> bauds = o.ScanBauds();
     const std::vector<int> parities = o.ScanParities();
-    Progress progress(static_cast<long>(o.to - o.from + 1) * static_cast<long>(bauds.size()) *
-                      static_cast<long>(parities.size()));
+    const SweepPlan plan(SweepLineSettings(bauds, parities), o.from, o.to, o.Timeout());
+    Progress progress(plan);
+    CatchStopSignals();
     std::vector<FoundMeter> found;
-    for (const int baud : bauds) {
-        for (const int parity : parities) {
-            if (baud != session.Baud() || parity != session.Parity()) {
-                if (const std::optional<PortError> error = session.SetLine(baud, parity)) {
+    std::optional<std::string> stoppedAt;
+    for (std::size_t index = 0; index < plan.ProbeCount(); ++index) {
+        const SweepPlan::Probe at = plan.At(index);
+        const LineSetting& line = plan.Lines()[at.line];
+        if (at.address == o.from) {
+            if (line.baud != session.Baud() || line.parity != session.Parity()) {
+                if (const std::optional<PortError> error =
+                        session.SetLine(line.baud, line.parity)) {
                     progress.Done();
                     Note(PortErrorText(*error, MeterctlPortWords));
                     return kExitPort;
                 }
             }
-            progress.Line(baud, parity, o.from, o.to);
-            for (int address = o.from; address <= o.to; ++address) {
-                const ExchangeOutcome probe =
-                    session.Read(static_cast<std::uint8_t>(address), meter::kSystemBlock,
-                                 meter::kProbeRegisters, o.Timeout(), o.Retries());
-                if (probe.portError) {
-                    progress.Done();
-                    Note(PortErrorText(*probe.portError, MeterctlPortWords));
-                    return kExitPort;
-                }
-                // A meter that refuses the probe with an exception is a meter all the same.
-                if (probe.ok || probe.verdict.reason == FailureReason::Exception) {
-                    found.push_back({address, baud, parity,
-                                     probe.ok ? ReplyVerdict{FailureReason::None} : probe.verdict});
-                    progress.Found(found.back());
-                }
-                progress.Step(address);
-            }
+            progress.Line(line, o.from, o.to);
+        }
+        const ExchangeOutcome probe =
+            session.Read(static_cast<std::uint8_t>(at.address), meter::kSystemBlock,
+                         meter::kProbeRegisters, o.Timeout(), o.Retries());
+        if (probe.portError) {
+            progress.Done();
+            Note(PortErrorText(*probe.portError, MeterctlPortWords));
+            return kExitPort;
+        }
+        // A meter that refuses the probe with an exception is a meter all the same.
+        if (probe.ok || probe.verdict.reason == FailureReason::Exception) {
+            found.push_back(
+                {at.address, line, probe.ok ? ReplyVerdict{FailureReason::None} : probe.verdict});
+            progress.Found(found.back());
+        }
+        progress.Step(index, at.address);
+        if (o.first && !found.empty()) {
+            break;
+        }
+        if (StopAsked()) {
+            stoppedAt = LineText(line.baud, line.parity) + " address " + std::to_string(at.address);
+            break;
         }
     }
     progress.Done();
-    Rows rows{{"address", "baud", "parity", "answer"}, {}};
-    for (const FoundMeter& meter : found) {
-        rows.rows.push_back(
-            {{std::to_string(meter.address), true},
-             {std::to_string(meter.baud), true},
-             {ParityName(meter.parity), false},
-             {meter.verdict.reason == FailureReason::None ? "reply" : ReasonWords(meter.verdict),
-              false}});
+    if (stoppedAt) {
+        Note(
+            "scan stopped after " + *stoppedAt + "; " +
+            (found.empty() ? std::string("no meter answered so far") : "the meters found so far:"));
     }
     if (!found.empty() || o.format != OutputFormat::Table) {
-        Out(FormatRows(rows, o.format));
+        Out(FormatRows(FoundRows(found), o.format));
     }
     if (found.empty()) {
-        Note("no meter answered at addresses " + std::to_string(o.from) + ".." +
-             std::to_string(o.to));
+        if (!stoppedAt) {
+            Note("no meter answered at addresses " + std::to_string(o.from) + ".." +
+                 std::to_string(o.to));
+        }
         return kExitFailed;
     }
     return kExitOk;

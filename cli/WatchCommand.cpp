@@ -2,20 +2,18 @@
 // watch: one record per poll, each written whole with a single write, until Ctrl-C or --count.
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstring>
-#include <ctime>
 
 #include "cli/CliText.h"
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
 #include "cli/MeterReading.h"
+#include "cli/StopSignal.h"
 #include "format/Time.h"
 #include "meter/MeterMap.h"
 
@@ -24,38 +22,6 @@ namespace cli {
 namespace {
 
 using std::chrono::steady_clock;
-
-volatile std::sig_atomic_t g_stop = 0;
-
-// The first Ctrl-C ends the run after the current poll; a second one ends it at once.
-extern "C" void OnStopSignal(int) {
-    if (g_stop != 0) {
-        _exit(130);
-    }
-    g_stop = 1;
-}
-
-void CatchStopSignals() {
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no restart: a signal cuts a sleep short
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
-// Sleeps until `until` or a stop signal.
-void SleepUntil(steady_clock::time_point until) {
-    while (g_stop == 0) {
-        const auto left = until - steady_clock::now();
-        if (left <= steady_clock::duration::zero()) {
-            return;
-        }
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-        timespec pause{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-        nanosleep(&pause, nullptr);
-    }
-}
 
 // The whole record in one write, so a kill leaves whole records only.
 bool WriteRecord(int fd, const std::string& record) {
@@ -90,9 +56,9 @@ bool Reopen(MeterSession& session) {
     const int baud = session.Baud();
     const int parity = session.Parity();
     session.Close();
-    while (g_stop == 0) {
+    while (!StopAsked()) {
         SleepUntil(steady_clock::now() + std::chrono::seconds(1));
-        if (g_stop == 0 && !session.Open(device, baud, parity)) {
+        if (!StopAsked() && !session.Open(device, baud, parity)) {
             Note(device + " is back");
             return true;
         }
@@ -120,7 +86,7 @@ int RunWatch(const CliOptions& o, MeterSession& session) {
     long long polls = 0;
     long long failures = 0;
     auto next = steady_clock::now();
-    while (!writeFailed && g_stop == 0 && (!o.count || polls < *o.count)) {
+    while (!writeFailed && !StopAsked() && (!o.count || polls < *o.count)) {
         const auto when = std::chrono::system_clock::now();
         const WatchPoll poll = PollOnce(o, session);
         ++polls;

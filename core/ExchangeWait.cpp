@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/MeterLink.h"
 #include "link/CharacterTime.h"
 
 namespace {
@@ -19,4 +20,9 @@ std::uint32_t ExchangeWaitMs(std::uint32_t requiredMs, int requestChars, int rep
     }
     const std::uint64_t lineMs = CharactersMs(chars, baud) + kTurnaroundMs;
     return static_cast<std::uint32_t>(std::max<std::uint64_t>(requiredMs, lineMs));
+}
+
+std::uint32_t FramedWaitMs(std::uint32_t timeoutMs, int replyLength, int baud) {
+    return std::max(timeoutMs,
+                    CharactersMs(replyLength, baud) + MeterLink::InterFrameSilenceMs(baud));
 }

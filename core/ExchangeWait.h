@@ -8,3 +8,8 @@
 // character). The wait is then that wire time plus 50 ms for the meter's turnaround, rounded
 // up to the millisecond, and never shorter than the required wait.
 std::uint32_t ExchangeWaitMs(std::uint32_t requiredMs, int requestChars, int replyChars, int baud);
+
+// The framed mode's wait for a reply of `replyLength` bytes after the request has left: the
+// response timeout, never shorter than the reply itself takes on the wire plus the silence
+// that ends it.
+std::uint32_t FramedWaitMs(std::uint32_t timeoutMs, int replyLength, int baud);

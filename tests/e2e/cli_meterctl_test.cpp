@@ -349,7 +349,7 @@ TEST(CliScan, ShowsAProgressBarOnATerminal) {
     const CliRun run = MeterctlOnTerminal(On(*sim, {"scan", "--from", "1", "--to", "3"}), "");
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_NE(
-        run.out.find("\r[####################..........]  66%  9600,N,8,2  address   2  found 1"),
+        run.out.find("\r[#############.......]  66%  9600,N,8,2  address   2  found 1  0:01 left"),
         std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("address  baud  parity  answer\r\n      2  9600  none    reply\r\n"),

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/MeterSession.h"
+#include "core/ExchangeWait.h"
 #include "meter/MeterMap.h"
 #include "sim/MeterModel.h"
 #include "tests/support/FakeSerialBackend.h"
@@ -46,7 +47,7 @@ TEST(CliSessionWait, NeverShorterThanTheReplyOnTheWire) {
         {1000, 87, 9600, 1000},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(MeterSession::FramedWaitMs(row.timeout, row.replyLength, row.baud), row.wait)
+        EXPECT_EQ(FramedWaitMs(row.timeout, row.replyLength, row.baud), row.wait)
             << row.timeout << " ms, " << row.replyLength << " bytes, " << row.baud;
     }
 }
