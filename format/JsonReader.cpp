@@ -124,7 +124,7 @@ private:
             if (!Value(member, depth + 1)) {
                 return false;
             }
-            value.members.emplace_back(std::move(key), std::move(member));
+            value.members.push_back({std::move(key), std::move(member)});
             SkipBlanks();
             if (Peek() == ',') {
                 ++m_at;

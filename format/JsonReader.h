@@ -4,10 +4,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace format {
+
+struct JsonMember;
 
 // A JSON document read back (RFC 8259), for the files the programs read: the journal and
 // meterctl's jobs. Numbers are read whatever the process locale.
@@ -20,12 +21,17 @@ struct JsonValue {
     std::string text;  // a string's value; a number as it was written
     std::vector<JsonValue> items;
     // In the order written; a key given twice is kept twice, for the caller to refuse.
-    std::vector<std::pair<std::string, JsonValue>> members;
+    std::vector<JsonMember> members;
 
     // The first member of that key, or null (also when this is not an object).
     const JsonValue* Find(std::string_view key) const;
     // A number written without fraction or exponent that fits, else nullopt.
     std::optional<long long> Integer() const;
+};
+
+struct JsonMember {
+    std::string key;
+    JsonValue value;
 };
 
 struct JsonRead {

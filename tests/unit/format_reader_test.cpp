@@ -29,7 +29,7 @@ TEST(FormatJsonReader, ReadsEveryKindOfValue) {
     ASSERT_EQ(doc.type, Type::Object);
     ASSERT_EQ(doc.members.size(), 9u) << "a repeated key is kept for the caller to refuse";
     EXPECT_EQ(doc.Find("pt")->Integer(), 100) << "the first of a repeated key";
-    EXPECT_EQ(doc.members[8].second.Integer(), 7);
+    EXPECT_EQ(doc.members[8].value.Integer(), 7);
     EXPECT_DOUBLE_EQ(doc.Find("ratio")->number, -1500.0);
     EXPECT_EQ(doc.Find("ratio")->Integer(), std::nullopt) << "written with an exponent";
     EXPECT_EQ(doc.Find("zero")->Integer(), 0);
