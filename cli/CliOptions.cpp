@@ -411,6 +411,9 @@ std::string TakeArguments(const std::vector<std::string>& args, CliOptions& o) {
             }
             return {};
         case Command::Apply:
+            if (args[0].empty()) {
+                return "apply takes the name of a job file, not ''";
+            }
             o.job = args[0];
             return {};
         case Command::Regs: {

@@ -3,6 +3,9 @@
 // makes, with the frame the meter heard and the settings read around it; a journal that
 // cannot be written is said once and the writes still go out; meterctl journal prints it.
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +59,23 @@ std::vector<QString> HeardWrites(MeterSimulator& sim) {
         }
     }
     return frames;
+}
+
+// A folder nobody may write into: its mode for a user, the immutable flag for root (whom
+// the mode does not stop).
+bool ReadOnly(const std::string& folder, bool on) {
+    if (geteuid() != 0) {
+        return chmod(folder.c_str(), on ? 0555 : 0755) == 0;
+    }
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0) {
+        close(fd);
+    }
+    return done;
 }
 
 class CliJournal : public ::testing::Test {
@@ -151,16 +171,17 @@ TEST_F(CliJournal, AJournalThatCannotBeWrittenIsSaidOnce) {
     std::ofstream(file) << "in the way";
     const std::string readOnly = base + "/read-only";
     std::filesystem::create_directories(readOnly);
-    chmod(readOnly.c_str(), 0555);
     struct Row {
         const char* name;
         std::string dataHome;
         const char* cause;
     };
     std::vector<Row> rows = {{"a file where the folder should be", file, "Not a directory"}};
-    // Root writes into any folder, whatever its mode.
-    if (geteuid() != 0) {
-        rows.push_back({"a read-only folder", readOnly, "Permission denied"});
+    if (ReadOnly(readOnly, true)) {
+        rows.push_back({"a read-only folder", readOnly,
+                        geteuid() == 0 ? "Operation not permitted" : "Permission denied"});
+    } else {
+        ADD_FAILURE() << "cannot make " << readOnly << " read-only here";
     }
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -178,7 +199,7 @@ TEST_F(CliJournal, AJournalThatCannotBeWrittenIsSaidOnce) {
         EXPECT_EQ(HeardWrites(*sim).size(), 4u);
         sim->WithModel([](MeterModel& m) { EXPECT_LT(m.Energy(0), 10u); });
     }
-    chmod(readOnly.c_str(), 0755);
+    ReadOnly(readOnly, false);
     std::filesystem::remove_all(base);
 }
 

@@ -20,15 +20,16 @@
 // meterctl's journal goes to a folder of the test's own, never the user's: XDG_DATA_HOME is
 // set before any test starts a process.
 inline const std::string& JournalHome() {
-    static const std::string home = [] {
+    // Never destroyed: the exit handler that removes the folder runs after static destructors.
+    static const std::string* const home = [] {
         const char* tmp = std::getenv("TMPDIR");
-        std::string path = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") +
-                           "/meterctl-test-data-" + std::to_string(getpid());
-        setenv("XDG_DATA_HOME", path.c_str(), 1);
+        auto* path = new std::string(std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") +
+                                     "/meterctl-test-data-" + std::to_string(getpid()));
+        setenv("XDG_DATA_HOME", path->c_str(), 1);
         std::atexit([] { std::filesystem::remove_all(JournalHome()); });
         return path;
     }();
-    return home;
+    return *home;
 }
 inline const std::string kJournalHome = JournalHome();
 

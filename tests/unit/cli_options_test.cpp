@@ -225,6 +225,7 @@ TEST(CliOptions, BadFormsNameWhatIsWrong) {
         {{"journal", "--since", "2025-02-30"}, "--since takes an ISO 8601 date or time"},
         {{"journal", "--format", "jsonl"}, "journal writes table, json or csv"},
         {{"apply"}, "apply takes 1 argument, not 0"},
+        {{"apply", ""}, "apply takes the name of a job file"},
         {{"apply", "job.json", "--format", "json"}, "apply writes a table only"},
         {{"set", "pt", "5", "--save"}, "--save is not an option of set"},
     };
