@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,11 +16,9 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/BenchProcess.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kBaud = 9600;
 constexpr double kTurnaroundMs = 5.0;  // metersim's default
@@ -31,46 +28,6 @@ constexpr double kTurnaroundMs = 5.0;  // metersim's default
 double WireLimitMs(int requestBytes, int replyBytes) {
     const double charMs = 11000.0 / kBaud;
     return (requestBytes + replyBytes) * charMs + kTurnaroundMs + 3.5 * charMs;
-}
-
-// Runs a program to its end, its output into `out` (when given) or /dev/null.
-double RunMs(const std::vector<std::string>& args, std::string* out = nullptr) {
-    int pipeFds[2] = {-1, -1};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (out != nullptr && pipe(pipeFds) == 0) {
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    }
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
-    const auto start = Clock::now();
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (pipeFds[1] >= 0) {
-        close(pipeFds[1]);
-    }
-    if (rc != 0) {
-        return -1.0;
-    }
-    if (out != nullptr && pipeFds[0] >= 0) {
-        char buffer[65536];
-        ssize_t n;
-        while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
-            out->append(buffer, static_cast<std::size_t>(n));
-        }
-        close(pipeFds[0]);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 double Median(std::vector<double> values) {

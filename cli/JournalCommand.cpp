@@ -132,10 +132,11 @@ int RunJournal(const CliOptions& o) {
         Note("cannot read the journal " + path + ": " + std::strerror(contents.error));
         return kExitFailed;
     }
-    if (contents.unreadable > 0) {
-        Note(std::to_string(contents.unreadable) + " line" +
-             (contents.unreadable == 1 ? " of " : "s of ") + path +
-             (contents.unreadable == 1 ? " is" : " are") + " not journal lines and left out");
+    if (contents.unreadable == 1) {
+        Note("1 line of " + path + " is not a journal line and is left out");
+    } else if (contents.unreadable > 1) {
+        Note(std::to_string(contents.unreadable) + " lines of " + path +
+             " are not journal lines and are left out");
     }
     std::vector<const JournalEntry*> shown;
     for (const JournalEntry& entry : contents.entries) {

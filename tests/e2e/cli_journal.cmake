@@ -2,7 +2,7 @@
 # them; the journal goes to a folder of each test's own.
 foreach(name cli_journal_test cli_apply_test)
     add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
-    target_link_libraries(${name} PRIVATE mm_sim mm_format Qt6::Core GTest::gtest
+    target_link_libraries(${name} PRIVATE mm_sim mm_core mm_format Qt6::Core GTest::gtest
         GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE METERCTL_PATH="$<TARGET_FILE:meterctl>")
     add_dependencies(${name} meterctl)

@@ -19,9 +19,11 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "core/Journal.h"
 #include "format/Hex.h"
 #include "link/ModbusFrames.h"
 #include "sim/MeterSimulator.h"
@@ -38,7 +40,7 @@ std::unique_ptr<MeterSimulator> StartMeter(MeterIdentity identity = {}) {
     return sim;
 }
 
-std::vector<QJsonObject> Journal() {
+std::vector<QJsonObject> JournalObjects() {
     std::vector<QJsonObject> lines;
     std::ifstream in(JournalFile());
     for (std::string line; std::getline(in, line);) {
@@ -117,7 +119,7 @@ TEST_F(CliJournal, EveryWriteWithTheSettingsAroundIt) {
         args.insert(args.end(), {"--port", sim->DevicePath()});
         const CliRun run = Meterctl(args);
         ASSERT_EQ(run.status, 0) << run.err;
-        const std::vector<QJsonObject> lines = Journal();
+        const std::vector<QJsonObject> lines = JournalObjects();
         const std::vector<QString> frames = HeardWrites(*sim);
         ASSERT_EQ(static_cast<int>(lines.size()), row.lines);
         ASSERT_EQ(frames.size(), lines.size());
@@ -154,7 +156,7 @@ TEST_F(CliJournal, AnUnconfirmedWriteSaysWhy) {
     sim->SetFaultAtWrite(SimFault::BadCrc, 1);
     const CliRun run = Meterctl({"set", "address", "9", "--port", sim->DevicePath()});
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<QJsonObject> lines = Journal();
+    const std::vector<QJsonObject> lines = JournalObjects();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_FALSE(lines[0]["confirmed"].toBool(true));
     EXPECT_EQ(lines[0]["reason"].toString(), "bad_crc");
@@ -221,7 +223,7 @@ TEST_F(CliJournal, TheJournalCommandPrintsIt) {
     const QJsonArray all = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).array();
     ASSERT_EQ(all.size(), 2);
     EXPECT_EQ(all[1].toObject()["value"].toInt(), 200);
-    const QJsonArray stored = QJsonArray({Journal()[0], Journal()[1]});
+    const QJsonArray stored = QJsonArray({JournalObjects()[0], JournalObjects()[1]});
     EXPECT_EQ(all, stored) << "the lines as stored";
 
     const CliRun csv = Meterctl({"journal", "--format", "csv"});
@@ -240,6 +242,30 @@ TEST_F(CliJournal, TheJournalCommandPrintsIt) {
                   row.lines)
             << row.since;
     }
+    // The window's second lines, and a line that is not the journal's.
+    const std::string firstId = all[0].toObject()["id"].toString().toStdString();
+    {
+        Journal window(JournalFile(), "metermonitor");
+        meter::SettingsBlock after;
+        after.address = 1;
+        after.pt = 200;
+        ASSERT_EQ(window.AppendFollowUp(firstId, {std::chrono::system_clock::now(), after}).error,
+                  0);
+        ASSERT_EQ(window.AppendFollowUp(firstId, {std::chrono::system_clock::now(), {}}).error, 0);
+    }
+    std::ofstream(JournalFile(), std::ios::app) << "not a journal line\n";
+    const CliRun followed = Meterctl({"journal"});
+    EXPECT_TRUE(std::regex_search(
+        followed.out, std::regex("  metermonitor +after " + firstId + "  confirmed by a poll  ")))
+        << followed.out;
+    EXPECT_NE(followed.out.find("after " + firstId + "  not confirmed by a poll  "),
+              std::string::npos)
+        << followed.out;
+    EXPECT_NE(
+        followed.err.find("1 line of " + JournalFile() + " is not a journal line and is left out"),
+        std::string::npos)
+        << followed.err;
+
     const CliRun later = Meterctl({"journal", "--since", "2999-01-01"});
     EXPECT_EQ(later.out, "");
     EXPECT_NE(later.err.find("no writes in the journal since the time given"), std::string::npos);
