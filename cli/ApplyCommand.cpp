@@ -19,6 +19,7 @@
 #include "cli/MeterReading.h"
 #include "cli/OutputRows.h"
 #include "cli/SettingWrite.h"
+#include "core/ReadingFields.h"
 
 namespace cli {
 
@@ -153,6 +154,12 @@ int RunApply(const CliOptions& o, MeterSession& session, Journal& journal, const
         }
         Note("apply stopped; written and proved: " + Names(todo, 0, i) +
              "; not written: " + Names(todo, i + 1, todo.size()));
+        if (proof.after) {
+            Note("once the cause is fixed, meterctl apply " + o.job + " --address " +
+                 std::to_string(proof.at.address) + " --baud " + std::to_string(proof.at.baud) +
+                 " --parity " + ParityName(proof.at.parity) +
+                 " writes the rest (the meter answers there now)");
+        }
         return status;
     }
     Out(MeterAt(session, place.address) + " now holds\n" + SettingsTable(held));

@@ -62,7 +62,8 @@ void CommandJournal::Put(JournalWrite write) {
         Note("the journal " +
              (m_journal.Path().empty() ? std::string("(no home folder)") : m_journal.Path()) +
              " cannot be written (" + std::strerror(appended.error) +
-             "); the writes to the meter go ahead without a record");
+             "); the writes to the meter go ahead without a record (make its folder "
+             "writable, or set XDG_DATA_HOME to a folder that is)");
     }
 }
 

@@ -159,6 +159,7 @@ TEST_F(CliApply, ASettingThatDoesNotTakeStopsTheJob) {
         const char* job;
         const char* err;
         const char* stopped;
+        const char* rest;  // where the meter answers when the job stops
         int journalLines;
         MeterIdentity after;
         unsigned pt;
@@ -170,6 +171,7 @@ TEST_F(CliApply, ASettingThatDoesNotTakeStopsTheJob) {
          R"({"pt": 100, "ct": 50, "wiring": 2})",
          "the CT did not take: the meter refused the CT: exception 4 (server device failure)",
          "apply stopped; written and proved: PT; not written: wiring",
+         "1 --baud 9600 --parity none",
          2,
          {1, 9600, 0},
          100,
@@ -181,6 +183,7 @@ TEST_F(CliApply, ASettingThatDoesNotTakeStopsTheJob) {
          "the parity did not take: the meter still answers at the old address 7, 9600,N,8,2: "
          "the change was not taken",
          "apply stopped; written and proved: address; not written: baud rate",
+         "7 --baud 9600 --parity none",
          2,
          {7, 9600, 0},
          1,
@@ -197,6 +200,10 @@ TEST_F(CliApply, ASettingThatDoesNotTakeStopsTheJob) {
         EXPECT_EQ(run.status, 5) << run.err;
         EXPECT_NE(run.err.find(row.err), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(row.stopped), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("once the cause is fixed, meterctl apply " + job + " --address " +
+                               row.rest + " writes the rest (the meter answers there now)"),
+                  std::string::npos)
+            << run.err;
         const MeterIdentity now = sim->Identity();
         EXPECT_EQ(now.address, row.after.address);
         EXPECT_EQ(now.parity, row.after.parity);

@@ -194,7 +194,9 @@ TEST_F(CliJournal, AJournalThatCannotBeWrittenIsSaidOnce) {
         EXPECT_EQ(run.status, 0) << run.err;
         const std::string said = "meterctl: the journal " + row.dataHome +
                                  "/metermonitor/journal.jsonl cannot be written (" + row.cause +
-                                 "); the writes to the meter go ahead without a record\n";
+                                 "); the writes to the meter go ahead without a record (make its "
+                                 "folder writable, or set "
+                                 "XDG_DATA_HOME to a folder that is)\n";
         const std::size_t at = run.err.find(said);
         EXPECT_NE(at, std::string::npos) << run.err;
         EXPECT_EQ(run.err.find(said, at + 1), std::string::npos) << "said once";
