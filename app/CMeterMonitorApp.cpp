@@ -10,6 +10,7 @@
 
 #include "app/CCommSettingsDlg.h"
 #include "app/CommandLineHelp.h"
+#include "app/MainWindowWiring.h"
 #include "link/CFormat.h"
 #include "link/Clock.h"
 #include "link/PortNames.h"
@@ -280,6 +281,7 @@ bool CMeterMonitorApp::InitInstance() {
     }
 
     CMeterMonitorDlg mainDlg(*m_backend, *m_clock, m_lineMode);
+    WireMainWindow(mainDlg);
     // Each port the window opens is the one to offer next time; the built-in meter's
     // pseudo-terminal is gone when the run ends, so it is not kept.
     if (!m_simulator) {

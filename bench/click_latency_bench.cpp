@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/MainWindowWiring.h"
 #include "link/Clock.h"
 #include "link/PosixSerialPort.h"
 #include "monitor/CMeterMonitorDlg.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
     PosixSerialPort port;
     SteadyClock clock;
     TimedWindow window(port, clock);
+    WireMainWindow(window);
     window.m_strCommPath = QString::fromStdString(sim.DevicePath());
     window.m_bySlaveAddr = 1;
     window.OnInitDialog();

@@ -5,15 +5,22 @@
 // one its request and reply); the worst case over all fifteen line settings and 247
 // addresses, and a scan of 1..247 at each rate, computed. Prints; asserts nothing.
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "bench/BenchProcess.h"
 #include "core/LineSweep.h"
 #include "link/CharacterTime.h"
 #include "meter/MeterMap.h"
 #include "tests/support/MetersimProcess.h"
+
+extern char** environ;
 
 namespace {
 
@@ -25,6 +32,43 @@ constexpr int kReplyChars = 7;
 
 double WireMs(int characters, int baud) {
     return static_cast<double>(characters) * static_cast<double>(kBitsPerCharacter) * 1000.0 / baud;
+}
+
+// Runs meterctl to its end; its standard output into `out`, its standard error dropped.
+double RunMs(const std::vector<std::string>& args, std::string* out) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return -1.0;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        return -1.0;
+    }
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) {
+        out->append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
 // The floor of a search that finds the meter at `line`, `address`: every probe before it

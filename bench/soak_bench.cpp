@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "app/MainWindowWiring.h"
 #include "monitor/CMeterMonitorDlg.h"
 #include "monitor/MonitorViews.h"
 #include "monitor/TrafficModel.h"
@@ -52,6 +53,7 @@ Soak Run(bool observed) {
     MeterModel meter;
     UseMeter(line, &meter);
     CMeterMonitorDlg window(line, clock);
+    WireMainWindow(window);
     window.OnInitDialog();
     window.SetDlgItemText(IDC_SLAVE_ADDR, QStringLiteral("1"));
     window.UpdateData(true, false);

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 
+#include "app/MainWindowWiring.h"
 #include "monitor/CMeterMonitorDlg.h"
 #include "monitor/MonitorViews.h"
 #include "monitor/TrafficView.h"
@@ -23,6 +24,7 @@ void BM_PollTick(benchmark::State& state) {
     MeterModel meter(MeterIdentity{1, 9600, 0});
     UseMeter(backend, &meter);
     CMeterMonitorDlg window(backend, clock);
+    WireMainWindow(window);
     window.m_bySlaveAddr = 1;
     window.OnInitDialog();
     const auto view = static_cast<View>(state.range(0));

@@ -38,7 +38,12 @@ std::string FormatRows(const Rows& rows, OutputFormat format) {
         out += "\n";
         for (const std::vector<Cell>& row : rows.rows) {
             for (std::size_t c = 0; c < row.size(); ++c) {
-                out += (c == 0 ? "" : ",") + format::CsvField(row[c].text);
+                // Appended piece by piece: GCC 12 sees a false overlap in "literal + string"
+                // (-Wrestrict).
+                if (c != 0) {
+                    out += ',';
+                }
+                out += format::CsvField(row[c].text);
             }
             out += "\n";
         }

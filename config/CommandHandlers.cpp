@@ -3,7 +3,8 @@
 // (timer 1) while it talks to the meter and starts it again on every way out; the address
 // scan (timer 2) is never touched.
 
-#include "app/CCommSettingsDlg.h"
+#include <optional>
+
 #include "config/CMeterSettingsDlg.h"
 #include "config/CSlaveAddressDlg.h"
 #include "core/ExchangeWait.h"
@@ -120,15 +121,21 @@ void ShowSlaveAddress(CMeterMonitorDlg& w) {
     w.SetDlgItemText(IDC_SLAVE_ADDR, QString::fromStdString(CFormat("%d", w.m_bySlaveAddr)));
 }
 
+// Dialog 130 preset with the window's port; nothing when cancelled or never wired.
+std::optional<PortChoice> ChoosePort(CMeterMonitorDlg& w, const QString& caption = QString()) {
+    if (!w.m_portDialog) {
+        return std::nullopt;
+    }
+    return w.m_portDialog(&w, w.CurrentPort(), caption);
+}
+
 }  // namespace
 
 void CMeterMonitorDlg::OnCommSettings() {
     KillTimer(1);
     PortErrorGate gate(*this);
-    CCommSettingsDlg dlg(this);
-    dlg.SetChoice(CurrentPort());
-    if (dlg.DoModal() == IDOK) {
-        const PortChoice chosen = dlg.Choice();
+    if (const std::optional<PortChoice> picked = ChoosePort(*this)) {
+        const PortChoice chosen = *picked;
         // Both writes go out at the host's old settings; the host follows only afterwards.
         PortChoice next = CurrentPort();
         if (chosen.baud != m_nBaudRate) {
@@ -163,12 +170,9 @@ void CMeterMonitorDlg::OnCommSettings() {
 void CMeterMonitorDlg::OnLocalPortSettings() {
     KillTimer(1);
     PortErrorGate gate(*this);
-    CCommSettingsDlg dlg(this);
-    dlg.setWindowTitle(Tr(texts::kLocalPortOnly));
-    dlg.SetChoice(CurrentPort());
-    if (dlg.DoModal() == IDOK) {
+    if (const std::optional<PortChoice> picked = ChoosePort(*this, Tr(texts::kLocalPortOnly))) {
         // Nothing goes to the meter: the host follows a meter already at other settings.
-        TakePort(dlg.Choice());
+        TakePort(*picked);
         if (!ReopenTakenPort()) {
             return;
         }

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cstdlib>
 
+#include "app/MainWindowWiring.h"
 #include "fuzz/FuzzSeeds.h"
 #include "monitor/CMeterMonitorDlg.h"
 #include "res/resource.h"
@@ -75,7 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // to its start-up state for every input: counters, buffers, port and line settings.
     static VirtualClock clock;
     static FakeSerialBackend line(clock);
-    static CMeterMonitorDlg& w = *new CMeterMonitorDlg(line, clock);
+    static CMeterMonitorDlg& w = []() -> CMeterMonitorDlg& {
+        auto* window = new CMeterMonitorDlg(line, clock);
+        WireMainWindow(*window);
+        return *window;
+    }();
     clock.Set(0);
     line.SetResponder([&in](const std::vector<std::uint8_t>&, const LineSettings&) {
         std::vector<FakeSerialBackend::Arrival> arrivals(in.Byte() & 3);

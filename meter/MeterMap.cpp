@@ -11,8 +11,12 @@ namespace {
 constexpr int kParityOfCode[] = {0, 2, 1};
 
 constexpr WiringMode kWiringModes[] = {
-    {0, "3p4w-unbalanced"}, {1, "1p2w"}, {2, "3p3w-unbalanced"},
-    {3, "3p3w-balanced"},   {4, "1p3w"}, {5, "3p4w-balanced"},
+    {0, "3p4w-unbalanced", WiringSystem::ThreePhaseFourWire, false},
+    {1, "1p2w", WiringSystem::SinglePhaseTwoWire, false},
+    {2, "3p3w-unbalanced", WiringSystem::ThreePhaseThreeWire, false},
+    {3, "3p3w-balanced", WiringSystem::ThreePhaseThreeWire, true},
+    {4, "1p3w", WiringSystem::SinglePhaseThreeWire, false},
+    {5, "3p4w-balanced", WiringSystem::ThreePhaseFourWire, true},
 };
 
 }  // namespace
@@ -57,6 +61,15 @@ std::optional<std::uint8_t> WiringCodeOfName(std::string_view name) {
     for (const WiringMode& mode : kWiringModes) {
         if (mode.name == name) {
             return mode.code;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<WiringMode> WiringModeOfCode(std::uint8_t code) {
+    for (const WiringMode& mode : kWiringModes) {
+        if (mode.code == code) {
+            return mode;
         }
     }
     return std::nullopt;

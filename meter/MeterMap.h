@@ -83,13 +83,26 @@ std::optional<int> BaudOfCode(int code);
 std::optional<std::uint16_t> ParityCode(int parity);
 std::optional<int> ParityOfCode(int code);
 
-// Wiring modes 0..5 with a short English name each.
+// How the meter is connected: which voltages and currents its terminals take.
+enum class WiringSystem {
+    ThreePhaseFourWire,    // three phase voltages to neutral, three CTs
+    ThreePhaseThreeWire,   // line voltages with phase B as reference, CTs on A and C
+    SinglePhaseTwoWire,    // phase A to neutral, one CT
+    SinglePhaseThreeWire,  // A and B to neutral in opposition, two CTs
+};
+
+// Wiring modes 0..5 with a short English name each. A balanced mode measures one element and
+// takes the other phases to be the same: three-phase four-wire phase A; three-phase
+// three-wire the three line voltages and the current of phase A.
 struct WiringMode {
     std::uint8_t code;
     std::string_view name;
+    WiringSystem system;
+    bool balanced;
 };
 std::span<const WiringMode> WiringModes();
 std::optional<std::uint8_t> WiringCodeOfName(std::string_view name);
+std::optional<WiringMode> WiringModeOfCode(std::uint8_t code);
 
 // Ratio limits of the parameter dialog, and the address range of the address dialog.
 constexpr unsigned kRatioMin = 1;

@@ -21,7 +21,6 @@
 #include "meter/PollingRules.h"
 #include "meter/Reading.h"
 #include "meter/SystemParams.h"
-#include "monitor/CommandMenus.h"
 #include "monitor/MeasurementBoxes.h"
 #include "monitor/MeterTexts.h"
 #include "monitor/MonitorViews.h"
@@ -57,21 +56,6 @@ constexpr const char* kHiddenLabels[] = {"lblTxTrace", "lblRxTrace", "lblPercent
 constexpr int kColouredControls[] = {
     IDC_SYS_SUMMARY,   IDC_VOLT_STATUS_1, IDC_VOLT_STATUS_2, IDC_VOLT_STATUS_3,
     IDC_CURR_STATUS_0, IDC_CURR_STATUS_1, IDC_CURR_STATUS_2, IDC_CURR_STATUS_3,
-};
-
-struct ButtonHandler {
-    int id;
-    void (CMeterMonitorDlg::*handler)();
-};
-constexpr ButtonHandler kButtonHandlers[] = {
-    {IDC_COMM_SETTINGS, &CMeterMonitorDlg::OnCommSettings},
-    {IDC_METER_SETTINGS, &CMeterMonitorDlg::OnMeterSettings},
-    {IDC_CHANGE_ADDR, &CMeterMonitorDlg::OnChangeSlaveAddr},
-    {IDC_ACCURACY, &CMeterMonitorDlg::OnToggleAccuracy},
-    {IDC_REFRESH_URG, &CMeterMonitorDlg::OnRefreshUrg},
-    {IDC_FACTORY_INIT, &CMeterMonitorDlg::OnFactoryInit},
-    {IDC_READ_SYSPARAMS, &CMeterMonitorDlg::OnReadSysParams},
-    {IDC_CLEAR_ENERGY, &CMeterMonitorDlg::OnClearEnergy},
 };
 
 QString Decimal(long long value) {
@@ -117,7 +101,6 @@ CMeterMonitorDlg::CMeterMonitorDlg(SerialBackend& backend, Clock& clock, LineWor
     ConnectButtons();
     m_views = std::make_unique<MonitorViews>(*this, m_ui->layoutWindow, *m_relay,
                                              [this] { return LineState(); });
-    AddSettingsMenu(*this, *m_views->MenuBar(), m_views->Settings());
     m_ui->IDCANCEL->setFocus();
 }
 
@@ -132,12 +115,7 @@ void CMeterMonitorDlg::ConnectButtons() {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
-    for (const ButtonHandler& entry : kButtonHandlers) {
-        auto* button = qobject_cast<QPushButton*>(GetDlgItem(entry.id));
-        const auto handler = entry.handler;
-        connect(button, &QPushButton::clicked, this,
-                [this, handler] { Command([this, handler] { (this->*handler)(); }); });
-    }
+    // The configuration buttons are connected by config/ (WireCommands).
     connect(m_btnRun, &QPushButton::clicked, this, [this] {
         // The caption answers the click at once; the toggle itself waits its turn.
         m_nRunClicksWaiting += Busy() ? 1 : 0;
@@ -269,13 +247,6 @@ void CMeterMonitorDlg::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void CMeterMonitorDlg::OfferMaintenance() {
-    if (!m_bMaintenanceOffered) {
-        AddMaintenanceMenu(*this, *m_views->MenuBar());
-        m_bMaintenanceOffered = true;
-    }
-}
-
 void CMeterMonitorDlg::OnHelp() {
     ShowProgramHelp(this);
 }
@@ -348,16 +319,24 @@ void CMeterMonitorDlg::EndTick(std::optional<PortError> error) {
 }
 
 bool CMeterMonitorDlg::Busy() const {
-    return m_bInTick || m_client->InFlight() > 0 || m_nCommandDepth > 0;
+    return m_bInTick || m_client->InFlight() > 0 || m_nInputDepth > 0;
 }
 
 void CMeterMonitorDlg::Input(std::function<void()> action) {
     if (!Busy() && m_inputs.empty()) {
-        action();
+        RunInput(action);
         return;
     }
-    // After the tick or command in hand, in the order given.
+    // After the tick, command or input in hand, in the order given.
     m_inputs.push_back(std::move(action));
+}
+
+void CMeterMonitorDlg::RunInput(const std::function<void()>& action) {
+    // While its boxes are open, the next input waits: one box at a time.
+    ++m_nInputDepth;
+    action();
+    --m_nInputDepth;
+    Resume();
 }
 
 void CMeterMonitorDlg::Command(std::function<void()> handler) {
@@ -365,7 +344,6 @@ void CMeterMonitorDlg::Command(std::function<void()> handler) {
         ++m_nCommandDepth;
         handler();
         --m_nCommandDepth;
-        Resume();
     });
 }
 
@@ -384,7 +362,7 @@ void CMeterMonitorDlg::RunWaiting() {
     while (!m_inputs.empty() && !Busy() && !m_bDestroyed) {
         std::function<void()> action = std::move(m_inputs.front());
         m_inputs.pop_front();
-        action();
+        RunInput(action);
     }
     if (Busy() || m_bDestroyed) {
         return;

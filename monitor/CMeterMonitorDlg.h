@@ -28,8 +28,14 @@ namespace Ui {
 class CMeterMonitorDlg;
 }
 
+// Dialog 130 preset with a port and captioned `caption` (empty: its own caption): the port
+// chosen, or nothing when cancelled.
+using PortDialog = std::function<std::optional<PortChoice>(
+    QWidget* parent, const PortChoice& preset, const QString& caption)>;
+
 // The main window, dialog 102. It owns all run-time state; the command handlers of the
-// configuration buttons are defined in config/.
+// configuration buttons and menus are defined in config/, which also connects them
+// (WireCommands): a window built without that has dead configuration buttons.
 class CMeterMonitorDlg : public CDialogBase {
     Q_OBJECT
 public:
@@ -110,7 +116,8 @@ public:
     const ReplyVerdict& LastPollVerdict() const { return m_lastPollVerdict; }
     // Menu bar, status strip, traffic view, log and trend around the template.
     MonitorViews& Views() { return *m_views; }
-    // The 维护 menu with the accuracy toggle and the factory initialisation (service work).
+    // The 维护 menu with the accuracy toggle and the factory initialisation (service work;
+    // config/).
     void OfferMaintenance();
 
     // Edit 1057 in the start-up form (compact = the scan's form without blanks).
@@ -149,6 +156,7 @@ public:
     std::uint8_t m_txFrame[kTxFrameSize] = {};
     std::uint8_t m_sysParams[96] = {};
     std::int16_t m_nLastCollect = 0;  // count of the last collection
+    PortDialog m_portDialog;          // for the port commands, given by the command wiring
 
 signals:
     // The port was opened with these settings (at start-up or by a settings command).
@@ -187,6 +195,7 @@ private:
     // On the line, at the end of a tick's work.
     void LineDone(const std::optional<PortError>& error);
     void EndTick(std::optional<PortError> error);
+    void RunInput(const std::function<void()>& action);
     // Runs the inputs and ticks that waited, once nothing is in hand.
     void Resume();
     void RunWaiting();
@@ -204,6 +213,7 @@ private:
     bool m_bTickWaiting[2] = {false, false};
     bool m_bResumeQueued = false;
     int m_nCommandDepth = 0;
+    int m_nInputDepth = 0;
     int m_nRunClicksWaiting = 0;
     ReplyVerdict m_lastPollVerdict;
     WindowLineState m_shownCounts;

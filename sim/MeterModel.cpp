@@ -188,6 +188,7 @@ std::vector<std::uint8_t> MeterModel::WriteSingle(const std::uint8_t* frame, std
                 return Exception(frame, kIllegalValue);
             }
             m_system[kSysWiring] = value;
+            RefreshUnlessFrozen();
             break;
         case reg::kClearGuard:
             m_system[kSysClearGuard] = value;
@@ -262,9 +263,9 @@ void MeterModel::Advance(double seconds) {
     if (m_frozen || !(seconds > 0.0 && seconds <= kLongestStepSeconds)) {
         return;
     }
-    const ThreePhaseState before = ThreePhaseAt(m_seconds);
+    const ThreePhaseState before = StateAt(m_seconds);
     m_seconds += seconds;
-    const ThreePhaseState after = ThreePhaseAt(m_seconds);
+    const ThreePhaseState after = StateAt(m_seconds);
     const double hours = seconds / 3600.0;
     const double watts = 0.5 * (before.totalWatts + after.totalWatts);
     const double vars = 0.5 * (before.totalVars + after.totalVars);
@@ -276,13 +277,34 @@ void MeterModel::Advance(double seconds) {
     Refresh();
 }
 
+ThreePhaseState MeterModel::StateAt(double seconds) const {
+    const meter::WiringMode mode =
+        meter::WiringModeOfCode(Wiring()).value_or(*meter::WiringModeOfCode(0));
+    return MeterView(ApplyWiringFaults(SiteAt(seconds, mode.system), mode.system, m_wiringFaults),
+                     mode);
+}
+
+void MeterModel::SetWiringFaults(const WiringFaults& faults) {
+    if (faults.ptTenTimesTooSmall && !m_wiringFaults.ptTenTimesTooSmall) {
+        m_system[kSysPt] = kMediumVoltagePt / 10;
+    }
+    m_wiringFaults = faults;
+    Refresh();
+}
+
+void MeterModel::RefreshUnlessFrozen() {
+    if (!m_frozen) {
+        Refresh();
+    }
+}
+
 void MeterModel::Refresh() {
     std::uint32_t energies[4];
     for (int e = 0; e < 4; ++e) {
         energies[e] = Energy(e);
     }
     std::uint16_t live[kMeasureRegisters];
-    EncodeMeasurements(ThreePhaseAt(m_seconds), energies, live);
+    EncodeMeasurements(StateAt(m_seconds), energies, live);
     for (int n = 0; n < kMeasureRegisters; ++n) {
         if (IsEnergyRegister(static_cast<std::uint16_t>(n)) || !(m_held & (1ull << n))) {
             m_measure[n] = live[n];
@@ -342,6 +364,9 @@ void MeterModel::SetRegister(std::uint16_t address, std::uint16_t value) {
         }
     } else {
         m_system[index] = value;
+        if (index == kSysWiring) {
+            RefreshUnlessFrozen();
+        }
     }
 }
 

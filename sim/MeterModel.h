@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "meter/MeterMap.h"
+#include "sim/ThreePhase.h"
+#include "sim/WiringFaults.h"
 
 // Line settings and identity of the simulated meter. Parity uses the host's index:
 // 0 none, 1 odd, 2 even (the meter's register codes swap odd and even).
@@ -45,7 +47,17 @@ public:
     // totals wrap at 2^32 Wh). Steps that are not finite, not positive or longer than a day
     // are ignored.
     void Advance(double seconds);
-    // Frozen: Advance moves nothing, so a test can compare two polls value for value.
+    // Wiring faults of the site from now on; the live values follow at once. Turning
+    // ptTenTimesTooSmall on sets the PT register to kMediumVoltagePt / 10 (the meter's
+    // setting, so a PT write can put it right). The site is always wired for the meter's
+    // wiring mode (register 0x0301; a code outside 0..5 is taken as 0).
+    void SetWiringFaults(const WiringFaults& faults);
+    const WiringFaults& ActiveWiringFaults() const { return m_wiringFaults; }
+    // What the meter shows now, before the registers round it.
+    ThreePhaseState Live() const { return StateAt(m_seconds); }
+
+    // Frozen: Advance moves nothing, and a new wiring mode shows only once unfrozen and
+    // advanced, so a test can compare two polls value for value.
     void SetFrozen(bool frozen) { m_frozen = frozen; }
     bool Frozen() const { return m_frozen; }
 
@@ -71,7 +83,9 @@ public:
     void SetEnergy(int index, std::uint32_t value);
 
 private:
-    void Refresh();  // recompute the measurement block from the phase model
+    void Refresh();              // recompute the measurement block from the phase model
+    void RefreshUnlessFrozen();  // after a wiring write: the site follows the mode
+    ThreePhaseState StateAt(double seconds) const;
     std::vector<std::uint8_t> Read(const std::uint8_t* frame);
     std::vector<std::uint8_t> WriteSingle(const std::uint8_t* frame, std::size_t length);
     std::vector<std::uint8_t> WriteTwo(const std::uint8_t* frame);
@@ -85,4 +99,5 @@ private:
     double m_seconds = 0.0;
     std::uint64_t m_held = 0;  // bit n: measurement register n set by SetRegister
     bool m_frozen = false;
+    WiringFaults m_wiringFaults;
 };

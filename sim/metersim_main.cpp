@@ -15,7 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "meter/MeterMap.h"
 #include "sim/MeterSimulator.h"
+#include "sim/WiringFaults.h"
 
 namespace {
 
@@ -32,6 +34,15 @@ constexpr const char* kUsage =
     "  --fault NAME[:N]  for the next N requests (default: all of them):\n"
     "                    silence, noise, late, split, badcrc, otheraddress, exception,\n"
     "                    portgone, echo (each request comes back before the reply)\n"
+    "  --fault WIRING    a wiring fault of the site, for good; several may be given:\n"
+    "                    ctreversed:X (phase X's CT reversed), ctswap:XY (the CTs of X and\n"
+    "                    Y swapped), vreversed:X (X's voltage lead reversed), vmissing:X\n"
+    "                    (X's voltage lead open), ptlow (a 10 kV site with the PT set ten\n"
+    "                    times too small), lightload (tens of watts), export (power flows\n"
+    "                    out); X is A, B or C\n"
+    "  --wiring MODE     3p4w-unbalanced, 3p4w-balanced, 3p3w-unbalanced, 3p3w-balanced,\n"
+    "                    1p2w or 1p3w: the meter's setting, and the site wired for it\n"
+    "                    (3p4w-unbalanced)\n"
     "  --late-ms N       delay of a late reply and pause inside a split one (400)\n"
     "  --turnaround-ms N pause before a reply (5)\n"
     "  --link PATH       make PATH a symbolic link to the device (removed on exit)\n"
@@ -42,6 +53,8 @@ struct Options {
     std::vector<std::uint8_t> addresses{1};
     SimFault fault = SimFault::None;
     int faultCount = -1;
+    WiringFaults wiringFaults;
+    std::uint8_t wiring = 0;
     int lateMs = 400;
     int turnaroundMs = 5;
     std::string link;
@@ -133,6 +146,16 @@ bool Parse(int argc, char** argv, Options* options, bool* help) {
                 return Fail("--parity takes none, odd or even");
             }
             options->identity.parity = parity;
+        } else if (option == "--fault" && AddWiringFault(value, &options->wiringFaults)) {
+            continue;
+        } else if (option == "--wiring") {
+            const std::optional<std::uint8_t> code = meter::WiringCodeOfName(value);
+            if (!code) {
+                return Fail(
+                    "--wiring takes 3p4w-unbalanced, 3p4w-balanced, 3p3w-unbalanced, "
+                    "3p3w-balanced, 1p2w or 1p3w");
+            }
+            options->wiring = *code;
         } else if (option == "--fault") {
             const auto colon = value.find(':');
             const auto fault = FaultNamed(value.substr(0, colon));
@@ -141,7 +164,9 @@ bool Parse(int argc, char** argv, Options* options, bool* help) {
                 count = Number(value.substr(colon + 1));
             }
             if (!fault || !count || *count == 0 || *count < -1) {
-                return Fail("--fault takes a fault name and optionally :N with N > 0");
+                return Fail(
+                    "--fault takes a fault name and optionally :N with N > 0, or a wiring "
+                    "fault");
             }
             options->fault = *fault;
             options->faultCount = *count;
@@ -201,12 +226,22 @@ int main(int argc, char** argv) {
         MeterIdentity identity = options.identity;
         identity.address = address;
         meters.push_back(identity);
-        addressList += (addressList.empty() ? "" : ",") + std::to_string(address);
+        // Appended piece by piece: GCC 12 sees a false overlap in "literal + string" (-Wrestrict).
+        if (!addressList.empty()) {
+            addressList += ',';
+        }
+        addressList += std::to_string(address);
     }
     MeterSimulator simulator(meters);
     simulator.SetLateDelayMs(options.lateMs);
     simulator.SetTurnaroundMs(options.turnaroundMs);
     simulator.SetFault(options.fault, options.faultCount);
+    for (std::size_t i = 0; i < simulator.MeterCount(); ++i) {
+        simulator.WithModel(i, [&](MeterModel& model) {
+            model.SetRegister(meter::kSystemBlock + meter::kSysWiring, options.wiring);
+            model.SetWiringFaults(options.wiringFaults);
+        });
+    }
     std::string error;
     if (!simulator.Start(&error)) {
         Fail("cannot open a pseudo-terminal: " + error);

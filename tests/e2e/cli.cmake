@@ -1,15 +1,19 @@
-# The command line is answered before any window system is needed: no display here.
-add_test(NAME cli_help_without_display
-    COMMAND env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM $<TARGET_FILE:metermonitor> --help)
-set_tests_properties(cli_help_without_display PROPERTIES LABELS "e2e"
-    PASS_REGULAR_EXPRESSION "--demo.*--port.*--baud.*--parity")
-add_test(NAME cli_version_without_display
-    COMMAND env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM $<TARGET_FILE:metermonitor> --version)
-set_tests_properties(cli_version_without_display PROPERTIES LABELS "e2e"
-    PASS_REGULAR_EXPRESSION "^metermonitor ${PROJECT_VERSION}")
-# A bad option names the value and ends with status 2.
-add_test(NAME cli_bad_option_fails_without_display
-    COMMAND env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
-        sh -c "\"$0\" --baud 7 2>&1; test $? -eq 2 && echo status-2" $<TARGET_FILE:metermonitor>)
-set_tests_properties(cli_bad_option_fails_without_display PROPERTIES LABELS "e2e"
-    PASS_REGULAR_EXPRESSION "7.*status-2")
+# meterctl against the simulated meter on a pseudo-terminal, run as a shell runs it.
+foreach(name cli_meterctl_test cli_diagnose_test)
+    add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
+    target_link_libraries(${name} PRIVATE mm_sim GTest::gtest GTest::gtest_main)
+    target_compile_definitions(${name} PRIVATE METERCTL_PATH="$<TARGET_FILE:meterctl>")
+    add_dependencies(${name} meterctl)
+endforeach()
+gtest_discover_tests(cli_meterctl_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS e2e TIMEOUT 180)
+# The slow-reply row measures the meter's latency with the real clock: no other load.
+gtest_discover_tests(cli_diagnose_test DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 180)
+
+# read --format json and the main window on the same meter state.
+mm_add_qtest(cli_read_window_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_read_window_test.cpp
+    LIBS mm_app mm_test_support
+    LABELS e2e)
+target_compile_definitions(cli_read_window_test PRIVATE METERCTL_PATH="$<TARGET_FILE:meterctl>")
+add_dependencies(cli_read_window_test meterctl)

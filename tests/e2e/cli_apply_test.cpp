@@ -19,7 +19,7 @@
 #include "link/ModbusFrames.h"
 #include "meter/MeterMap.h"
 #include "sim/MeterSimulator.h"
-#include "tests/e2e/cli_run.h"
+#include "tests/support/CliRun.h"
 
 namespace {
 

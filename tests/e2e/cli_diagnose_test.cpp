@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "sim/MeterSimulator.h"
-#include "tests/e2e/cli_run.h"
+#include "tests/support/CliRun.h"
 
 namespace {
 

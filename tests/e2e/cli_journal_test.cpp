@@ -27,7 +27,7 @@
 #include "format/Hex.h"
 #include "link/ModbusFrames.h"
 #include "sim/MeterSimulator.h"
-#include "tests/e2e/cli_run.h"
+#include "tests/support/CliRun.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "meter/MeasurementDecoder.h"
 #include "meter/MeterMap.h"
 #include "sim/MeterSimulator.h"
-#include "tests/e2e/cli_run.h"
-#include "tests/gui/monitor_bench.h"
+#include "tests/support/CliRun.h"
+#include "tests/support/MonitorBench.h"
 #include "tests/support/QtTestMain.h"
 
 using Setup = std::function<void(MeterModel&)>;

@@ -8,12 +8,13 @@
 #include <QTimer>
 #include <memory>
 
+#include "app/MainWindowWiring.h"
 #include "link/Clock.h"
 #include "link/PosixSerialPort.h"
 #include "monitor/CMeterMonitorDlg.h"
 #include "res/Texts.h"
 #include "sim/MeterSimulator.h"
-#include "tests/gui/config_bench.h"
+#include "tests/support/CommandBench.h"
 #include "tests/support/QtTestMain.h"
 
 namespace {
@@ -53,6 +54,7 @@ struct Line {
             qFatal("simulator: %s", error.c_str());
         }
         window = std::make_unique<CMeterMonitorDlg>(port, clock);
+        WireMainWindow(*window);
         window->m_nBaudRate = identity.baud;
         window->m_nParity = identity.parity;
         window->m_nCommPort = 0;

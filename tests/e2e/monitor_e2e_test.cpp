@@ -8,6 +8,7 @@
 
 #include "app/CCommSettingsDlg.h"
 #include "app/CMeterMonitorApp.h"
+#include "app/MainWindowWiring.h"
 #include "core/ExchangeObserver.h"
 #include "core/ExchangeWait.h"
 #include "link/Clock.h"
@@ -43,7 +44,7 @@ struct PtyBench {
     SteadyClock clock;
     CMeterMonitorDlg window{port, clock};
 
-    explicit PtyBench(MeterIdentity identity) : sim(identity) {}
+    explicit PtyBench(MeterIdentity identity) : sim(identity) { WireMainWindow(window); }
 
     bool Open(int baud, std::uint8_t address) {
         std::string error;

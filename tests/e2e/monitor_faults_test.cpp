@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "app/MainWindowWiring.h"
 #include "link/Clock.h"
 #include "link/PosixSerialPort.h"
 #include "monitor/CMeterMonitorDlg.h"
@@ -79,6 +80,8 @@ struct FaultBench {
     PosixSerialPort port;
     SteadyClock clock;
     CMeterMonitorDlg window{port, clock};
+
+    FaultBench() { WireMainWindow(window); }
 
     bool Start() {
         std::string error;
@@ -209,6 +212,7 @@ void MonitorFaultsTest::metersimRestartedAtTheSameLinkIsPolledAgain() {
     PosixSerialPort port;
     SteadyClock clock;
     CMeterMonitorDlg w{port, clock};
+    WireMainWindow(w);
     OpenWindow(w, link);
     QVERIFY(port.IsOpen());
     BoxCounter seen;

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <cstring>
 
+#include "app/MainWindowWiring.h"
 #include "link/Clock.h"
 #include "link/PosixSerialPort.h"
 #include "monitor/CMeterMonitorDlg.h"
@@ -38,6 +39,7 @@ int RunLoggingChild(int argc, char** argv, const QString& path) {
     PosixSerialPort port;
     SteadyClock clock;
     CMeterMonitorDlg window(port, clock);
+    WireMainWindow(window);
     window.m_strCommPath = QString::fromStdString(sim.DevicePath());
     window.m_nBaudRate = 19200;
     window.m_bySlaveAddr = 1;

@@ -9,3 +9,7 @@ foreach(name sim_line_test sim_command_test sim_mbpoll_test)
 endforeach()
 target_compile_definitions(sim_command_test PRIVATE METERSIM_PATH="$<TARGET_FILE:metersim>")
 add_dependencies(sim_command_test metersim)
+
+# What the simulator adds for meterctl: several meters on a line, an echoing adapter.
+mm_add_gtest(sim_multidrop_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_sim_test.cpp
+    LIBS mm_sim mm_core LABELS e2e)

@@ -22,9 +22,10 @@
 
 namespace {
 
-// One read of the system block through the program's port, as a poll does it.
-std::int16_t ProbeSystemBlock(const std::string& device, const char* settings,
-                              std::uint8_t address) {
+// One read of the system block through the program's port, as a poll does it; the reply's
+// data bytes go to *data when given.
+std::int16_t ProbeSystemBlock(const std::string& device, const char* settings, std::uint8_t address,
+                              std::vector<std::uint8_t>* data = nullptr) {
     PosixSerialPort port;
     CMSComm comm(port);
     comm.SetCommPortPath(device);
@@ -40,7 +41,12 @@ std::int16_t ProbeSystemBlock(const std::string& device, const char* settings,
     options.function = 3;
     options.address = address;
     options.replyLength = 43;
-    return link.Transact(BuildReadRequest(frame, address, 0x0300, 19), options).found;
+    const std::int16_t found =
+        link.Transact(BuildReadRequest(frame, address, 0x0300, 19), options).found;
+    if (data != nullptr && found >= 0) {
+        data->assign(rx + found + 3, rx + found + 3 + 38);
+    }
+    return found;
 }
 
 TEST(SimCommand, ServesTheMeterUntilSignalledAndCleansUp) {
@@ -73,8 +79,24 @@ TEST(SimCommand, FaultOptionAppliesToTheGivenNumberOfRequests) {
     EXPECT_EQ(sim.StopWith(SIGTERM), 0);
 }
 
+// A wiring mode and wiring faults from the command line: the meter reports the mode, and the
+// PT fault has set the PT register ten times too small.
+TEST(SimCommand, WiringModeAndWiringFaults) {
+    Metersim sim({"--wiring", "1p3w", "--fault", "ptlow", "--fault", "ctreversed:B", "--fault",
+                  "silence:1"});
+    const std::string device = sim.FirstLine();
+    ASSERT_FALSE(device.empty());
+    std::vector<std::uint8_t> data;
+    EXPECT_EQ(ProbeSystemBlock(device, "9600,N,8,2", 1, &data), -1) << "silence: the first request";
+    ASSERT_EQ(ProbeSystemBlock(device, "9600,N,8,2", 1, &data), 0);
+    EXPECT_EQ(data[3], 4);                     // wiring: 1p3w
+    EXPECT_EQ(data[14] * 256 + data[15], 10);  // PT
+    EXPECT_EQ(sim.StopWith(SIGTERM), 0);
+}
+
 TEST(SimCommand, RefusesBadOptions) {
-    for (const char* option : {"--baud", "--parity", "--address", "--fault", "--bogus"}) {
+    for (const char* option :
+         {"--baud", "--parity", "--address", "--fault", "--wiring", "--bogus"}) {
         Metersim sim({option, "300"});
         EXPECT_TRUE(sim.FirstLine().empty()) << option;
         EXPECT_EQ(sim.StopWith(0), 2) << option;

@@ -2,7 +2,7 @@
 foreach(name frames commsettings metersettings slaveaddr maintenance)
     mm_add_qtest(config_${name}_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/config_${name}_test.cpp
-                ${CMAKE_CURRENT_LIST_DIR}/config_bench.h
+                ${CMAKE_CURRENT_LIST_DIR}/../support/CommandBench.h
         LIBS mm_app mm_test_support
         LABELS gui
         # Each process gets a screen of its own: on a shared display another test's window
@@ -10,10 +10,12 @@ foreach(name frames commsettings metersettings slaveaddr maintenance)
         ENV QT_QPA_PLATFORM=offscreen)
 endforeach()
 
-# Every text the user can read, with English chosen.
-mm_add_qtest(language_walk_test
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/language_walk_test.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/config_bench.h
+# Every exchange of the main window with the meter, call by call on a logging fake line: the
+# polling tick, the probe and each command. It needs no display, and off the shared one its
+# many message boxes take the focus from no other test's window.
+mm_add_qtest(config_exchange_table_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/exchange_table_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/../support/CommandBench.h
     LIBS mm_app mm_test_support
     LABELS gui
-    ENV QT_QPA_PLATFORM=offscreen)
+    ENV "QT_QPA_PLATFORM=offscreen")

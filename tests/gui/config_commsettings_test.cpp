@@ -5,10 +5,10 @@
 #include <QTest>
 
 #include "app/CCommSettingsDlg.h"
-#include "config_bench.h"
 #include "link/PortNames.h"
 #include "link/SettingsText.h"
 #include "res/Texts.h"
+#include "tests/support/CommandBench.h"
 #include "tests/support/QtTestMain.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-#include "config_bench.h"
+#include "tests/support/CommandBench.h"
 #include "tests/support/QtTestMain.h"
 
 namespace {

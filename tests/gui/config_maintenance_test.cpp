@@ -5,9 +5,9 @@
 #include <QMenu>
 #include <QTest>
 
-#include "config_bench.h"
 #include "meter/MeterCommands.h"
 #include "res/Texts.h"
+#include "tests/support/CommandBench.h"
 #include "tests/support/QtTestMain.h"
 
 namespace {

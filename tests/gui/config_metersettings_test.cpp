@@ -6,8 +6,8 @@
 #include <QTest>
 
 #include "config/CMeterSettingsDlg.h"
-#include "config_bench.h"
 #include "res/Texts.h"
+#include "tests/support/CommandBench.h"
 #include "tests/support/QtTestMain.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <QTest>
 
 #include "config/CSlaveAddressDlg.h"
-#include "config_bench.h"
 #include "res/Texts.h"
+#include "tests/support/CommandBench.h"
 #include "tests/support/QtTestMain.h"
 
 class ConfigSlaveAddrTest : public QObject {

@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "config_bench.h"
 #include "res/Texts.h"
+#include "tests/support/CommandBench.h"
 #include "tests/support/FrameBytes.h"
 #include "tests/support/PortLog.h"
 #include "tests/support/QtTestMain.h"
@@ -292,6 +292,7 @@ struct LoggedBench {
     LoggedBench(int meterAddress, int baud)
         : meter(MeterIdentity{static_cast<std::uint8_t>(meterAddress == 0 ? 1 : meterAddress), baud,
                               0}) {
+        WireMainWindow(window);
         UseMeter(backend, meterAddress == 0 ? nullptr : &meter);
         backend.LogTo(&log);
         window.m_nBaudRate = baud;

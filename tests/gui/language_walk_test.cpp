@@ -16,8 +16,8 @@
 
 #include "app/CCommSettingsDlg.h"
 #include "app/CMeterMonitorApp.h"
-#include "config_bench.h"
 #include "monitor/PortErrorText.h"
+#include "tests/support/CommandBench.h"
 #include "tests/support/QtTestMain.h"
 
 namespace {

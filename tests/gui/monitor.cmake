@@ -2,7 +2,7 @@
 foreach(name startup window polling views)
     mm_add_qtest(monitor_${name}_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/monitor_${name}_test.cpp
-                ${CMAKE_CURRENT_LIST_DIR}/monitor_bench.h
+                ${CMAKE_CURRENT_LIST_DIR}/../support/MonitorBench.h
         LIBS mm_app mm_test_support
         LABELS gui
         # Each process gets a screen of its own: on a shared display another test's window

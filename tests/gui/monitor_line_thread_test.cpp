@@ -8,8 +8,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
+#include "app/MainWindowWiring.h"
 #include "monitor/CMeterMonitorDlg.h"
 #include "res/Texts.h"
 #include "res/resource.h"
@@ -33,6 +35,7 @@ struct ThreadedBench {
 
     explicit ThreadedBench(std::uint8_t meterAddress = 1)
         : meter(MeterIdentity{meterAddress, 9600, 0}) {
+        WireMainWindow(window);
         UseMeter(backend, &meter);
         window.OnInitDialog();
         window.SetDlgItemText(IDC_SLAVE_ADDR, QString::number(meterAddress));
@@ -83,6 +86,7 @@ private slots:
     void closingDuringATickLetsItEnd();
     void ticksDueDuringACommandWait();
     void portLostBoxDoesNotStopTheLine();
+    void waitingClicksOpenOneBoxAtATime();
 };
 
 void LineThreadTest::stopDuringATickWaitsForIt() {
@@ -232,6 +236,49 @@ void LineThreadTest::portLostBoxDoesNotStopTheLine() {
     bench.Quiet();
     QCOMPARE(boxes, 1);
     QVERIFY(bench.backend.IsOpen());
+}
+
+void LineThreadTest::waitingClicksOpenOneBoxAtATime() {
+    ThreadedBench bench;
+    CMeterMonitorDlg& w = bench.window;
+    w.OnRunStop();
+    QTRY_VERIFY_WITH_TIMEOUT(w.Busy(), kWaitMs);
+    // Two clicks during a tick with an address out of range: each asks for a valid one.
+    w.SetDlgItemText(IDC_SLAVE_ADDR, QStringLiteral("300"));
+    bench.Click(IDC_RUN);
+    bench.Click(IDC_RUN);
+    int answered = 0;
+    int mostAtOnce = 0;
+    QPointer<QMessageBox> seen;
+    QObject watcher;
+    Every10Ms(&watcher, [&] {
+        int open = 0;
+        QMessageBox* box = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* b = qobject_cast<QMessageBox*>(widget); b != nullptr && b->isVisible()) {
+                ++open;
+                box = b;
+            }
+        }
+        mostAtOnce = std::max(mostAtOnce, open);
+        if (box != nullptr && box != seen) {
+            seen = box;
+            // Let two ticks end beneath the box (while polling still runs) before answering.
+            const long long ticks = w.m_nTickCount;
+            Every10Ms(box, [&, box, ticks] {
+                if (w.m_nTickCount < ticks + 2 && w.IsTimerActive(1)) {
+                    return false;
+                }
+                ++answered;
+                box->button(QMessageBox::Ok)->click();
+                return true;
+            });
+        }
+        return answered >= 2;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(answered == 2, 3 * kWaitMs);
+    QCOMPARE(mostAtOnce, 1);
+    bench.Quiet();
 }
 
 MM_QTEST_MAIN(LineThreadTest, Language::Chinese)

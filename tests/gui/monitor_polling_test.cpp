@@ -8,7 +8,7 @@
 
 #include "meter/MeasurementDecoder.h"
 #include "res/Texts.h"
-#include "tests/gui/monitor_bench.h"
+#include "tests/support/MonitorBench.h"
 #include "tests/support/QtTestMain.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "monitor/TrafficView.h"
 #include "monitor/TrendWindow.h"
 #include "res/Texts.h"
-#include "tests/gui/monitor_bench.h"
+#include "tests/support/MonitorBench.h"
 #include "tests/support/QtTestMain.h"
 #include "ui/SettingsStore.h"
 
@@ -463,13 +463,15 @@ void ViewsTest::trafficKeepsItsBound() {
     StartPolling(bench);
     w.Views().OpenTraffic();
     const TrafficView& view = *w.Views().Traffic();
-    const std::size_t ticks = TrafficHistory::kMaxExchanges / 2 + 100;
-    for (std::size_t i = 0; i < ticks; ++i) {
+    // The bound the README promises, as numbers of its own: a count taken from the constant
+    // would run for ever once the constant said "no bound". Two exchanges a tick.
+    constexpr std::size_t kKept = 10'000;
+    for (std::size_t i = 0; i < kKept / 2 + 100; ++i) {
         w.OnTimer(1);
     }
     const TrafficHistory& history = view.Model().History();
-    QCOMPARE(history.Exchanges(), TrafficHistory::kMaxExchanges);
-    QVERIFY(history.Bytes() < TrafficHistory::kMaxBytes);
+    QCOMPARE(history.Exchanges(), kKept);
+    QVERIFY(history.Bytes() < 20u * 1024u * 1024u);
     QCOMPARE(std::size_t(view.Model().rowCount()), history.Lines());
     QVERIFY(LastLine(view).endsWith(QStringLiteral("在偏移 0 处找到应答")));
 }

@@ -18,8 +18,8 @@
 #include "meter/MeasurementDecoder.h"
 #include "monitor/PortErrorText.h"
 #include "res/Texts.h"
-#include "tests/gui/monitor_bench.h"
 #include "tests/support/FrameBytes.h"
+#include "tests/support/MonitorBench.h"
 #include "tests/support/QtTestMain.h"
 #include "ui/ProgramUi.h"
 

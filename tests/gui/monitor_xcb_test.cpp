@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/CMeterMonitorApp.h"
+#include "app/MainWindowWiring.h"
 #include "link/Clock.h"
 #include "link/PosixSerialPort.h"
 #include "monitor/CMeterMonitorDlg.h"
@@ -165,6 +166,7 @@ void XcbTest::init() {
     QVERIFY2(m_sim->Start(&error), error.c_str());
     m_port = std::make_unique<PosixSerialPort>();
     m_window = std::make_unique<ProbedWindow>(*m_port, m_clock);
+    WireMainWindow(*m_window);
     m_window->m_strCommPath = QString::fromStdString(m_sim->DevicePath());
     m_window->m_bySlaveAddr = 1;
     m_window->OnInitDialog();
@@ -261,6 +263,7 @@ void XcbTest::queuedClickGoesBeforeTheDueTick() {
     MeterModel meter(MeterIdentity{1, 9600, 0});
     UseMeter(backend, &meter);
     ClickInTickWindow w(backend, clock);
+    WireMainWindow(w);
     w.m_bySlaveAddr = 1;
     w.OnInitDialog();
     w.move(0, 0);

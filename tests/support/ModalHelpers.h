@@ -7,16 +7,32 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // Answers modal windows that the code under test opens with exec(): schedule the answer
 // before the call that opens the window. Each step waits for a modal widget other than
 // the ones already open when it was scheduled, then acts on it.
+//
+// A window nobody expects would block the code under test for good, so the test would hang
+// until its time-out: once every started script is done, a modal window none of them has
+// seen fails the test and is closed (rejected, the safe answer: 否, Cancel), and so is every
+// window after a step that failed the test.
 class ModalScript {
 public:
     using Step = std::function<void(QWidget*)>;
+
+    ModalScript() = default;
+    ModalScript(const ModalScript&) = delete;
+    ModalScript& operator=(const ModalScript&) = delete;
+    ~ModalScript() {
+        std::vector<ModalScript*>& live = Started();
+        live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    }
 
     // Runs the steps in order, one per newly opened modal window.
     void Then(Step step) { m_steps.push_back(std::move(step)); }
@@ -45,6 +61,10 @@ public:
     // Starts watching; the steps run from the event loop of the modal windows.
     void Start() {
         m_baseline = QApplication::activeModalWidget();
+        std::vector<ModalScript*>& live = Started();
+        if (std::find(live.begin(), live.end(), this) == live.end()) {
+            live.push_back(this);
+        }
         Poll();
     }
 
@@ -52,16 +72,82 @@ public:
     const QStringList& Texts() const { return m_texts; }
 
 private:
+    static std::vector<ModalScript*>& Started() {
+        static std::vector<ModalScript*> started;
+        return started;
+    }
+
+    // A window some started script has given to a step, or was open when it started.
+    static bool Seen(QWidget* modal) {
+        for (const ModalScript* script : Started()) {
+            if (modal == script->m_baseline || modal == script->m_last ||
+                std::find(script->m_seen.begin(), script->m_seen.end(), modal) !=
+                    script->m_seen.end()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Another started script still waits for windows: this one may be its.
+    bool OthersWaiting() const {
+        for (const ModalScript* other : Started()) {
+            if (other != this && !other->Done() && !other->m_failed) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static void Close(QWidget* modal) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        } else {
+            modal->close();
+        }
+    }
+
+    // Closes a window no step was written for and fails the test with its text.
+    void Stray(QWidget* modal) {
+        const auto* box = qobject_cast<QMessageBox*>(modal);
+        const QString what = box != nullptr ? box->text() : modal->metaObject()->className();
+        if (!Seen(modal)) {
+            m_texts << QStringLiteral("<unexpected: %1>").arg(what);
+        }
+        m_seen.emplace_back(modal);
+        Close(modal);
+        if (!m_failed) {
+            m_failed = true;
+            QTest::qFail(qPrintable(QStringLiteral("unexpected modal window: %1").arg(what)),
+                         __FILE__, __LINE__);
+        }
+    }
+
     void Poll() {
         QTimer::singleShot(5, &m_context, [this] {
-            if (Done()) {
-                return;
-            }
             QWidget* modal = QApplication::activeModalWidget();
-            if (modal != nullptr && modal != m_baseline && modal != m_last) {
+            const bool fresh = modal != nullptr && modal != m_baseline && modal != m_last;
+            if (m_failed) {
+                // The test has failed: every window but the one open at the start goes.
+                if (modal != nullptr && modal != m_baseline) {
+                    Stray(modal);
+                }
+            } else if (Done()) {
+                if (fresh && !Seen(modal) && !OthersWaiting()) {
+                    Stray(modal);
+                }
+            } else if (fresh) {
                 m_last = modal;
+                m_seen.emplace_back(modal);
                 Step step = m_steps[m_next++];
                 step(modal);
+                // A step that failed may have left its window open, with nobody to close it.
+                if (QTest::currentTestFailed()) {
+                    m_failed = true;
+                    if (m_last != nullptr && m_last->isVisible()) {
+                        Close(m_last);
+                    }
+                }
             } else if (modal == nullptr || modal == m_baseline) {
                 m_last = nullptr;
             }
@@ -75,4 +161,6 @@ private:
     QStringList m_texts;
     QPointer<QWidget> m_baseline;
     QPointer<QWidget> m_last;
+    std::vector<QPointer<QWidget>> m_seen;  // every window a step was given
+    bool m_failed = false;                  // from now on every new window is closed
 };

@@ -54,7 +54,7 @@ struct WorkedReplies {
         MeterModel meter(MeterIdentity{7, 19200, 1});
         const Bytes pt = WriteTwo(7, reg::kPt, 100, 0);
         const Bytes ct = WriteTwo(7, reg::kCt, 5, 0);
-        const Bytes wiring = WriteOne(7, reg::kWiring, 3);
+        const Bytes wiring = WriteOne(7, reg::kWiring, 5);  // 3P4W balanced: every value live
         const Bytes accuracy = WriteOne(7, reg::kAccuracy, 1);
         for (const Bytes& write : {pt, ct, wiring, accuracy}) {
             EXPECT_TRUE(meter.Handle(write.data(), write.size()));

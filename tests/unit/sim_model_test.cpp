@@ -8,6 +8,7 @@
 
 #include "link/ModbusFrames.h"
 #include "sim/MeterModel.h"
+#include "sim/ThreePhase.h"
 #include "tests/support/FrameBytes.h"
 #include "tests/support/WorkedFrames.h"
 
@@ -126,6 +127,61 @@ TEST(SimModel, LiveValuesDecodeToAPlausibleThreePhaseLoad) {
         EXPECT_NEAR(Watts(r(30)), vars, 1.5);
         EXPECT_NEAR(VoltAmps(r(31)), voltAmps, 0.5);
     }
+}
+
+// The site is wired for the meter's mode, and the meter shows what that mode measures:
+// registers of the measurement block by index, 0 where the mode measures nothing.
+TEST(SimModel, EachWiringModeShowsWhatItMeasures) {
+    const auto r = [](const MeterModel& m, int n) {
+        return m.Register(static_cast<std::uint16_t>(n));
+    };
+    const struct {
+        std::uint8_t wiring;
+        std::vector<int> zero;  // registers that read 0
+        std::vector<int> nonzero;
+    } rows[] = {
+        {0, {}, {0, 1, 2, 4, 8, 9, 10, 12, 16, 17, 18, 20, 28}},
+        // Four-wire balanced: phase A alone.
+        {5, {1, 8, 9, 10, 12, 16, 17, 18, 20}, {0, 2, 4, 28}},
+        // Three-wire: line voltages and currents, no phase voltages or powers.
+        {2, {0, 4, 5, 6, 7, 8, 12, 16, 20}, {1, 9, 17, 2, 10, 18, 28}},
+        {3, {0, 4, 8, 10, 12, 16, 18, 20}, {1, 9, 17, 2, 28}},
+        {1, {1, 8, 9, 10, 12, 16, 17, 18, 20}, {0, 2, 4, 28}},
+        // Single-phase three-wire: A and B, and the line voltage between them.
+        {4, {1, 16, 17, 18, 20}, {0, 2, 4, 8, 9, 10, 12, 28}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int{row.wiring});
+        MeterModel meter;
+        ASSERT_TRUE(Exchange(meter, WriteOne(1, 0x0002, row.wiring)));
+        for (const int n : row.zero) {
+            EXPECT_EQ(r(meter, n), 0) << n;
+        }
+        for (const int n : row.nonzero) {
+            EXPECT_NE(r(meter, n), 0) << n;
+        }
+        const ThreePhaseState live = meter.Live();
+        if (row.wiring == 5) {
+            EXPECT_NEAR(live.totalWatts, 3.0 * live.watts[0], 1e-9);
+        }
+        if (row.wiring == 4) {
+            EXPECT_NEAR(live.lineVolts[1], live.volts[0] + live.volts[1], 0.01);  // in opposition
+        }
+        if (row.wiring == 2) {
+            // Phase B's current is what A and C leave, and the totals are two elements'.
+            EXPECT_GT(live.amps[1], 1.0);
+            EXPECT_NEAR(live.totalVoltAmps, std::hypot(live.totalWatts, live.totalVars), 1e-9);
+        }
+    }
+    // Frozen, the values stay as they were until the model moves on.
+    MeterModel meter;
+    meter.SetFrozen(true);
+    const std::uint16_t volts = meter.Register(0);
+    ASSERT_TRUE(Exchange(meter, WriteOne(1, 0x0002, 2)));
+    EXPECT_EQ(meter.Register(0), volts);
+    meter.SetFrozen(false);
+    meter.Advance(1.0);
+    EXPECT_EQ(meter.Register(0), 0);
 }
 
 TEST(SimModel, EnergiesGrowWithTimeAndFreezeHoldsThem) {

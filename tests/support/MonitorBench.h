@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/MainWindowWiring.h"
 #include "monitor/CMeterMonitorDlg.h"
 #include "res/resource.h"
 #include "sim/MeterModel.h"
@@ -29,6 +30,7 @@ struct MonitorBench {
     explicit MonitorBench(int baud = 9600, int parity = 0, int port = 1,
                           std::uint8_t meterAddress = 1)
         : meter(MeterIdentity{meterAddress, baud, parity}) {
+        WireMainWindow(window);
         UseMeter(backend, &meter);
         window.m_nBaudRate = baud;
         window.m_nParity = parity;

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "monitor/CMeterMonitorDlg.h"
-#include "monitor_bench.h"
 #include "res/resource.h"
 #include "sim/MeterModel.h"
 #include "tests/support/FakeSerialBackend.h"
 #include "tests/support/FrameText.h"
 #include "tests/support/ModalHelpers.h"
+#include "tests/support/MonitorBench.h"
 
 // Long enough that no real tick fires while a test runs, and unlike any start-up period,
 // so a recomputed period would show.

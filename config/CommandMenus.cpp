@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "monitor/CommandMenus.h"
+#include "config/CommandMenus.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -8,6 +8,7 @@
 
 #include "link/CFormat.h"
 #include "monitor/CMeterMonitorDlg.h"
+#include "monitor/MonitorViews.h"
 #include "res/Texts.h"
 #include "ui/DialogBase.h"
 #include "ui/Language.h"
@@ -77,4 +78,11 @@ void AddMaintenanceMenu(CMeterMonitorDlg& window, QMenuBar& bar) {
                &CMeterMonitorDlg::OnToggleAccuracy);
     AddCommand(maintenance, texts::kMenuFactoryInit, "actionFactoryInit", window,
                &CMeterMonitorDlg::OnFactoryInit);
+}
+
+void CMeterMonitorDlg::OfferMaintenance() {
+    if (!m_bMaintenanceOffered) {
+        AddMaintenanceMenu(*this, *Views().MenuBar());
+        m_bMaintenanceOffered = true;
+    }
 }

@@ -1,0 +1,419 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "meter/WiringCheck.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <string>
+
+#include "meter/WiringRules.h"
+
+namespace meter {
+
+namespace wiring {
+
+namespace {
+
+Value ValueOf(const Reading& reading, const std::string& key) {
+    const Measurement* m = reading.Find(key);
+    return m != nullptr ? Value{m->value, m->resolution} : Value{};
+}
+
+}  // namespace
+
+View ViewOf(const Reading& reading) {
+    View view;
+    const char* phases[3] = {"a", "b", "c"};
+    for (int p = 0; p < 3; ++p) {
+        const std::string suffix = std::string("_") + phases[p];
+        PhaseValues& values = view.phase[p];
+        values.volts = ValueOf(reading, "voltage" + suffix);
+        values.amps = ValueOf(reading, "current" + suffix);
+        values.watts = ValueOf(reading, "active_power" + suffix);
+        values.vars = ValueOf(reading, "reactive_power" + suffix);
+        values.voltAmps = ValueOf(reading, "apparent_power" + suffix);
+        values.factor = ValueOf(reading, "power_factor" + suffix);
+    }
+    view.line[0] = ValueOf(reading, "line_voltage_ab");
+    view.line[1] = ValueOf(reading, "line_voltage_bc");
+    view.line[2] = ValueOf(reading, "line_voltage_ca");
+    view.totalWatts = ValueOf(reading, "active_power_total");
+    view.totalVars = ValueOf(reading, "reactive_power_total");
+    view.totalVoltAmps = ValueOf(reading, "apparent_power_total");
+    view.hertz = ValueOf(reading, "frequency");
+    view.ct = reading.settings.ct;
+    return view;
+}
+
+Shape ShapeOf(const WiringMode& mode) {
+    Shape s;
+    switch (mode.system) {
+        case WiringSystem::ThreePhaseFourWire:
+            if (mode.balanced) {
+                s = {0b001, 0b000, 0b001, true, true, 3.0};
+            } else {
+                s = {0b111, 0b111, 0b111, true, true, 1.0};
+            }
+            break;
+        case WiringSystem::ThreePhaseThreeWire:
+            // No neutral: no phase voltages and no phase powers, only the totals.
+            s = {0b000, 0b111, static_cast<std::uint8_t>(mode.balanced ? 0b001 : 0b101),
+                 true,  false, 1.0};
+            break;
+        case WiringSystem::SinglePhaseTwoWire:
+            s = {0b001, 0b000, 0b001, false, true, 1.0};
+            break;
+        case WiringSystem::SinglePhaseThreeWire:
+            s = {0b011, 0b001, 0b011, false, true, 1.0};
+            break;
+    }
+    return s;
+}
+
+int Count(std::uint8_t bits) {
+    return std::popcount(bits);
+}
+
+Subject PhaseSubject(int phase) {
+    constexpr Subject kPhases[3] = {Subject::A, Subject::B, Subject::C};
+    return kPhases[phase];
+}
+
+Subject PairSubject(int pair) {
+    constexpr Subject kPairs[3] = {Subject::AB, Subject::BC, Subject::CA};
+    return kPairs[pair];
+}
+
+int FirstOf(int pair) {
+    return pair;
+}
+
+int SecondOf(int pair) {
+    return (pair + 1) % 3;
+}
+
+int PairOf(int p, int q) {
+    for (int pair = 0; pair < 3; ++pair) {
+        if ((FirstOf(pair) == p && SecondOf(pair) == q) ||
+            (FirstOf(pair) == q && SecondOf(pair) == p)) {
+            return pair;
+        }
+    }
+    return 0;
+}
+
+void Context::AddLightLoad(WiringCheck check) {
+    Add({check, Subject::Meter, Verdict::Unknown, Figure::LoadWatts, loadWatts,
+         settings.minimumLoadWatts, std::nullopt, Advice::NeedMoreLoad, Subject::Meter});
+}
+
+std::uint8_t Context::JudgedPhases() const {
+    if (!shape.phasePowers) {
+        return 0;
+    }
+    return static_cast<std::uint8_t>(shape.currents & shape.phaseVolts & ~missingVolts &
+                                     ~missingAmps & ~reversedVolts);
+}
+
+std::uint8_t Context::UnjudgedPhases() const {
+    if (!shape.phasePowers) {
+        return 0;
+    }
+    return static_cast<std::uint8_t>(shape.currents & shape.phaseVolts & ~JudgedPhases());
+}
+
+}  // namespace wiring
+
+namespace {
+
+using namespace wiring;
+
+// The light-load rule's measure: the phases' |P| summed, where the meter has phase powers
+// of its own; otherwise |P| of the total.
+double LoadOf(const Shape& shape, const View& view) {
+    if (!shape.phasePowers || shape.totalsFactor != 1.0) {
+        return std::abs(view.totalWatts.v);
+    }
+    double load = 0.0;
+    for (int p = 0; p < 3; ++p) {
+        if (Has(shape.currents, p)) {
+            load += std::abs(view.phase[p].watts.v);
+        }
+    }
+    return load;
+}
+
+constexpr WiringCheck kChecks[] = {
+    WiringCheck::MissingPhase,   WiringCheck::PtRatio,          WiringCheck::CtRatio,
+    WiringCheck::LinePhaseRatio, WiringCheck::VoltageUnbalance, WiringCheck::CtPolarity,
+    WiringCheck::WrongPhase,     WiringCheck::ApparentPower,    WiringCheck::PowerTriangle,
+    WiringCheck::Totals,         WiringCheck::Frequency,
+};
+
+bool Applies(WiringCheck check, const Shape& s) {
+    switch (check) {
+        case WiringCheck::MissingPhase:
+            return Count(s.phaseVolts) >= 2 || (s.phaseVolts == 0 && s.lineVolts == 0b111) ||
+                   Count(s.currents) >= 2;
+        case WiringCheck::PtRatio:
+        case WiringCheck::CtRatio:
+        case WiringCheck::PowerTriangle:
+        case WiringCheck::Frequency:
+            return true;
+        case WiringCheck::LinePhaseRatio:
+            return s.phaseVolts == 0b111 && s.lineVolts == 0b111;
+        case WiringCheck::VoltageUnbalance:
+            return s.lineVolts == 0b111;
+        case WiringCheck::CtPolarity:
+        case WiringCheck::ApparentPower:
+        case WiringCheck::Totals:
+            return s.phasePowers;
+        case WiringCheck::WrongPhase:
+            return s.phasePowers && s.currents == 0b111;
+    }
+    return false;
+}
+
+}  // namespace
+
+WiringReport CheckWiring(const Reading& reading, const WiringSettings& settings) {
+    WiringReport report;
+    report.wiringCode = reading.settings.wiring;
+    report.mode = WiringModeOfCode(reading.settings.wiring);
+    if (!report.mode) {
+        return report;
+    }
+    Context c(settings, ShapeOf(*report.mode), ViewOf(reading));
+    c.loadWatts = LoadOf(c.shape, c.view);
+    c.lightLoad = c.loadWatts < settings.minimumLoadWatts;
+    report.loadWatts = c.loadWatts;
+    report.lightLoad = c.lightLoad;
+
+    // Voltages first: a missing or reversed voltage explains what the current rules see on
+    // that phase. The swapped-CT rule goes before the polarity rule it takes precedence over.
+    MissingVoltage(c);
+    MissingCurrent(c);
+    PtRatio(c);
+    CtRatio(c);
+    if (Applies(WiringCheck::LinePhaseRatio, c.shape)) {
+        LinePhaseRatio(c);
+    }
+    if (Applies(WiringCheck::VoltageUnbalance, c.shape)) {
+        VoltageUnbalance(c);
+    }
+    if (Applies(WiringCheck::WrongPhase, c.shape)) {
+        WrongPhase(c);
+    }
+    if (Applies(WiringCheck::CtPolarity, c.shape)) {
+        CtPolarity(c);
+    }
+    if (Applies(WiringCheck::ApparentPower, c.shape)) {
+        ApparentPower(c);
+    }
+    PowerTriangle(c);
+    if (Applies(WiringCheck::Totals, c.shape)) {
+        Totals(c);
+    }
+    Frequency(c);
+
+    std::stable_sort(c.findings.begin(), c.findings.end(),
+                     [](const WiringFinding& a, const WiringFinding& b) {
+                         return static_cast<int>(a.check) < static_cast<int>(b.check);
+                     });
+    report.findings = std::move(c.findings);
+    return report;
+}
+
+std::vector<WiringCheck> ChecksOfMode(const WiringMode& mode) {
+    const Shape shape = ShapeOf(mode);
+    std::vector<WiringCheck> checks;
+    for (const WiringCheck check : kChecks) {
+        if (Applies(check, shape)) {
+            checks.push_back(check);
+        }
+    }
+    return checks;
+}
+
+std::vector<WiringCheck> AllWiringChecks() {
+    return {std::begin(kChecks), std::end(kChecks)};
+}
+
+std::vector<WiringFinding> WiringReport::Of(WiringCheck check) const {
+    std::vector<WiringFinding> out;
+    for (const WiringFinding& f : findings) {
+        if (f.check == check) {
+            out.push_back(f);
+        }
+    }
+    return out;
+}
+
+std::optional<Verdict> WiringReport::VerdictOf(WiringCheck check) const {
+    std::optional<Verdict> worst;
+    for (const WiringFinding& f : findings) {
+        if (f.check == check && (!worst || Severity(f.verdict) > Severity(*worst))) {
+            worst = f.verdict;
+        }
+    }
+    return worst;
+}
+
+Verdict WiringReport::Worst() const {
+    if (findings.empty()) {
+        return Verdict::Unknown;
+    }
+    Verdict worst = Verdict::Ok;
+    for (const WiringFinding& f : findings) {
+        if (Severity(f.verdict) > Severity(worst)) {
+            worst = f.verdict;
+        }
+    }
+    return worst;
+}
+
+int Severity(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::Ok:
+            return 0;
+        case Verdict::Unknown:
+            return 1;
+        case Verdict::Attention:
+            return 2;
+        case Verdict::Fault:
+            return 3;
+    }
+    return 0;
+}
+
+const char* KeyOf(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::Ok:
+            return "ok";
+        case Verdict::Attention:
+            return "attention";
+        case Verdict::Fault:
+            return "fault";
+        case Verdict::Unknown:
+            return "unknown";
+    }
+    return "";
+}
+
+const char* KeyOf(WiringCheck check) {
+    switch (check) {
+        case WiringCheck::MissingPhase:
+            return "missing_phase";
+        case WiringCheck::PtRatio:
+            return "pt_ratio";
+        case WiringCheck::CtRatio:
+            return "ct_ratio";
+        case WiringCheck::LinePhaseRatio:
+            return "line_phase_ratio";
+        case WiringCheck::VoltageUnbalance:
+            return "voltage_unbalance";
+        case WiringCheck::CtPolarity:
+            return "ct_polarity";
+        case WiringCheck::WrongPhase:
+            return "wrong_phase";
+        case WiringCheck::ApparentPower:
+            return "apparent_power";
+        case WiringCheck::PowerTriangle:
+            return "power_triangle";
+        case WiringCheck::Totals:
+            return "totals";
+        case WiringCheck::Frequency:
+            return "frequency";
+    }
+    return "";
+}
+
+const char* KeyOf(Subject subject) {
+    switch (subject) {
+        case Subject::Meter:
+            return "meter";
+        case Subject::A:
+            return "a";
+        case Subject::B:
+            return "b";
+        case Subject::C:
+            return "c";
+        case Subject::AB:
+            return "ab";
+        case Subject::BC:
+            return "bc";
+        case Subject::CA:
+            return "ca";
+    }
+    return "";
+}
+
+const char* KeyOf(Figure figure) {
+    switch (figure) {
+        case Figure::VoltageShare:
+            return "voltage_share";
+        case Figure::CurrentShare:
+            return "current_share";
+        case Figure::PrimaryVolts:
+            return "primary_volts";
+        case Figure::SecondaryAmps:
+            return "secondary_amps";
+        case Figure::LinePhaseRatio:
+            return "line_phase_ratio";
+        case Figure::NegativeSequence:
+            return "negative_sequence";
+        case Figure::NemaUnbalance:
+            return "nema_unbalance";
+        case Figure::LoadWatts:
+            return "load_watts";
+        case Figure::ActivePower:
+            return "active_power";
+        case Figure::PowerFactor:
+            return "power_factor";
+        case Figure::Deviation:
+            return "deviation";
+        case Figure::Hertz:
+            return "hertz";
+    }
+    return "";
+}
+
+const char* KeyOf(Advice advice) {
+    switch (advice) {
+        case Advice::None:
+            return "none";
+        case Advice::NeedMoreLoad:
+            return "need_more_load";
+        case Advice::FixVoltageFirst:
+            return "fix_voltage_first";
+        case Advice::FixCtSwapFirst:
+            return "fix_ct_swap_first";
+        case Advice::CheckVoltageLead:
+            return "check_voltage_lead";
+        case Advice::CheckCurrentCircuit:
+            return "check_current_circuit";
+        case Advice::CheckPtSetting:
+            return "check_pt_setting";
+        case Advice::CheckCtSetting:
+            return "check_ct_setting";
+        case Advice::VoltageLeadReversed:
+            return "voltage_lead_reversed";
+        case Advice::CheckVoltageLeads:
+            return "check_voltage_leads";
+        case Advice::SupplyUnbalanced:
+            return "supply_unbalanced";
+        case Advice::CtReversed:
+            return "ct_reversed";
+        case Advice::ExportOrAllCtsReversed:
+            return "export_or_all_cts_reversed";
+        case Advice::CtsSwapped:
+            return "cts_swapped";
+        case Advice::CurrentOnWrongPhase:
+            return "current_on_wrong_phase";
+        case Advice::MeterOrDecoding:
+            return "meter_or_decoding";
+    }
+    return "";
+}
+
+}  // namespace meter

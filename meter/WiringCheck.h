@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "meter/MeterMap.h"
+#include "meter/Reading.h"
+#include "meter/WiringSettings.h"
+
+// The wiring check: rules on one reading (or the median of several, meter/MedianReading.h)
+// that tell a reversed CT, swapped CTs, a voltage lead on the wrong terminal, a missing phase
+// or a wrong PT/CT ratio from the 34 values. Kinds and numbers only; the texts, the advice's
+// words and the colours are made above meter/.
+
+namespace meter {
+
+// How bad, in Severity() order: Ok, Unknown, Attention, Fault.
+enum class Verdict {
+    Ok,         // 正常
+    Attention,  // 注意
+    Fault,      // 异常
+    Unknown,    // 无法判断
+};
+
+// The checks, in the order a report lists them. The last four are the consistency checks:
+// decoding, scaling or meter trouble, never more than Attention.
+enum class WiringCheck {
+    MissingPhase,      // a phase voltage, or a phase current, missing
+    PtRatio,           // the primary voltage against the standard system voltages
+    CtRatio,           // the secondary current against the CT's rated secondary
+    LinePhaseRatio,    // line over phase voltage per pair, sqrt(3)
+    VoltageUnbalance,  // of the line voltages: negative sequence and largest deviation
+    CtPolarity,        // one phase's active power negative, or all of them
+    WrongPhase,        // a current on another phase's CT
+    ApparentPower,     // S = V x I per phase
+    PowerTriangle,     // P^2 + Q^2 = S^2 per phase (of the totals where there are no phases)
+    Totals,            // the totals against the phases
+    Frequency,         // within a standard band
+};
+
+// What a finding measured, or what its advice points at: the meter as a whole, a phase, or
+// the pair of phases of a line voltage.
+enum class Subject { Meter, A, B, C, AB, BC, CA };
+
+// The kind of a finding's figure and of its limits.
+enum class Figure {
+    VoltageShare,      // a phase (or line) voltage over the mean of the others
+    CurrentShare,      // a phase current over the mean of the others
+    PrimaryVolts,      // the primary phase or line voltage, V; limits: a standard voltage ±
+    SecondaryAmps,     // value / CT, A
+    LinePhaseRatio,    // line voltage over the mean of its two phase voltages
+    NegativeSequence,  // |V2| / |V1| of the line voltages, a fraction
+    NemaUnbalance,     // largest deviation from the mean over the mean, a fraction
+    LoadWatts,         // the load the current checks need, W (a light-load finding)
+    ActivePower,       // W: the phase's, or the sum of the phases judged
+    PowerFactor,       // |PF|, the lowest of the phases judged
+    Deviation,         // |measured - expected| / expected; the limit includes the resolution
+    Hertz,             // Hz; limits: the nearest band
+};
+
+// What to look at: the advice line made above meter/ names `suspect` with it.
+enum class Advice {
+    None,                    // nothing to do
+    NeedMoreLoad,            // below the minimum load: judge again with more load
+    FixVoltageFirst,         // cannot be judged while a voltage is missing or a lead wrong
+    FixCtSwapFirst,          // explained by the current on the wrong phase
+    CheckVoltageLead,        // no voltage on the phase: lead, fuse, terminal
+    CheckCurrentCircuit,     // no current on the phase: CT circuit open or still shorted
+    CheckPtSetting,          // PT ratio wrong?
+    CheckCtSetting,          // CT ratio too small, or a 1 A / 5 A mix-up
+    VoltageLeadReversed,     // reversed voltage lead, or a phase on the wrong terminal
+    CheckVoltageLeads,       // the pair's voltage leads
+    SupplyUnbalanced,        // the supply (or its leads and fuses) unbalanced
+    CtReversed,              // CT of the phase reversed (S1/S2 swapped)
+    ExportOrAllCtsReversed,  // power flowing out, or every CT reversed
+    CtsSwapped,              // CTs of the pair swapped, or on the wrong phases (all three)
+    CurrentOnWrongPhase,     // the phase's CT on another phase, or a load of low PF
+    MeterOrDecoding,         // decoding, scaling or meter trouble
+};
+
+struct WiringFinding {
+    WiringCheck check;
+    Subject subject;  // what the figure was measured on
+    Verdict verdict;
+    Figure figure;
+    double measured;
+    std::optional<double> low;   // the figure is expected at or above this
+    std::optional<double> high;  // and at or below this
+    Advice advice;
+    Subject suspect;  // the phase, pair or setting (Meter) the advice names
+};
+
+struct WiringReport {
+    std::uint8_t wiringCode = 0;
+    // nullopt: a wiring code the meter map does not know; then there are no findings.
+    std::optional<WiringMode> mode;
+    double loadWatts = 0.0;  // as the light-load rule measures it
+    bool lightLoad = false;
+    std::vector<WiringFinding> findings;  // in the order of WiringCheck
+
+    // The findings of one check (several: per pair, or both unbalance figures).
+    std::vector<WiringFinding> Of(WiringCheck check) const;
+    // The worst verdict of a check (nullopt for a check not produced), or of all the checks
+    // (Unknown for a report without findings): Fault there is what a caller fails on.
+    std::optional<Verdict> VerdictOf(WiringCheck check) const;
+    Verdict Worst() const;
+};
+
+WiringReport CheckWiring(const Reading& reading, const WiringSettings& settings = {});
+
+// The checks produced in a wiring mode, in report order.
+std::vector<WiringCheck> ChecksOfMode(const WiringMode& mode);
+
+// 0 Ok, 1 Unknown, 2 Attention, 3 Fault.
+int Severity(Verdict verdict);
+
+// Stable English names for files and the command line's JSON ("ct_polarity", "fault", ...),
+// as Measurement::key is for the quantities; not the texts the user reads.
+const char* KeyOf(Verdict verdict);
+const char* KeyOf(WiringCheck check);
+const char* KeyOf(Subject subject);
+const char* KeyOf(Figure figure);
+const char* KeyOf(Advice advice);
+
+// Every check, in report order.
+std::vector<WiringCheck> AllWiringChecks();
+
+}  // namespace meter

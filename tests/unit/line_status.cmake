@@ -1,9 +1,0 @@
-# What the main window tells about its line, without widgets: status, verdicts, traffic
-# history, log rows and file, trend.
-mm_add_gtest(line_status_test
-    SOURCES
-        ${CMAKE_CURRENT_LIST_DIR}/line_status_test.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/traffic_history_test.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/log_trend_test.cpp
-    LIBS mm_monitor
-    LABELS unit)
