@@ -38,6 +38,8 @@ void AddSettingsMenu(CMeterMonitorDlg& window, QMenuBar& bar, SettingsStore& sto
     settings->setObjectName(QStringLiteral("menuSettings"));
     AddCommand(settings, texts::kMenuLocalPort, "actionLocalPort", window,
                &CMeterMonitorDlg::OnLocalPortSettings);
+    AddCommand(settings, texts::kMenuFindMeter, "actionFindMeter", window,
+               &CMeterMonitorDlg::OnFindMeter);
 
     QMenu* language = settings->addMenu(Tr(texts::kMenuLanguage));
     language->setObjectName(QStringLiteral("menuLanguage"));

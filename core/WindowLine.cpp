@@ -125,6 +125,21 @@ ExchangeReport WindowLine::Exchange(const ExchangeRequest& request) {
     return Run(static_cast<std::int16_t>(length), request.options);
 }
 
+ExchangeReport WindowLine::SweepProbe(std::uint8_t address, std::uint32_t waitMs) {
+    const std::int16_t length = BuildReadRequest(m_txFrame, address, kSystemBlock, kProbeRegisters);
+    FramedOptions options;
+    options.function = kFnReadHolding;
+    options.address = address;
+    options.replyLength = ReadReplyLength(kProbeRegisters);
+    options.timeoutMs = waitMs;
+    ExchangeReport report;
+    report.result = m_link.TransactFramed(length, options);
+    report.requestTrace = HexTrace(m_txFrame, length);
+    report.collected = true;
+    std::copy_n(m_rxBuf, report.head.size(), report.head.begin());
+    return report;
+}
+
 PortOutcome WindowLine::Open(const PortChoice& port, OpeningSteps steps) {
     PortOutcome out;
     out.ok = OpenPort(m_comm, port, steps);

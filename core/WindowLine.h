@@ -22,6 +22,9 @@ public:
     PollOutcome Poll(const PollRequest& request);
     ProbeOutcome Probe(const ProbeRequest& request);
     ExchangeReport Exchange(const ExchangeRequest& request);
+    // One probe of the search for a meter: the framed exchange, which ends as soon as the
+    // reply is in, or after `waitMs` from the end of the request.
+    ExchangeReport SweepProbe(std::uint8_t address, std::uint32_t waitMs);
     // A piece's port error, taken: what a command checks after each step.
     std::optional<PortError> TakeError() { return m_comm.TakeError(); }
 

@@ -579,6 +579,13 @@ ExchangeReport CMeterMonitorDlg::Exchange(const ExchangeRequest& request) {
     return report;
 }
 
+ExchangeReport CMeterMonitorDlg::SweepProbe(std::uint8_t address, std::uint32_t waitMs) {
+    const ExchangeReport report = OnLine<ExchangeReport>(
+        [this, address, waitMs] { return m_line.SweepProbe(address, waitMs); });
+    ShowExchange(report);
+    return report;
+}
+
 TransactionResult CMeterMonitorDlg::Exchange(std::int16_t length,
                                              const TransactionOptions& options) {
     ExchangeRequest request;

@@ -77,8 +77,12 @@ public:
     void OnRefreshUrg();
     void OnFactoryInit();
     void OnReadSysParams();
+    // 寻找仪表: every address at every line setting, commonest first, until a meter answers.
+    void OnFindMeter();
     void OnHelp();
 
+    // A probe of the search for a meter, through the window's line.
+    ExchangeReport SweepProbe(std::uint8_t address, std::uint32_t waitMs);
     // One exchange through the window's line; the request's trace goes to edit 1021 and a
     // collection's count to m_nLastCollect.
     ExchangeReport Exchange(const ExchangeRequest& request);

@@ -189,6 +189,20 @@ inline constexpr const char* kMenuLogStop = QT_TRANSLATE_NOOP("Texts", "停止�
 // Command menus: the settings of this computer, and the maintenance commands (--service).
 inline constexpr const char* kMenuSettings = QT_TRANSLATE_NOOP("Texts", "设置(&S)");
 inline constexpr const char* kMenuLocalPort = QT_TRANSLATE_NOOP("Texts", "仅更改本机串口(&P)…");
+// The search for a meter whose address and line settings are unknown (设置 menu).
+inline constexpr const char* kMenuFindMeter = QT_TRANSLATE_NOOP("Texts", "寻找仪表(&F)…");
+inline constexpr const char* kFindMeterTitle = QT_TRANSLATE_NOOP("Texts", "寻找仪表");
+inline constexpr const char* kFindMeterCancel = QT_TRANSLATE_NOOP("Texts", "取消");
+inline constexpr const char* kFindMeterStep =
+    QT_TRANSLATE_NOOP("Texts", "正在寻找仪表：%d 波特，%s，地址 %d\n还需约 %d 秒");
+inline constexpr const char* kFindMeterFound = QT_TRANSLATE_NOOP(
+    "Texts", "在地址 %d 找到仪表（%d 波特，%s）。\n本机串口已改为这些设置。\n\n现在开始轮询吗？");
+inline constexpr const char* kFindMeterNone = QT_TRANSLATE_NOOP(
+    "Texts",
+    "在 %d 种通讯设置下，地址 1 至 247 都没有仪表应答。\n请检查接线和仪表电源。\n本机串口已恢复原来的设置。");
+inline constexpr const char* kParityWordNone = QT_TRANSLATE_NOOP("Texts", "无校验");
+inline constexpr const char* kParityWordOdd = QT_TRANSLATE_NOOP("Texts", "奇校验");
+inline constexpr const char* kParityWordEven = QT_TRANSLATE_NOOP("Texts", "偶校验");
 inline constexpr const char* kMenuLanguage = QT_TRANSLATE_NOOP("Texts", "界面语言(&A)");
 inline constexpr const char* kLanguageChinese = QT_TRANSLATE_NOOP("Texts", "中文");
 inline constexpr const char* kLanguageEnglish = QT_TRANSLATE_NOOP("Texts", "英文");

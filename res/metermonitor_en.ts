@@ -1223,5 +1223,53 @@ Plug the adapter in again: while polling or searching, the program reopens it by
         <translation>The columns of %s are not those this program writes, so nothing is added to it.
 The log goes to %s.</translation>
     </message>
+    <message>
+        <source>寻找仪表(&amp;F)…</source>
+        <translation>&amp;Find the meter…</translation>
+    </message>
+    <message>
+        <source>寻找仪表</source>
+        <translation>Find the meter</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>正在寻找仪表：%d 波特，%s，地址 %d
+还需约 %d 秒</source>
+        <translation>Looking for the meter: %d baud, %s, address %d
+about %d s left</translation>
+    </message>
+    <message>
+        <source>在地址 %d 找到仪表（%d 波特，%s）。
+本机串口已改为这些设置。
+
+现在开始轮询吗？</source>
+        <translation>A meter answered at address %d (%d baud, %s).
+This computer's port now uses these settings.
+
+Start polling now?</translation>
+    </message>
+    <message>
+        <source>在 %d 种通讯设置下，地址 1 至 247 都没有仪表应答。
+请检查接线和仪表电源。
+本机串口已恢复原来的设置。</source>
+        <translation>No meter answered at addresses 1 to 247 at any of the %d line settings.
+Check the wiring and the meter's power supply.
+This computer's port is back at its former settings.</translation>
+    </message>
+    <message>
+        <source>无校验</source>
+        <translation>no parity</translation>
+    </message>
+    <message>
+        <source>奇校验</source>
+        <translation>odd parity</translation>
+    </message>
+    <message>
+        <source>偶校验</source>
+        <translation>even parity</translation>
+    </message>
 </context>
 </TS>

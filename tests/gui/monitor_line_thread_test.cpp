@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "app/MainWindowWiring.h"
 #include "monitor/CMeterMonitorDlg.h"
@@ -67,11 +68,17 @@ QList<int> Functions(const FakeSerialBackend& backend) {
     return out;
 }
 
-// Calls `check` from the event loop every 10 ms until it returns true or the time is up.
+// Calls `check` from the event loop every 10 ms until it returns true or the time is up;
+// a box watched that way is then closed, so that the test fails rather than hangs.
 void Every10Ms(QObject* context, std::function<bool()> check, int remainingMs = kWaitMs) {
     QTimer::singleShot(10, context, [context, check = std::move(check), remainingMs] {
-        if (!check() && remainingMs > 0) {
+        if (check()) {
+            return;
+        }
+        if (remainingMs > 0) {
             Every10Ms(context, check, remainingMs - 10);
+        } else if (auto* box = qobject_cast<QMessageBox*>(context)) {
+            box->reject();
         }
     });
 }
@@ -265,8 +272,10 @@ void LineThreadTest::waitingClicksOpenOneBoxAtATime() {
             seen = box;
             // Let two ticks end beneath the box (while polling still runs) before answering.
             const long long ticks = w.m_nTickCount;
-            Every10Ms(box, [&, box, ticks] {
-                if (w.m_nTickCount < ticks + 2 && w.IsTimerActive(1)) {
+            auto polls = std::make_shared<int>(0);
+            Every10Ms(box, [&, box, ticks, polls] {
+                // Answered in any case after a while: a box left open would hang the test.
+                if (w.m_nTickCount < ticks + 2 && w.IsTimerActive(1) && ++*polls < 500) {
                     return false;
                 }
                 ++answered;
