@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/ReadingFields.h"
+#include "format/Time.h"
 #include "meter/MeterMap.h"
 
 namespace cli {
@@ -30,6 +31,8 @@ enum class Opt {
     Bauds,
     Parities,
     First,
+    Since,
+    Save,
     Help,
     Version,
 };
@@ -57,6 +60,8 @@ constexpr OptionSpec kOptions[] = {
     {"--bauds", Opt::Bauds, true},
     {"--parities", Opt::Parities, true},
     {"--first", Opt::First, false},
+    {"--since", Opt::Since, true},
+    {"--save", Opt::Save, false},
     {"--help", Opt::Help, false},
     {"-h", Opt::Help, false},
     {"--version", Opt::Version, false},
@@ -79,6 +84,8 @@ constexpr CommandSpec kCommands[] = {
     {"factory-init", Command::FactoryInit, 0},
     {"diagnose", Command::Diagnose, 0},
     {"regs", Command::Regs, 2},
+    {"journal", Command::Journal, 0},
+    {"apply", Command::Apply, 1},
 };
 
 // The commands an option belongs to; the line options belong to all.
@@ -96,6 +103,10 @@ bool OptionFits(Opt option, Command command) {
         case Opt::Parities:
         case Opt::First:
             return command == Command::Scan;
+        case Opt::Since:
+            return command == Command::Journal;
+        case Opt::Save:
+            return command == Command::Apply;
         default:
             return true;
     }
@@ -315,6 +326,18 @@ std::string TakeOption(Opt id, std::string_view name, const std::string& value, 
         case Opt::First:
             o.first = true;
             return {};
+        case Opt::Save:
+            o.save = true;
+            return {};
+        case Opt::Since: {
+            const std::optional<std::int64_t> ms = format::ParseIsoTime(value);
+            if (!ms) {
+                return bad + "takes an ISO 8601 date or time (2025-03-07, 2025-03-07T14:05, " +
+                       "2025-03-07T14:05:09+01:00), not '" + value + "'";
+            }
+            o.sinceMs = *ms;
+            return {};
+        }
         case Opt::Help:
         case Opt::Version:
             return {};
@@ -387,6 +410,12 @@ std::string TakeArguments(const std::vector<std::string>& args, CliOptions& o) {
                 return "accuracy takes 0.5 or 0.2, not '" + args[0] + "'";
             }
             return {};
+        case Command::Apply:
+            if (args[0].empty()) {
+                return "apply takes the name of a job file, not ''";
+            }
+            o.job = args[0];
+            return {};
         case Command::Regs: {
             const std::optional<long long> start = Register(args[0], 0xFFFF);
             if (!start) {
@@ -416,6 +445,7 @@ std::vector<OutputFormat> FormatsOf(Command command) {
         case Command::Scan:
         case Command::Regs:
         case Command::Ports:
+        case Command::Journal:
             return {OutputFormat::Table, OutputFormat::Json, OutputFormat::Csv};
         case Command::Watch:
             return {OutputFormat::Csv, OutputFormat::Jsonl};
@@ -574,6 +604,12 @@ Commands:
                           9600 baud, no parity
   diagnose                why the meter does not answer, and what to do
   regs START COUNT        raw holding registers (COUNT 1..125), START decimal or 0x hex
+  apply JOB.json          writes the job's settings that differ (any of pt, ct, wiring,
+                          address, baud, parity) in the order PT, CT, wiring, address,
+                          parity, baud, each proved by a settings read before the next
+  apply --save JOB.json   writes the meter's settings as a job
+  journal [--since TIME]  the record of every write made to a meter, from TIME on
+                          (2025-03-07, 2025-03-07T14:05, ...T14:05:09+01:00)
 
 Options:
   --port PORT             a port number (1 is /dev/ttyS0) or a device path;
@@ -590,8 +626,12 @@ Options:
   --yes                   do it without asking (needed when not on a terminal)
   --help, --version
 
+Every write (set, accuracy, clear-energy, factory-init, apply) is read around and
+recorded in $XDG_DATA_HOME/metermonitor/journal.jsonl (~/.local/share/...).
+
 Exit status: 0 success; 1 no valid reply, a write not confirmed, no meter found or a
-finding of diagnose; 2 bad usage; 3 port error.
+finding of diagnose; 2 bad usage or a bad job file; 3 port error; 5 a setting of a job
+did not take.
 )";
 }
 

@@ -21,12 +21,14 @@ enum class Command {
     FactoryInit,
     Diagnose,
     Regs,
+    Journal,
+    Apply,
 };
 
 enum class OutputFormat { Table, Json, Csv, Jsonl };
 
-// The setting a `set` command writes.
-enum class SetTarget { Pt, Ct, Wiring, Address, Baud, Parity };
+// The setting a `set` command (or accuracy, or a job) writes.
+enum class SetTarget { Pt, Ct, Wiring, Address, Baud, Parity, Accuracy };
 
 struct CliOptions {
     Command command = Command::Read;
@@ -62,6 +64,13 @@ struct CliOptions {
     // regs
     std::uint16_t start = 0;
     std::uint16_t registers = 1;
+
+    // journal: the lines from this time on (milliseconds since the epoch)
+    std::optional<std::int64_t> sinceMs;
+
+    // apply: the job file, and whether the meter's settings are saved as one
+    std::string job;
+    bool save = false;
 
     // The response timeout: 1000 ms, 100 ms for scan probes, unless given.
     std::uint32_t Timeout() const;

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "cli/CliOptions.h"
+#include "cli/Job.h"
 #include "cli/MeterSession.h"
+#include "core/Journal.h"
 
 namespace cli {
 
@@ -11,6 +13,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;  // no valid reply, a write not confirmed, no meter found
 constexpr int kExitUsage = 2;
 constexpr int kExitPort = 3;
+constexpr int kExitNotTaken = 5;  // apply: a setting did not take
 
 // The commands; each prints its result on stdout and its messages on stderr and returns the
 // exit status. All but RunPorts get the session open at the options' line.
@@ -19,10 +22,18 @@ int RunRead(const CliOptions& options, MeterSession& session);
 int RunRegs(const CliOptions& options, MeterSession& session);
 int RunWatch(const CliOptions& options, MeterSession& session);
 int RunScan(const CliOptions& options, MeterSession& session);
-int RunSet(const CliOptions& options, MeterSession& session);
-int RunAccuracy(const CliOptions& options, MeterSession& session);
-int RunClearEnergy(const CliOptions& options, MeterSession& session);
-int RunFactoryInit(const CliOptions& options, MeterSession& session);
+// The commands that write read the settings around each write and journal it.
+int RunSet(const CliOptions& options, MeterSession& session, Journal& journal);
+int RunAccuracy(const CliOptions& options, MeterSession& session, Journal& journal);
+int RunClearEnergy(const CliOptions& options, MeterSession& session, Journal& journal);
+int RunFactoryInit(const CliOptions& options, MeterSession& session, Journal& journal);
+// The journal of writes; needs no port.
+int RunJournal(const CliOptions& options);
+// A job file read and checked before the port is opened; nullopt with *error naming what is
+// wrong.
+std::optional<Job> LoadJob(const std::string& path, std::string* error);
+// The job written (or, with --save or no job, the meter's settings saved as one).
+int RunApply(const CliOptions& options, MeterSession& session, Journal& journal, const Job* job);
 // Opens the port itself: a port that cannot be opened is one of its findings.
 int RunDiagnose(const CliOptions& options, MeterSession& session, const std::string& device);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/CliText.h"
+#include "cli/CommandJournal.h"
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
 #include "cli/MeterReading.h"
@@ -31,17 +32,45 @@ bool MovesTheMeter(const SequenceStep& step) {
     return step.reg == reg::kBaud || step.reg == reg::kParity || step.reg == reg::kAddress;
 }
 
+// The settings read before the first write; without them nothing is written.
+std::optional<meter::SettingsBlock> SettingsBefore(const CliOptions& o, MeterSession& session,
+                                                   int* status) {
+    const ExchangeOutcome read = ReadSettings(session, o, o.address, o.Retries());
+    if (!read.ok) {
+        *status = ReportFailure(session, o.address, "the settings read", read);
+        Note("nothing was written");
+        return std::nullopt;
+    }
+    return meter::ParseSettingsBlock(read.Data());
+}
+
+// The settings after a sequence that stopped, for its journal line; none when they do not
+// come.
+std::optional<meter::SettingsBlock> SettingsAfter(const CliOptions& o, MeterSession& session,
+                                                  std::uint8_t address) {
+    const ExchangeOutcome read = ReadSettings(session, o, address, 0);
+    return read.ok ? std::optional(meter::ParseSettingsBlock(read.Data())) : std::nullopt;
+}
+
 }  // namespace
 
-int RunClearEnergy(const CliOptions& o, MeterSession& session) {
+int RunClearEnergy(const CliOptions& o, MeterSession& session, Journal& journal) {
     if (const std::optional<int> stop = ConfirmOrStop(
             o, "Clear the four energy totals of " + MeterAt(session, o.address) + "?")) {
         return *stop;
     }
+    int status = kExitFailed;
+    const std::optional<meter::SettingsBlock> before = SettingsBefore(o, session, &status);
+    if (!before) {
+        return status;
+    }
+    CommandJournal record(journal, before);
     const std::vector<SequenceStep>& steps = EnergyClearSequence();
+    const int count = static_cast<int>(steps.size());
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const ExchangeOutcome write =
             session.WriteSingle(o.address, steps[i].reg, steps[i].value, o.Timeout());
+        record.Sent(session, o.address, write, "clear-energy", {}, static_cast<int>(i) + 1, count);
         if (write.portError) {
             Note(PortErrorText(*write.portError, MeterctlPortWords));
             return kExitPort;
@@ -51,13 +80,17 @@ int RunClearEnergy(const CliOptions& o, MeterSession& session) {
                  ReasonWords(write.verdict));
             // Once the guard is open it is closed again, whatever else failed.
             if (i > 0 && i + 1 < steps.size()) {
-                (void)session.WriteSingle(o.address, steps.back().reg, steps.back().value,
-                                          o.Timeout());
+                const ExchangeOutcome close = session.WriteSingle(o.address, steps.back().reg,
+                                                                  steps.back().value, o.Timeout());
+                record.Sent(session, o.address, close, "clear-energy", {}, count, count);
             }
+            record.Settled(SettingsAfter(o, session, o.address));
             return kExitFailed;
         }
     }
     const ExchangeOutcome settings = ReadSettings(session, o, o.address, o.Retries());
+    record.Settled(settings.ok ? std::optional(meter::ParseSettingsBlock(settings.Data()))
+                               : std::nullopt);
     const ExchangeOutcome values =
         settings.ok ? session.Read(o.address, meter::kMeasureBlock, meter::kMeasureRegisters,
                                    o.Timeout(), o.Retries())
@@ -79,7 +112,7 @@ int RunClearEnergy(const CliOptions& o, MeterSession& session) {
     return kExitOk;
 }
 
-int RunFactoryInit(const CliOptions& o, MeterSession& session) {
+int RunFactoryInit(const CliOptions& o, MeterSession& session, Journal& journal) {
     if (session.Baud() != kFactoryBaud || session.Parity() != kFactoryParity) {
         Note("warning: the line is at " + LineText(session.Baud(), session.Parity()) +
              "; once the meter switches to " + LineText(kFactoryBaud, kFactoryParity) +
@@ -91,10 +124,18 @@ int RunFactoryInit(const CliOptions& o, MeterSession& session) {
                    "baud, no parity)?")) {
         return *stop;
     }
+    int status = kExitFailed;
+    const std::optional<meter::SettingsBlock> before = SettingsBefore(o, session, &status);
+    if (!before) {
+        return status;
+    }
+    CommandJournal record(journal, before);
     const std::vector<SequenceStep>& steps = FactoryInitSequence();
+    const int count = static_cast<int>(steps.size());
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const ExchangeOutcome write =
             session.WriteSingle(o.address, steps[i].reg, steps[i].value, o.Timeout());
+        record.Sent(session, o.address, write, "factory-init", {}, static_cast<int>(i) + 1, count);
         if (write.portError) {
             Note(PortErrorText(*write.portError, MeterctlPortWords));
             return kExitPort;
@@ -106,6 +147,7 @@ int RunFactoryInit(const CliOptions& o, MeterSession& session) {
                                  ReasonWords(write.verdict);
         if (!MovesTheMeter(steps[i])) {
             Note(line + "; factory initialisation stopped");
+            record.Settled(SettingsAfter(o, session, o.address));
             return kExitFailed;
         }
         Note(line);
@@ -120,6 +162,7 @@ int RunFactoryInit(const CliOptions& o, MeterSession& session) {
         return kExitPort;
     }
     if (found.ok) {
+        record.Settled(meter::ParseSettingsBlock(found.Data()));
         Out("Factory settings in place; " + MeterAt(session, kFactoryAddress) + " holds\n" +
             SettingsTable(meter::ParseSettingsBlock(found.Data())));
         return kExitOk;
@@ -131,6 +174,7 @@ int RunFactoryInit(const CliOptions& o, MeterSession& session) {
     if (o.address != kFactoryAddress) {
         const ExchangeOutcome old = ReadSettings(session, o, o.address, 0);
         if (old.ok) {
+            record.Settled(meter::ParseSettingsBlock(old.Data()));
             Note("the meter answers at address " + std::to_string(o.address) + ", " +
                  LineText(kFactoryBaud, kFactoryParity) +
                  ": the address step went unheard; meterctl set address 1 --address " +

@@ -60,12 +60,15 @@ ExchangeOutcome MeterSession::Exchange(std::int16_t length, std::uint8_t functio
     options.replyLength = replyLength;
     options.timeoutMs = FramedWaitMs(timeoutMs, replyLength, m_baud);
     const std::uint32_t start = m_clock.GetTickCount();
+    const auto sentAt = std::chrono::system_clock::now();
     const TransactionResult result = m_link.TransactFramed(length, options);
     const std::uint32_t end = m_clock.GetTickCount();
 
     ExchangeOutcome outcome;
     outcome.attempts = 1;
     outcome.requestLength = length;
+    outcome.request.assign(m_tx, m_tx + std::max<std::int16_t>(length, 0));
+    outcome.sentAt = sentAt;
     outcome.elapsedMs = end - start;
     outcome.verdict = result.verdict;
     if (result.count > 0) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +27,8 @@ struct ExchangeOutcome {
     bool echoed = false;                 // the request came back ahead of the reply
     int attempts = 0;
     int requestLength = 0;
+    std::vector<std::uint8_t> request;             // the last request sent
+    std::chrono::system_clock::time_point sentAt;  // when it went out
 
     // The data bytes of a read reply.
     const std::uint8_t* Data() const { return reply.data() + 3; }

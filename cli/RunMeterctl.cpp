@@ -28,6 +28,18 @@ int RunMeterctl(const std::vector<std::string>& arguments) {
     if (o.command == Command::Ports) {
         return RunPorts(o);
     }
+    if (o.command == Command::Journal) {
+        return RunJournal(o);
+    }
+    std::optional<Job> job;
+    if (o.command == Command::Apply && !o.save) {
+        std::string error;
+        job = LoadJob(o.job, &error);
+        if (!job) {
+            Note(error);
+            return kExitUsage;
+        }
+    }
     std::string error;
     int status = kExitUsage;
     const std::optional<std::string> device = ResolvePort(o.port, &error, &status);
@@ -38,6 +50,7 @@ int RunMeterctl(const std::vector<std::string>& arguments) {
     LineBackend port;
     SteadyClock clock;
     MeterSession session(port, clock);
+    Journal journal(JournalPathOfEnvironment(), "meterctl");
     if (o.command == Command::Diagnose) {
         return RunDiagnose(o, session, *device);
     }
@@ -55,15 +68,18 @@ int RunMeterctl(const std::vector<std::string>& arguments) {
         case Command::Scan:
             return RunScan(o, session);
         case Command::Set:
-            return RunSet(o, session);
+            return RunSet(o, session, journal);
         case Command::Accuracy:
-            return RunAccuracy(o, session);
+            return RunAccuracy(o, session, journal);
         case Command::ClearEnergy:
-            return RunClearEnergy(o, session);
+            return RunClearEnergy(o, session, journal);
         case Command::FactoryInit:
-            return RunFactoryInit(o, session);
+            return RunFactoryInit(o, session, journal);
+        case Command::Apply:
+            return RunApply(o, session, journal, job ? &*job : nullptr);
         case Command::Ports:
         case Command::Diagnose:
+        case Command::Journal:
             break;
     }
     return kExitUsage;

@@ -78,8 +78,10 @@ public:
         const int n = std::snprintf(
             text, sizeof text, "\r[%s] %3zu%%  %s  address %3d  found %d  %s ", bar.c_str(),
             done * 100 / total, m_line.c_str(), address, m_found, left.c_str());
-        m_width = std::max(m_width, n > 1 ? n - 1 : 0);
-        std::fputs(text, stderr);
+        // A shorter line than the last one is padded over what it leaves.
+        const int width = n > 1 ? n - 1 : 0;
+        std::fprintf(stderr, "%s%*s", text, std::max(m_width - width, 0), "");
+        m_width = std::max(m_width, width);
         std::fflush(stderr);
     }
     void Done() {

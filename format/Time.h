@@ -3,7 +3,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // Wall-clock texts from milliseconds since the Unix epoch and the local offset from UTC in
 // seconds: the offset is passed in, so the texts do not depend on the process time zone.
@@ -16,5 +18,11 @@ std::string IsoTime(std::int64_t msSinceEpoch, int offsetSeconds);
 std::string TimeOfDay(std::int64_t msSinceEpoch, int offsetSeconds);
 // IsoTime at the offset the process time zone has at that moment.
 std::string LocalIsoTime(std::chrono::system_clock::time_point when);
+
+// Milliseconds since the Unix epoch of an ISO 8601 date or time: "2025-03-07",
+// "2025-03-07T14:05", "2025-03-07T14:05:09", "2025-03-07T14:05:09.015" (a blank may stand for
+// the T), each with an optional offset ("Z", "+01:00", "-0530"); a time without an offset is
+// the process time zone's local time. nullopt for anything else, or a day that does not exist.
+std::optional<std::int64_t> ParseIsoTime(std::string_view text);
 
 }  // namespace format

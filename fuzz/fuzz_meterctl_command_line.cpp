@@ -32,6 +32,10 @@ std::vector<FuzzBytes> Seeds() {
         {"regs", "0x0300", "19", "--timeout", "40", "--retries", "0"},
         {"diagnose", "--baud", "4800", "--parity", "odd"},
         {"ports"},
+        {"scan", "--first", "--bauds", "all", "--parities", "all"},
+        {"journal", "--since", "2025-03-07T14:05:09+01:00", "--format", "csv"},
+        {"apply", "job.json", "--address", "4"},
+        {"apply", "--save", "job.json"},
         {"--help"},
         {"--version"},
     };
@@ -99,7 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case SetTarget::Parity:
                 FUZZ_CHECK(o.value <= 2);
                 break;
+            case SetTarget::Accuracy:
+                FUZZ_CHECK(false);  // set has no word for it: the accuracy command writes it
+                break;
         }
+    }
+    if (o.command == Command::Apply) {
+        FUZZ_CHECK(!o.job.empty());
     }
     if (o.command == Command::Accuracy) {
         FUZZ_CHECK(o.accuracy <= 1);

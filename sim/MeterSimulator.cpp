@@ -64,6 +64,9 @@ struct MeterSimulator::Impl {
     std::vector<Meter> meters;
     SimFault fault = SimFault::None;
     int faultLeft = 0;
+    // The fault starts with the next write (to this register, when given).
+    bool faultAwaitsWrite = false;
+    std::optional<std::uint16_t> faultRegister;
     int lateMs = 400;
     int turnaroundMs = 5;
     std::deque<Bytes> heard;
@@ -168,6 +171,15 @@ void MeterSimulator::SetFault(SimFault fault, int replies) {
     std::lock_guard lock(m_impl->mutex);
     m_impl->fault = replies == 0 ? SimFault::None : fault;
     m_impl->faultLeft = fault == SimFault::None ? 0 : replies;
+    m_impl->faultAwaitsWrite = false;
+}
+
+void MeterSimulator::SetFaultAtWrite(SimFault fault, int replies,
+                                     std::optional<std::uint16_t> reg) {
+    SetFault(fault, replies);
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->faultAwaitsWrite = m_impl->faultLeft != 0;
+    m_impl->faultRegister = reg;
 }
 
 void MeterSimulator::SetLateDelayMs(int ms) {
@@ -321,7 +333,7 @@ void MeterSimulator::Impl::TakeFrames(Meter& meter, bool firstToHear, SteadyTime
             if (heard.size() > kHeardLimit) {
                 heard.pop_front();
             }
-            if (fault == SimFault::Echo && faultLeft != 0) {
+            if (fault == SimFault::Echo && faultLeft != 0 && !faultAwaitsWrite) {
                 UseFault();
                 Echo(request, CharTime(meter.model.Identity().baud), now);
             }
@@ -362,7 +374,13 @@ void MeterSimulator::Impl::Answer(Meter& meter, const Bytes& request, SteadyTime
     MeterModel& model = meter.model;
     const MeterIdentity identity = model.Identity();
     SimFault active = SimFault::None;
-    if (fault != SimFault::Echo && request[0] == identity.address && faultLeft != 0) {
+    const bool write = request[1] == kFnWriteSingle || request[1] == kFnWriteMultiple;
+    if (faultAwaitsWrite && request[0] == identity.address && write &&
+        (!faultRegister || (request[2] << 8 | request[3]) == *faultRegister)) {
+        faultAwaitsWrite = false;
+    }
+    if (fault != SimFault::Echo && request[0] == identity.address && faultLeft != 0 &&
+        !faultAwaitsWrite) {
         active = fault;
         UseFault();
     }

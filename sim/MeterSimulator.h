@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +52,11 @@ public:
     // until changed). Silence and Exception leave the request undone; PortGone closes the line
     // instead of answering.
     void SetFault(SimFault fault, int replies = -1);
+    // The same, but the fault waits for the next write request to a meter of the line (to
+    // write register `reg`, when given) and applies from that request on: a program's reads
+    // before its write pass, and one field of several can be made to fail.
+    void SetFaultAtWrite(SimFault fault, int replies = -1,
+                         std::optional<std::uint16_t> reg = std::nullopt);
     // The delay of a late reply and the pause inside a split one.
     void SetLateDelayMs(int ms);
     void SetTurnaroundMs(int ms);

@@ -284,7 +284,9 @@ TEST(CliSet, AnUnconfirmedMoveFindsWhereTheMeterAnswers) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        auto sim = StartMeters({MeterIdentity{}}, row.fault, row.count);
+        auto sim = StartMeters({MeterIdentity{}});
+        // The settings read before the write is answered.
+        sim->SetFaultAtWrite(row.fault, row.count);
         Args args = On(*sim, row.args);
         args.insert(args.end(), {"--timeout", "300"});
         const CliRun run = Meterctl(args);

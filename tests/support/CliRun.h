@@ -11,9 +11,32 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
+
+// meterctl's journal goes to a folder of the test's own, never the user's: XDG_DATA_HOME is
+// set before any test starts a process.
+inline const std::string& JournalHome() {
+    // Never destroyed: the exit handler that removes the folder runs after static destructors.
+    static const std::string* const home = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        auto* path = new std::string(std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") +
+                                     "/meterctl-test-data-" + std::to_string(getpid()));
+        setenv("XDG_DATA_HOME", path->c_str(), 1);
+        std::atexit([] { std::filesystem::remove_all(JournalHome()); });
+        return path;
+    }();
+    return *home;
+}
+inline const std::string kJournalHome = JournalHome();
+
+// The journal meterctl writes under JournalHome().
+inline std::string JournalFile() {
+    return JournalHome() + "/metermonitor/journal.jsonl";
+}
 
 struct CliRun {
     int status = -1;  // exit status, -1 when killed by a signal

@@ -132,6 +132,30 @@ TEST(CliOptions, AcceptedFormsSetTheirFields) {
          }},
         {{"ports", "--format", "json"},
          [](const CliOptions& o) { EXPECT_EQ(o.command, Command::Ports); }},
+        {{"scan", "--first"}, [](const CliOptions& o) { EXPECT_TRUE(o.first); }},
+        {{"scan"}, [](const CliOptions& o) { EXPECT_FALSE(o.first); }},
+        {{"journal"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.command, Command::Journal);
+             EXPECT_FALSE(o.sinceMs.has_value());
+         }},
+        {{"journal", "--since", "1970-01-01T00:00:01Z", "--format", "csv"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.sinceMs, 1000);
+             EXPECT_EQ(o.format, OutputFormat::Csv);
+         }},
+        {{"apply", "job.json"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.command, Command::Apply);
+             EXPECT_EQ(o.job, "job.json");
+             EXPECT_FALSE(o.save);
+         }},
+        {{"apply", "--save", "out.json", "--address", "4"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.job, "out.json");
+             EXPECT_TRUE(o.save);
+             EXPECT_EQ(o.address, 4);
+         }},
     };
     for (const Accepted& row : rows) {
         std::string joined;
@@ -196,6 +220,14 @@ TEST(CliOptions, BadFormsNameWhatIsWrong) {
         {{"scan", "--from", "10", "--to", "5"}, "--from must not be above --to"},
         {{"scan", "--bauds", "9600,300"}, "--bauds takes"},
         {{"scan", "--parities", "odd,"}, "--parities takes"},
+        {{"read", "--first"}, "--first is not an option of read"},
+        {{"scan", "--since", "2025-03-07"}, "--since is not an option of scan"},
+        {{"journal", "--since", "2025-02-30"}, "--since takes an ISO 8601 date or time"},
+        {{"journal", "--format", "jsonl"}, "journal writes table, json or csv"},
+        {{"apply"}, "apply takes 1 argument, not 0"},
+        {{"apply", ""}, "apply takes the name of a job file"},
+        {{"apply", "job.json", "--format", "json"}, "apply writes a table only"},
+        {{"set", "pt", "5", "--save"}, "--save is not an option of set"},
     };
     for (const auto& row : rows) {
         std::string joined;
