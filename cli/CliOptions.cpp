@@ -29,6 +29,7 @@ enum class Opt {
     To,
     Bauds,
     Parities,
+    Samples,
     Help,
     Version,
 };
@@ -55,6 +56,7 @@ constexpr OptionSpec kOptions[] = {
     {"--to", Opt::To, true},
     {"--bauds", Opt::Bauds, true},
     {"--parities", Opt::Parities, true},
+    {"--samples", Opt::Samples, true},
     {"--help", Opt::Help, false},
     {"-h", Opt::Help, false},
     {"--version", Opt::Version, false},
@@ -77,6 +79,7 @@ constexpr CommandSpec kCommands[] = {
     {"factory-init", Command::FactoryInit, 0},
     {"diagnose", Command::Diagnose, 0},
     {"regs", Command::Regs, 2},
+    {"check", Command::Check, 0},
 };
 
 // The commands an option belongs to; the line options belong to all.
@@ -93,6 +96,8 @@ bool OptionFits(Opt option, Command command) {
         case Opt::Bauds:
         case Opt::Parities:
             return command == Command::Scan;
+        case Opt::Samples:
+            return command == Command::Check;
         default:
             return true;
     }
@@ -306,6 +311,14 @@ std::string TakeOption(Opt id, std::string_view name, const std::string& value, 
             o.parities = *parities;
             return {};
         }
+        case Opt::Samples: {
+            const std::optional<long long> samples = Decimal(value, 1, 100);
+            if (!samples) {
+                return bad + "takes a number of readings, 1..100";
+            }
+            o.samples = static_cast<int>(*samples);
+            return {};
+        }
         case Opt::Yes:
             o.yes = true;
             return {};
@@ -413,6 +426,8 @@ std::vector<OutputFormat> FormatsOf(Command command) {
             return {OutputFormat::Table, OutputFormat::Json, OutputFormat::Csv};
         case Command::Watch:
             return {OutputFormat::Csv, OutputFormat::Jsonl};
+        case Command::Check:
+            return {OutputFormat::Table, OutputFormat::Json};
         default:
             return {OutputFormat::Table};
     }
@@ -420,6 +435,9 @@ std::vector<OutputFormat> FormatsOf(Command command) {
 
 const char* FormatsText(Command command) {
     const std::size_t n = FormatsOf(command).size();
+    if (command == Command::Check) {
+        return "table or json";
+    }
     return n == 3 ? "table, json or csv" : n == 2 ? "csv or jsonl" : "a table only";
 }
 
@@ -565,6 +583,7 @@ Commands:
                           9600 baud, no parity
   diagnose                why the meter does not answer, and what to do
   regs START COUNT        raw holding registers (COUNT 1..125), START decimal or 0x hex
+  check [--samples N]     the wiring check on the median of N readings (5); table or json
 
 Options:
   --port PORT             a port number (1 is /dev/ttyS0) or a device path;
@@ -579,7 +598,7 @@ Options:
   --help, --version
 
 Exit status: 0 success; 1 no valid reply, a write not confirmed, no meter found or a
-finding of diagnose; 2 bad usage; 3 port error.
+finding of diagnose; 2 bad usage; 3 port error; 4 check found a wiring fault.
 )";
 }
 

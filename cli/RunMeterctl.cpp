@@ -62,6 +62,8 @@ int RunMeterctl(const std::vector<std::string>& arguments) {
             return RunClearEnergy(o, session);
         case Command::FactoryInit:
             return RunFactoryInit(o, session);
+        case Command::Check:
+            return RunCheck(o, session);
         case Command::Ports:
         case Command::Diagnose:
             break;

@@ -132,6 +132,19 @@ TEST(CliOptions, AcceptedFormsSetTheirFields) {
          }},
         {{"ports", "--format", "json"},
          [](const CliOptions& o) { EXPECT_EQ(o.command, Command::Ports); }},
+        {{"check"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.command, Command::Check);
+             EXPECT_EQ(o.samples, 5);
+             EXPECT_EQ(o.format, OutputFormat::Table);
+             EXPECT_EQ(o.Timeout(), 1000u);
+             EXPECT_EQ(o.Retries(), 1);
+         }},
+        {{"check", "--samples", "1", "--format", "json"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.samples, 1);
+             EXPECT_EQ(o.format, OutputFormat::Json);
+         }},
     };
     for (const Accepted& row : rows) {
         std::string joined;
@@ -196,6 +209,10 @@ TEST(CliOptions, BadFormsNameWhatIsWrong) {
         {{"scan", "--from", "10", "--to", "5"}, "--from must not be above --to"},
         {{"scan", "--bauds", "9600,300"}, "--bauds takes"},
         {{"scan", "--parities", "odd,"}, "--parities takes"},
+        {{"check", "--samples", "0"}, "--samples takes a number of readings, 1..100"},
+        {{"check", "--samples", "101"}, "--samples takes"},
+        {{"check", "--format", "csv"}, "check writes table or json"},
+        {{"read", "--samples", "3"}, "--samples is not an option of read"},
     };
     for (const auto& row : rows) {
         std::string joined;
