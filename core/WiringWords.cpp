@@ -15,7 +15,7 @@ using meter::WiringCheck;
 const char* VerdictWords(Verdict verdict) {
     switch (verdict) {
         case Verdict::Ok:
-            return "OK";
+            return "normal";
         case Verdict::Attention:
             return "attention";
         case Verdict::Fault:

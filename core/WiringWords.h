@@ -10,7 +10,7 @@
 // translation to this table). The figures and limits are numbers with their units, the same
 // in every language, and both programs print them from here.
 
-// "OK", "attention", "fault", "cannot tell".
+// "normal", "attention", "fault", "cannot tell".
 const char* VerdictWords(meter::Verdict verdict);
 // "CT polarity", "missing phase", ...
 const char* CheckWords(meter::WiringCheck check);

@@ -87,8 +87,9 @@ TEST(CliCheck, TheTableNamesTheVerdictAndWhatToLookAt) {
         run.out, std::regex(R"(\nCT polarity +B +fault +active power +-\d+\.\d W +>= 0\.0 W +)"
                             R"(CT of phase B reversed \(S1/S2 swapped\)\n)")))
         << run.out;
-    EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(\nPT ratio +meter +OK +primary voltage +)"
-                                                      R"(\d+\.\d V +\d+\.\d \.\. \d+\.\d V +-\n)")))
+    EXPECT_TRUE(
+        std::regex_search(run.out, std::regex(R"(\nPT ratio +meter +normal +primary voltage +)"
+                                              R"(\d+\.\d V +\d+\.\d \.\. \d+\.\d V +-\n)")))
         << run.out;
     EXPECT_NE(run.out.find("\nresult: fault\n"), std::string::npos) << run.out;
 }
