@@ -23,6 +23,7 @@
 #include "monitor/TrafficView.h"
 #include "monitor/TrendWindow.h"
 #include "monitor/VerdictText.h"
+#include "monitor/WiringWindow.h"
 #include "res/Texts.h"
 #include "ui/DialogBase.h"
 #include "ui/Language.h"
@@ -57,6 +58,7 @@ MonitorViews::~MonitorViews() {
     // The views watch the window's link: they go before it does.
     delete m_traffic;
     delete m_trend;
+    delete m_wiring;
 }
 
 TrafficView* MonitorViews::Traffic() const {
@@ -67,6 +69,10 @@ TrendWindow* MonitorViews::Trend() const {
     return m_trend;
 }
 
+WiringWindow* MonitorViews::Wiring() const {
+    return m_wiring;
+}
+
 void MonitorViews::BuildMenu() {
     QMenu* view = m_menuBar->addMenu(Tr(texts::kMenuView));
     QAction* traffic = view->addAction(Tr(texts::kMenuTraffic));
@@ -75,6 +81,9 @@ void MonitorViews::BuildMenu() {
     QAction* trend = view->addAction(Tr(texts::kMenuTrend));
     trend->setObjectName(QStringLiteral("actionTrend"));
     connect(trend, &QAction::triggered, this, &MonitorViews::OpenTrend);
+    QAction* wiring = view->addAction(Tr(texts::kMenuWiring));
+    wiring->setObjectName(QStringLiteral("actionWiring"));
+    connect(wiring, &QAction::triggered, this, &MonitorViews::OpenWiring);
 
     QMenu* log = m_menuBar->addMenu(Tr(texts::kMenuLog));
     m_logStart = log->addAction(Tr(texts::kMenuLogStart));
@@ -104,6 +113,15 @@ void MonitorViews::OpenTrend() {
     m_trend->activateWindow();
 }
 
+void MonitorViews::OpenWiring() {
+    if (!m_wiring) {
+        m_wiring = new WiringWindow(&m_window);
+    }
+    m_wiring->show();
+    m_wiring->raise();
+    m_wiring->activateWindow();
+}
+
 void MonitorViews::PollTicked(const PollOutcome& outcome) {
     const QDateTime now = QDateTime::currentDateTime();
     const std::int64_t nowMs = now.toMSecsSinceEpoch();
@@ -121,6 +139,9 @@ void MonitorViews::PollTicked(const PollOutcome& outcome) {
     }
     if (m_trend && outcome.reading) {
         m_trend->AddTick(nowMs, outcome.reading->quantities);
+    }
+    if (m_wiring && outcome.reading) {
+        m_wiring->AddReading(*outcome.reading);
     }
     Refresh();
     m_refreshLater.start();
