@@ -33,6 +33,7 @@ enum class Opt {
     First,
     Since,
     Save,
+    Samples,
     Help,
     Version,
 };
@@ -62,6 +63,7 @@ constexpr OptionSpec kOptions[] = {
     {"--first", Opt::First, false},
     {"--since", Opt::Since, true},
     {"--save", Opt::Save, false},
+    {"--samples", Opt::Samples, true},
     {"--help", Opt::Help, false},
     {"-h", Opt::Help, false},
     {"--version", Opt::Version, false},
@@ -86,6 +88,7 @@ constexpr CommandSpec kCommands[] = {
     {"regs", Command::Regs, 2},
     {"journal", Command::Journal, 0},
     {"apply", Command::Apply, 1},
+    {"check", Command::Check, 0},
 };
 
 // The commands an option belongs to; the line options belong to all.
@@ -107,6 +110,8 @@ bool OptionFits(Opt option, Command command) {
             return command == Command::Journal;
         case Opt::Save:
             return command == Command::Apply;
+        case Opt::Samples:
+            return command == Command::Check;
         default:
             return true;
     }
@@ -320,6 +325,14 @@ std::string TakeOption(Opt id, std::string_view name, const std::string& value, 
             o.parities = *parities;
             return {};
         }
+        case Opt::Samples: {
+            const std::optional<long long> samples = Decimal(value, 1, 100);
+            if (!samples) {
+                return bad + "takes a number of readings, 1..100";
+            }
+            o.samples = static_cast<int>(*samples);
+            return {};
+        }
         case Opt::Yes:
             o.yes = true;
             return {};
@@ -449,6 +462,8 @@ std::vector<OutputFormat> FormatsOf(Command command) {
             return {OutputFormat::Table, OutputFormat::Json, OutputFormat::Csv};
         case Command::Watch:
             return {OutputFormat::Csv, OutputFormat::Jsonl};
+        case Command::Check:
+            return {OutputFormat::Table, OutputFormat::Json};
         default:
             return {OutputFormat::Table};
     }
@@ -456,6 +471,9 @@ std::vector<OutputFormat> FormatsOf(Command command) {
 
 const char* FormatsText(Command command) {
     const std::size_t n = FormatsOf(command).size();
+    if (command == Command::Check) {
+        return "table or json";
+    }
     return n == 3 ? "table, json or csv" : n == 2 ? "csv or jsonl" : "a table only";
 }
 
@@ -610,6 +628,7 @@ Commands:
   apply --save JOB.json   writes the meter's settings as a job
   journal [--since TIME]  the record of every write made to a meter, from TIME on
                           (2025-03-07, 2025-03-07T14:05, ...T14:05:09+01:00)
+  check [--samples N]     the wiring check on the median of N readings (5); table or json
 
 Options:
   --port PORT             a port number (1 is /dev/ttyS0) or a device path;
@@ -630,8 +649,8 @@ Every write (set, accuracy, clear-energy, factory-init, apply) is read around an
 recorded in $XDG_DATA_HOME/metermonitor/journal.jsonl (~/.local/share/...).
 
 Exit status: 0 success; 1 no valid reply, a write not confirmed, no meter found or a
-finding of diagnose; 2 bad usage or a bad job file; 3 port error; 5 a setting of a job
-did not take.
+finding of diagnose; 2 bad usage or a bad job file; 3 port error; 4 check found a wiring
+fault; 5 a setting of a job did not take.
 )";
 }
 

@@ -23,6 +23,7 @@ enum class Command {
     Regs,
     Journal,
     Apply,
+    Check,
 };
 
 enum class OutputFormat { Table, Json, Csv, Jsonl };
@@ -60,6 +61,9 @@ struct CliOptions {
     SetTarget target = SetTarget::Pt;
     unsigned value = 0;         // the ratio, wiring code, address, baud rate or parity index
     std::uint8_t accuracy = 0;  // the meter's flag: 0 class 0.5, 1 class 0.2
+
+    // check: readings whose median is checked
+    int samples = 5;
 
     // regs
     std::uint16_t start = 0;

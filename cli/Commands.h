@@ -13,7 +13,8 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;  // no valid reply, a write not confirmed, no meter found
 constexpr int kExitUsage = 2;
 constexpr int kExitPort = 3;
-constexpr int kExitNotTaken = 5;  // apply: a setting did not take
+constexpr int kExitNotTaken = 5;     // apply: a setting did not take
+constexpr int kExitWiringFault = 4;  // check: a wiring check found a fault
 
 // The commands; each prints its result on stdout and its messages on stderr and returns the
 // exit status. All but RunPorts get the session open at the options' line.
@@ -34,6 +35,7 @@ int RunJournal(const CliOptions& options);
 std::optional<Job> LoadJob(const std::string& path, std::string* error);
 // The job written (or, with --save or no job, the meter's settings saved as one).
 int RunApply(const CliOptions& options, MeterSession& session, Journal& journal, const Job* job);
+int RunCheck(const CliOptions& options, MeterSession& session);
 // Opens the port itself: a port that cannot be opened is one of its findings.
 int RunDiagnose(const CliOptions& options, MeterSession& session, const std::string& device);
 

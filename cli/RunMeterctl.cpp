@@ -77,6 +77,8 @@ int RunMeterctl(const std::vector<std::string>& arguments) {
             return RunFactoryInit(o, session, journal);
         case Command::Apply:
             return RunApply(o, session, journal, job ? &*job : nullptr);
+        case Command::Check:
+            return RunCheck(o, session);
         case Command::Ports:
         case Command::Diagnose:
         case Command::Journal:

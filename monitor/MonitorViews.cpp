@@ -25,6 +25,7 @@
 #include "monitor/TrendWindow.h"
 #include "monitor/VerdictText.h"
 #include "monitor/ViewPlacement.h"
+#include "monitor/WiringWindow.h"
 #include "res/Texts.h"
 #include "ui/DialogBase.h"
 #include "ui/Language.h"
@@ -76,6 +77,7 @@ MonitorViews::~MonitorViews() {
     // The views watch the window's link: they go before it does.
     delete m_traffic;
     delete m_trend;
+    delete m_wiring;
 }
 
 TrafficView* MonitorViews::Traffic() const {
@@ -84,6 +86,10 @@ TrafficView* MonitorViews::Traffic() const {
 
 TrendWindow* MonitorViews::Trend() const {
     return m_trend;
+}
+
+WiringWindow* MonitorViews::Wiring() const {
+    return m_wiring;
 }
 
 void MonitorViews::BuildMenu() {
@@ -99,6 +105,9 @@ void MonitorViews::BuildMenu() {
     m_resetCounts->setObjectName(QStringLiteral("actionResetCounts"));
     connect(m_resetCounts, &QAction::triggered, this, &MonitorViews::ResetCounts);
     m_strip->addAction(m_resetCounts);
+    QAction* wiring = view->addAction(Tr(texts::kMenuWiring));
+    wiring->setObjectName(QStringLiteral("actionWiring"));
+    connect(wiring, &QAction::triggered, this, &MonitorViews::OpenWiring);
 
     QMenu* log = m_menuBar->addMenu(Tr(texts::kMenuLog));
     m_logStart = log->addAction(Tr(texts::kMenuLogStart));
@@ -130,6 +139,15 @@ void MonitorViews::OpenTrend() {
     m_trend->activateWindow();
 }
 
+void MonitorViews::OpenWiring() {
+    if (!m_wiring) {
+        m_wiring = new WiringWindow(&m_window);
+    }
+    m_wiring->show();
+    m_wiring->raise();
+    m_wiring->activateWindow();
+}
+
 void MonitorViews::PollTicked(const PollOutcome& outcome) {
     const QDateTime now = QDateTime::currentDateTime();
     const std::int64_t nowMs = now.toMSecsSinceEpoch();
@@ -147,6 +165,9 @@ void MonitorViews::PollTicked(const PollOutcome& outcome) {
     }
     if (m_trend && outcome.reading) {
         m_trend->AddTick(nowMs, outcome.reading->quantities);
+    }
+    if (m_wiring && outcome.reading) {
+        m_wiring->AddReading(*outcome.reading);
     }
     Refresh();
     m_refreshLater.start();

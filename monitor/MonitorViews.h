@@ -25,6 +25,7 @@ class QMenuBar;
 class SettingsStore;
 class TrafficView;
 class TrendWindow;
+class WiringWindow;
 
 // The window's side of the line as the views show it: whether it polls or scans, and the
 // host's line settings.
@@ -61,6 +62,7 @@ public:
 
     void OpenTraffic();
     void OpenTrend();
+    void OpenWiring();
     // Starts logging to the file; false (after a message) when it cannot be opened.
     bool StartLog(const QString& path);
     void StopLog();
@@ -73,6 +75,7 @@ public:
     // nullptr until first opened.
     TrafficView* Traffic() const;
     TrendWindow* Trend() const;
+    WiringWindow* Wiring() const;
     SettingsStore& Settings() const { return *m_settings; }
 
 private:
@@ -93,6 +96,7 @@ private:
     QAction* m_logStop = nullptr;
     QPointer<TrafficView> m_traffic;
     QPointer<TrendWindow> m_trend;
+    QPointer<WiringWindow> m_wiring;
     LinkStatus m_status;
     CsvLogFile m_log;
     std::optional<bool> m_greyed;

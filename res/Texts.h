@@ -453,6 +453,133 @@ inline constexpr const char* kTrendTime = QT_TRANSLATE_NOOP("Texts", "时间");
 inline constexpr const char* kTrendFactor = QT_TRANSLATE_NOOP("Texts", "功率因数");
 inline constexpr const char* kTrendNoValue = QT_TRANSLATE_NOOP("Texts", "—");
 
+// Wiring check window. The English translation says what core's WiringWords says.
+inline constexpr const char* kMenuWiring = QT_TRANSLATE_NOOP("Texts", "接线检查(&W)");
+inline constexpr const char* kWiringTitle = QT_TRANSLATE_NOOP("Texts", "接线检查");
+inline constexpr const char* kWiringColumnCheck = QT_TRANSLATE_NOOP("Texts", "检查项目");
+inline constexpr const char* kWiringColumnSubject = QT_TRANSLATE_NOOP("Texts", "对象");
+inline constexpr const char* kWiringColumnVerdict = QT_TRANSLATE_NOOP("Texts", "结论");
+inline constexpr const char* kWiringColumnFigure = QT_TRANSLATE_NOOP("Texts", "指标");
+inline constexpr const char* kWiringColumnMeasured = QT_TRANSLATE_NOOP("Texts", "测量值");
+inline constexpr const char* kWiringColumnLimit = QT_TRANSLATE_NOOP("Texts", "限值");
+inline constexpr const char* kWiringColumnAdvice = QT_TRANSLATE_NOOP("Texts", "建议");
+// The wiring mode's name, the number of readings, the load.
+inline constexpr const char* kWiringSummary =
+    QT_TRANSLATE_NOOP("Texts", "%s，最近 %d 次读数的中位数，负荷 %s");
+inline constexpr const char* kWiringSummaryOne =
+    QT_TRANSLATE_NOOP("Texts", "%s，一次读数，负荷 %s");
+inline constexpr const char* kWiringResult = QT_TRANSLATE_NOOP("Texts", "结论：%s");
+inline constexpr const char* kWiringWaiting =
+    QT_TRANSLATE_NOOP("Texts", "还没有测量数据：轮询收到测量数据后即开始检查。");
+inline constexpr const char* kWiringUnknownMode =
+    QT_TRANSLATE_NOOP("Texts", "仪表报告的接线方式代码 %d 未知，无法检查。");
+inline constexpr const char* kWiringSuspect = QT_TRANSLATE_NOOP("Texts", "可疑");
+inline constexpr const char* kWiringNotMeasured = QT_TRANSLATE_NOOP("Texts", "未测量");
+// The diagram's columns (the third is kFigureActivePower).
+inline constexpr const char* kWiringDiagramVolts = QT_TRANSLATE_NOOP("Texts", "电压");
+inline constexpr const char* kWiringDiagramAmps = QT_TRANSLATE_NOOP("Texts", "电流");
+inline constexpr const char* kWiringDiagramLines = QT_TRANSLATE_NOOP("Texts", "线电压");
+// The wiring modes by code, as dialog 131 names them.
+inline constexpr const char* kWiringModeNames[] = {
+    QT_TRANSLATE_NOOP("Texts", "3相4线(非平衡)"), QT_TRANSLATE_NOOP("Texts", "单相2线"),
+    QT_TRANSLATE_NOOP("Texts", "3相3线(非平衡)"), QT_TRANSLATE_NOOP("Texts", "3相3线(平衡)"),
+    QT_TRANSLATE_NOOP("Texts", "单相3线"),        QT_TRANSLATE_NOOP("Texts", "3相4线(平衡)"),
+};
+// Verdicts (正常 is kNormal).
+inline constexpr const char* kVerdictAttention = QT_TRANSLATE_NOOP("Texts", "注意");
+inline constexpr const char* kVerdictFault = QT_TRANSLATE_NOOP("Texts", "异常");
+inline constexpr const char* kVerdictUnknown = QT_TRANSLATE_NOOP("Texts", "无法判断");
+// Checks.
+inline constexpr const char* kCheckMissingPhase = QT_TRANSLATE_NOOP("Texts", "缺相");
+inline constexpr const char* kCheckPtRatio = QT_TRANSLATE_NOOP("Texts", "PT变比");
+inline constexpr const char* kCheckCtRatio = QT_TRANSLATE_NOOP("Texts", "CT变比");
+inline constexpr const char* kCheckLinePhaseRatio = QT_TRANSLATE_NOOP("Texts", "线/相电压比");
+inline constexpr const char* kCheckVoltageUnbalance = QT_TRANSLATE_NOOP("Texts", "电压不平衡");
+inline constexpr const char* kCheckCtPolarity = QT_TRANSLATE_NOOP("Texts", "CT极性");
+inline constexpr const char* kCheckWrongPhase = QT_TRANSLATE_NOOP("Texts", "电流错相");
+inline constexpr const char* kCheckApparentPower = QT_TRANSLATE_NOOP("Texts", "视在功率 S = V×I");
+inline constexpr const char* kCheckPowerTriangle = QT_TRANSLATE_NOOP("Texts", "功率三角 P²+Q²=S²");
+inline constexpr const char* kCheckTotals = QT_TRANSLATE_NOOP("Texts", "合相 = 分相之和");
+inline constexpr const char* kCheckFrequency = QT_TRANSLATE_NOOP("Texts", "频率");
+// What a finding was measured on.
+inline constexpr const char* kSubjectMeter = QT_TRANSLATE_NOOP("Texts", "仪表");
+inline constexpr const char* kSubjectA = QT_TRANSLATE_NOOP("Texts", "A");
+inline constexpr const char* kSubjectB = QT_TRANSLATE_NOOP("Texts", "B");
+inline constexpr const char* kSubjectC = QT_TRANSLATE_NOOP("Texts", "C");
+inline constexpr const char* kSubjectAB = QT_TRANSLATE_NOOP("Texts", "AB");
+inline constexpr const char* kSubjectBC = QT_TRANSLATE_NOOP("Texts", "BC");
+inline constexpr const char* kSubjectCA = QT_TRANSLATE_NOOP("Texts", "CA");
+// The suspect an advice names, for its %s.
+inline constexpr const char* kSuspectA = QT_TRANSLATE_NOOP("Texts", "A相");
+inline constexpr const char* kSuspectB = QT_TRANSLATE_NOOP("Texts", "B相");
+inline constexpr const char* kSuspectC = QT_TRANSLATE_NOOP("Texts", "C相");
+inline constexpr const char* kSuspectAB = QT_TRANSLATE_NOOP("Texts", "A、B相");
+inline constexpr const char* kSuspectBC = QT_TRANSLATE_NOOP("Texts", "B、C相");
+inline constexpr const char* kSuspectCA = QT_TRANSLATE_NOOP("Texts", "C、A相");
+// Figures.
+inline constexpr const char* kFigureVoltageShare = QT_TRANSLATE_NOOP("Texts", "电压比例");
+inline constexpr const char* kFigureCurrentShare = QT_TRANSLATE_NOOP("Texts", "电流比例");
+inline constexpr const char* kFigurePrimaryVolts = QT_TRANSLATE_NOOP("Texts", "一次电压");
+inline constexpr const char* kFigureSecondaryAmps = QT_TRANSLATE_NOOP("Texts", "二次电流");
+inline constexpr const char* kFigureLinePhaseRatio = QT_TRANSLATE_NOOP("Texts", "线电压/相电压");
+inline constexpr const char* kFigureNegativeSequence = QT_TRANSLATE_NOOP("Texts", "负序不平衡度");
+inline constexpr const char* kFigureNemaUnbalance = QT_TRANSLATE_NOOP("Texts", "最大偏差");
+inline constexpr const char* kFigureLoad = QT_TRANSLATE_NOOP("Texts", "负荷");
+inline constexpr const char* kFigureActivePower = QT_TRANSLATE_NOOP("Texts", "有功功率");
+inline constexpr const char* kFigurePowerFactor = QT_TRANSLATE_NOOP("Texts", "|功率因数|");
+inline constexpr const char* kFigureDeviation = QT_TRANSLATE_NOOP("Texts", "偏差");
+// Advice: the first form names the suspect (%s), the second is for the meter as a whole.
+inline constexpr const char* kAdviceNeedMoreLoad =
+    QT_TRANSLATE_NOOP("Texts", "负荷太小，无法判断：请在负荷更大时再检查");
+inline constexpr const char* kAdviceFixVoltageAt =
+    QT_TRANSLATE_NOOP("Texts", "请先排除%s的电压故障，再重新检查");
+inline constexpr const char* kAdviceFixVoltage =
+    QT_TRANSLATE_NOOP("Texts", "请先排除电压故障，再重新检查");
+inline constexpr const char* kAdviceFixCtSwapAt =
+    QT_TRANSLATE_NOOP("Texts", "由%sCT对调引起：请先纠正CT接线");
+inline constexpr const char* kAdviceFixCtSwap =
+    QT_TRANSLATE_NOOP("Texts", "由CT对调引起：请先纠正CT接线");
+inline constexpr const char* kAdviceNoVoltageAt =
+    QT_TRANSLATE_NOOP("Texts", "%s无电压：请检查该相的电压引线、保险和端子");
+inline constexpr const char* kAdviceNoVoltage =
+    QT_TRANSLATE_NOOP("Texts", "无电压：请检查各电压引线、保险和端子");
+inline constexpr const char* kAdviceNoCurrentAt =
+    QT_TRANSLATE_NOOP("Texts", "%s无电流：请检查该相的CT回路（开路，或短接片未拆）");
+inline constexpr const char* kAdviceNoCurrent =
+    QT_TRANSLATE_NOOP("Texts", "无电流：请检查各CT回路（开路，或短接片未拆）");
+inline constexpr const char* kAdvicePtSetting =
+    QT_TRANSLATE_NOOP("Texts", "PT变比设错？请对照PT铭牌检查仪表的PT设置");
+inline constexpr const char* kAdviceCtSettingAt =
+    QT_TRANSLATE_NOOP("Texts", "%s电流超出CT额定：请检查仪表的CT设置（变比过小，或1 A / 5 A混用）");
+inline constexpr const char* kAdviceCtSetting =
+    QT_TRANSLATE_NOOP("Texts", "请检查仪表的CT设置（变比过小，或1 A / 5 A混用）");
+inline constexpr const char* kAdviceLeadReversedAt =
+    QT_TRANSLATE_NOOP("Texts", "%s电压引线接反或接错端子：请检查电压端子");
+inline constexpr const char* kAdviceLeadReversed =
+    QT_TRANSLATE_NOOP("Texts", "有电压引线接反或接错端子：请检查电压端子");
+inline constexpr const char* kAdviceLeadsAt = QT_TRANSLATE_NOOP("Texts", "请检查%s的电压引线");
+inline constexpr const char* kAdviceLeads = QT_TRANSLATE_NOOP("Texts", "请检查电压引线");
+inline constexpr const char* kAdviceUnbalancedAt =
+    QT_TRANSLATE_NOOP("Texts", "供电电压不平衡，%s偏差最大：请检查供电及其引线和保险");
+inline constexpr const char* kAdviceUnbalanced =
+    QT_TRANSLATE_NOOP("Texts", "供电电压不平衡：请检查供电及其引线和保险");
+inline constexpr const char* kAdviceCtReversedAt =
+    QT_TRANSLATE_NOOP("Texts", "%sCT接反（S1/S2对调）");
+inline constexpr const char* kAdviceCtReversed =
+    QT_TRANSLATE_NOOP("Texts", "两相CT接反（S1/S2对调）");
+inline constexpr const char* kAdviceExport =
+    QT_TRANSLATE_NOOP("Texts", "功率向外送出，或全部CT接反：请检查CT方向");
+inline constexpr const char* kAdviceCtsSwappedAt =
+    QT_TRANSLATE_NOOP("Texts", "%sCT对调（或接错相）");
+inline constexpr const char* kAdviceCtsSwapped =
+    QT_TRANSLATE_NOOP("Texts", "三相CT都接错相：请核对每个CT与电压的对应");
+inline constexpr const char* kAdviceWrongPhaseAt =
+    QT_TRANSLATE_NOOP("Texts", "%sCT接在其他相上，或负荷功率因数很低");
+inline constexpr const char* kAdviceWrongPhase =
+    QT_TRANSLATE_NOOP("Texts", "有CT接在其他相上，或负荷功率因数很低");
+inline constexpr const char* kAdviceMeterTrouble =
+    QT_TRANSLATE_NOOP("Texts", "各值互相矛盾：解码、倍率或仪表有问题");
+
 // The 34 measured quantities by the key of their decoding.
 struct QuantityName {
     const char* key;

@@ -1495,5 +1495,357 @@ Status strip: the lamp is green when the last poll received measurements; amber 
         <source>地址 %d：功能码 %d</source>
         <translation>address %d: function %d</translation>
     </message>
+    <message>
+        <source>接线检查(&amp;W)</source>
+        <translation>&amp;Wiring check</translation>
+    </message>
+    <message>
+        <source>接线检查</source>
+        <translation>Wiring check</translation>
+    </message>
+    <message>
+        <source>检查项目</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>对象</source>
+        <translation>Subject</translation>
+    </message>
+    <message>
+        <source>结论</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>指标</source>
+        <translation>Figure</translation>
+    </message>
+    <message>
+        <source>测量值</source>
+        <translation>Measured</translation>
+    </message>
+    <message>
+        <source>限值</source>
+        <translation>Limit</translation>
+    </message>
+    <message>
+        <source>建议</source>
+        <translation>Advice</translation>
+    </message>
+    <message>
+        <source>%s，最近 %d 次读数的中位数，负荷 %s</source>
+        <translation>%s, median of the last %d readings, load %s</translation>
+    </message>
+    <message>
+        <source>%s，一次读数，负荷 %s</source>
+        <translation>%s, one reading, load %s</translation>
+    </message>
+    <message>
+        <source>结论：%s</source>
+        <translation>Result: %s</translation>
+    </message>
+    <message>
+        <source>还没有测量数据：轮询收到测量数据后即开始检查。</source>
+        <translation>No measurements yet: the check starts once polling brings them.</translation>
+    </message>
+    <message>
+        <source>仪表报告的接线方式代码 %d 未知，无法检查。</source>
+        <translation>The meter reports wiring code %d, which is unknown: nothing checked.</translation>
+    </message>
+    <message>
+        <source>可疑</source>
+        <translation>suspect</translation>
+    </message>
+    <message>
+        <source>未测量</source>
+        <translation>not measured</translation>
+    </message>
+    <message>
+        <source>电压</source>
+        <translation>Voltage</translation>
+    </message>
+    <message>
+        <source>电流</source>
+        <translation>Current</translation>
+    </message>
+    <message>
+        <source>线电压</source>
+        <translation>Line voltages</translation>
+    </message>
+    <message>
+        <source>3相4线(非平衡)</source>
+        <translation>3-phase 4-wire (unbalanced)</translation>
+    </message>
+    <message>
+        <source>单相2线</source>
+        <translation>1-phase 2-wire</translation>
+    </message>
+    <message>
+        <source>3相3线(非平衡)</source>
+        <translation>3-phase 3-wire (unbalanced)</translation>
+    </message>
+    <message>
+        <source>3相3线(平衡)</source>
+        <translation>3-phase 3-wire (balanced)</translation>
+    </message>
+    <message>
+        <source>单相3线</source>
+        <translation>1-phase 3-wire</translation>
+    </message>
+    <message>
+        <source>3相4线(平衡)</source>
+        <translation>3-phase 4-wire (balanced)</translation>
+    </message>
+    <message>
+        <source>注意</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>异常</source>
+        <translation>Fault</translation>
+    </message>
+    <message>
+        <source>无法判断</source>
+        <translation>Cannot tell</translation>
+    </message>
+    <message>
+        <source>缺相</source>
+        <translation>Missing phase</translation>
+    </message>
+    <message>
+        <source>PT变比</source>
+        <translation>PT ratio</translation>
+    </message>
+    <message>
+        <source>CT变比</source>
+        <translation>CT ratio</translation>
+    </message>
+    <message>
+        <source>线/相电压比</source>
+        <translation>Line/phase ratio</translation>
+    </message>
+    <message>
+        <source>电压不平衡</source>
+        <translation>Voltage unbalance</translation>
+    </message>
+    <message>
+        <source>CT极性</source>
+        <translation>CT polarity</translation>
+    </message>
+    <message>
+        <source>电流错相</source>
+        <translation>Current on the wrong phase</translation>
+    </message>
+    <message>
+        <source>视在功率 S = V×I</source>
+        <translation>S = V x I</translation>
+    </message>
+    <message>
+        <source>功率三角 P²+Q²=S²</source>
+        <translation>P^2 + Q^2 = S^2</translation>
+    </message>
+    <message>
+        <source>合相 = 分相之和</source>
+        <translation>Totals = sum of phases</translation>
+    </message>
+    <message>
+        <source>仪表</source>
+        <translation>Meter</translation>
+    </message>
+    <message>
+        <source>A</source>
+        <translation>A</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>C</source>
+        <translation>C</translation>
+    </message>
+    <message>
+        <source>AB</source>
+        <translation>AB</translation>
+    </message>
+    <message>
+        <source>BC</source>
+        <translation>BC</translation>
+    </message>
+    <message>
+        <source>CA</source>
+        <translation>CA</translation>
+    </message>
+    <message>
+        <source>A相</source>
+        <translation>phase A</translation>
+    </message>
+    <message>
+        <source>B相</source>
+        <translation>phase B</translation>
+    </message>
+    <message>
+        <source>C相</source>
+        <translation>phase C</translation>
+    </message>
+    <message>
+        <source>A、B相</source>
+        <translation>A and B</translation>
+    </message>
+    <message>
+        <source>B、C相</source>
+        <translation>B and C</translation>
+    </message>
+    <message>
+        <source>C、A相</source>
+        <translation>C and A</translation>
+    </message>
+    <message>
+        <source>电压比例</source>
+        <translation>Voltage share</translation>
+    </message>
+    <message>
+        <source>电流比例</source>
+        <translation>Current share</translation>
+    </message>
+    <message>
+        <source>一次电压</source>
+        <translation>Primary voltage</translation>
+    </message>
+    <message>
+        <source>二次电流</source>
+        <translation>Secondary current</translation>
+    </message>
+    <message>
+        <source>线电压/相电压</source>
+        <translation>Line/phase voltage</translation>
+    </message>
+    <message>
+        <source>负序不平衡度</source>
+        <translation>Negative sequence</translation>
+    </message>
+    <message>
+        <source>最大偏差</source>
+        <translation>Largest deviation</translation>
+    </message>
+    <message>
+        <source>负荷</source>
+        <translation>Load</translation>
+    </message>
+    <message>
+        <source>有功功率</source>
+        <translation>Active power</translation>
+    </message>
+    <message>
+        <source>|功率因数|</source>
+        <translation>|PF|</translation>
+    </message>
+    <message>
+        <source>偏差</source>
+        <translation>Deviation</translation>
+    </message>
+    <message>
+        <source>负荷太小，无法判断：请在负荷更大时再检查</source>
+        <translation>Too little load to judge: check again with more load flowing</translation>
+    </message>
+    <message>
+        <source>请先排除%s的电压故障，再重新检查</source>
+        <translation>Fix the voltage fault on %s first, then check again</translation>
+    </message>
+    <message>
+        <source>请先排除电压故障，再重新检查</source>
+        <translation>Fix the voltage fault first, then check again</translation>
+    </message>
+    <message>
+        <source>由%sCT对调引起：请先纠正CT接线</source>
+        <translation>Explained by the swapped CTs of %s: fix them first</translation>
+    </message>
+    <message>
+        <source>由CT对调引起：请先纠正CT接线</source>
+        <translation>Explained by the swapped CTs: fix them first</translation>
+    </message>
+    <message>
+        <source>%s无电压：请检查该相的电压引线、保险和端子</source>
+        <translation>No voltage on %s: check its voltage lead, fuse and terminal</translation>
+    </message>
+    <message>
+        <source>无电压：请检查各电压引线、保险和端子</source>
+        <translation>No voltage: check the voltage leads, fuses and terminals</translation>
+    </message>
+    <message>
+        <source>%s无电流：请检查该相的CT回路（开路，或短接片未拆）</source>
+        <translation>No current on %s: check its CT circuit (open, or the shorting link still in)</translation>
+    </message>
+    <message>
+        <source>无电流：请检查各CT回路（开路，或短接片未拆）</source>
+        <translation>No current: check the CT circuits (open, or the shorting links still in)</translation>
+    </message>
+    <message>
+        <source>PT变比设错？请对照PT铭牌检查仪表的PT设置</source>
+        <translation>PT ratio wrong? compare the meter&apos;s PT setting with the PT&apos;s rating plate</translation>
+    </message>
+    <message>
+        <source>%s电流超出CT额定：请检查仪表的CT设置（变比过小，或1 A / 5 A混用）</source>
+        <translation>Current of %s too high for the CT: check the meter&apos;s CT setting (ratio too small, or a 1 A / 5 A mix-up)</translation>
+    </message>
+    <message>
+        <source>请检查仪表的CT设置（变比过小，或1 A / 5 A混用）</source>
+        <translation>Check the meter&apos;s CT setting (ratio too small, or a 1 A / 5 A mix-up)</translation>
+    </message>
+    <message>
+        <source>%s电压引线接反或接错端子：请检查电压端子</source>
+        <translation>Voltage lead of %s reversed, or on the wrong terminal: check the voltage terminals</translation>
+    </message>
+    <message>
+        <source>有电压引线接反或接错端子：请检查电压端子</source>
+        <translation>A voltage lead reversed, or on the wrong terminal: check the voltage terminals</translation>
+    </message>
+    <message>
+        <source>请检查%s的电压引线</source>
+        <translation>Check the voltage leads of %s</translation>
+    </message>
+    <message>
+        <source>请检查电压引线</source>
+        <translation>Check the voltage leads</translation>
+    </message>
+    <message>
+        <source>供电电压不平衡，%s偏差最大：请检查供电及其引线和保险</source>
+        <translation>The supply is unbalanced, most at %s: check the supply, its leads and fuses</translation>
+    </message>
+    <message>
+        <source>供电电压不平衡：请检查供电及其引线和保险</source>
+        <translation>The supply is unbalanced: check the supply, its leads and fuses</translation>
+    </message>
+    <message>
+        <source>%sCT接反（S1/S2对调）</source>
+        <translation>CT of %s reversed (S1/S2 swapped)</translation>
+    </message>
+    <message>
+        <source>两相CT接反（S1/S2对调）</source>
+        <translation>CTs of two phases reversed (S1/S2 swapped)</translation>
+    </message>
+    <message>
+        <source>功率向外送出，或全部CT接反：请检查CT方向</source>
+        <translation>Power flowing out, or every CT reversed: check the direction of the CTs</translation>
+    </message>
+    <message>
+        <source>%sCT对调（或接错相）</source>
+        <translation>CTs of %s swapped (or on the wrong phases)</translation>
+    </message>
+    <message>
+        <source>三相CT都接错相：请核对每个CT与电压的对应</source>
+        <translation>CTs of all three phases on the wrong phases: check which CT goes with which voltage</translation>
+    </message>
+    <message>
+        <source>%sCT接在其他相上，或负荷功率因数很低</source>
+        <translation>CT of %s on another phase, or a load of low power factor</translation>
+    </message>
+    <message>
+        <source>有CT接在其他相上，或负荷功率因数很低</source>
+        <translation>A CT on another phase, or a load of low power factor</translation>
+    </message>
+    <message>
+        <source>各值互相矛盾：解码、倍率或仪表有问题</source>
+        <translation>The values disagree: decoding, scaling or meter trouble</translation>
+    </message>
 </context>
 </TS>

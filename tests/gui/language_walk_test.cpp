@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTest>
 
 #include "app/CCommSettingsDlg.h"
@@ -24,6 +25,9 @@
 #include "monitor/TrafficModel.h"
 #include "monitor/TrafficView.h"
 #include "monitor/TrendWindow.h"
+#include "monitor/WiringDiagram.h"
+#include "monitor/WiringWindow.h"
+#include "sim/WiringFaults.h"
 #include "tests/support/CommandBench.h"
 #include "tests/support/QtTestMain.h"
 
@@ -78,6 +82,17 @@ public:
             } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
                 Text(where, box->text());
                 Text(where, box->informativeText());
+            } else if (auto* table = qobject_cast<QTableWidget*>(w)) {
+                for (int c = 0; c < table->columnCount(); ++c) {
+                    if (QTableWidgetItem* header = table->horizontalHeaderItem(c)) {
+                        Text(where + QStringLiteral(" heading"), header->text());
+                    }
+                    for (int r = 0; r < table->rowCount(); ++r) {
+                        if (QTableWidgetItem* item = table->item(r, c)) {
+                            Text(where + QStringLiteral(" cell"), item->text());
+                        }
+                    }
+                }
             }
             for (QAction* action : w->actions()) {
                 Text(where + QStringLiteral(" action"), action->text());
@@ -294,6 +309,53 @@ private slots:
                  qPrintable(QStringLiteral("%1 > %2")
                                 .arg(pick->sizeHintForColumn(0))
                                 .arg(pick->viewport()->width())));
+    }
+
+    // The wiring check window, before any reading and on sites whose faults bring every kind
+    // of row: verdicts, advice with and without a suspect, the diagram's marks.
+    void wiringWindow() {
+        Walk walk;
+        const struct {
+            const char* mode;
+            const char* fault;  // "" for none
+        } sites[] = {
+            {"3p4w-unbalanced", ""},
+            {"3p4w-unbalanced", "ctreversed:B"},
+            {"3p4w-unbalanced", "ctswap:AB"},
+            {"3p4w-unbalanced", "vmissing:C"},
+            {"3p4w-unbalanced", "vreversed:A"},
+            {"3p4w-unbalanced", "ptlow"},
+            {"3p4w-unbalanced", "lightload"},
+            {"3p4w-unbalanced", "export"},
+            {"3p3w-balanced", ""},
+        };
+        bool first = true;
+        for (const auto& site : sites) {
+            MonitorBench bench;
+            bench.meter.SetRegister(meter::kSystemBlock + meter::kSysWiring,
+                                    *meter::WiringCodeOfName(site.mode));
+            WiringFaults faults;
+            AddWiringFault(site.fault, &faults);
+            bench.meter.SetWiringFaults(faults);
+            bench.Open();
+            bench.window.OnRunStop();
+            bench.window.Views().OpenWiring();
+            WiringWindow& view = *bench.window.Views().Wiring();
+            const QString name =
+                QStringLiteral("wiring window %1 %2")
+                    .arg(QString::fromLatin1(site.mode), QString::fromLatin1(site.fault));
+            if (first) {
+                walk.Window(name + QStringLiteral(" waiting"), &view);
+                first = false;
+            }
+            bench.window.OnTimer(1);
+            walk.Window(name, &view);
+            for (const std::string& text : view.Diagram()->Model().Texts()) {
+                walk.Text(name + QStringLiteral(" diagram"), QString::fromStdString(text));
+            }
+            bench.window.OnRunStop();
+        }
+        QVERIFY(walk.Texts() > 300);
         QVERIFY2(walk.Chinese().isEmpty(), qPrintable(walk.Chinese().join(u'\n')));
     }
 

@@ -4,6 +4,7 @@
 // ticks run must be handled after at most the tick in progress. One case orders a click
 // against a tick that fell due, on the fake line.
 
+#include <QAction>
 #include <QDir>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -30,8 +31,10 @@
 #include "monitor/TrafficModel.h"
 #include "monitor/TrafficView.h"
 #include "monitor/TrendWindow.h"
+#include "monitor/WiringWindow.h"
 #include "res/resource.h"
 #include "sim/MeterSimulator.h"
+#include "sim/WiringFaults.h"
 #include "tests/support/MeterLine.h"
 #include "tests/support/ModalHelpers.h"
 #include "tests/support/QtTestMain.h"
@@ -139,6 +142,8 @@ private slots:
     void queuedClickGoesBeforeTheDueTick();
     void screenshotOfPollingWindow_data();
     void screenshotOfPollingWindow();
+    void screenshotOfWiringWindow_data();
+    void screenshotOfWiringWindow();
 
 private:
     // Opens the window on the simulator, shows it at the screen's corner and starts polling
@@ -401,6 +406,41 @@ void XcbTest::screenshotOfPollingWindow() {
             const QString file = QDir(QString::fromLocal8Bit(dir)).filePath(name);
             QVERIFY2(shot.pixmap.save(file), qPrintable(file));
         }
+    }
+}
+
+void XcbTest::screenshotOfWiringWindow_data() {
+    screenshotOfPollingWindow_data();
+}
+
+// The wiring check of a site whose CT of phase B is reversed, opened from the menu beside
+// the polling window and on the screen.
+void XcbTest::screenshotOfWiringWindow() {
+    QFETCH(QString, suffix);
+    m_sim->WithModel([](MeterModel& meter) {
+        WiringFaults faults;
+        AddWiringFault("ctreversed:B", &faults);
+        meter.SetWiringFaults(faults);
+    });
+    StartPolling();
+    ProbedWindow& w = *m_window;
+    w.findChild<QAction*>(QStringLiteral("actionWiring"))->trigger();
+    WiringWindow* wiring = w.Views().Wiring();
+    QVERIFY(QTest::qWaitForWindowExposed(wiring));
+    QVERIFY(QTest::qWaitFor([&] { return wiring->Readings() >= 5; }, 10000));
+    QCOMPARE(wiring->Report().VerdictOf(meter::WiringCheck::CtPolarity),
+             std::optional(meter::Verdict::Fault));
+    const QRect screen = w.screen()->availableGeometry();
+    QVERIFY(screen.contains(wiring->frameGeometry()));
+    QVERIFY(!wiring->frameGeometry().intersects(w.frameGeometry()));
+    const QPixmap shot = wiring->grab();
+    QVERIFY(!shot.isNull());
+    const QByteArray dir = qgetenv("METERMONITOR_ARTIFACTS");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        const QString file = QDir(QString::fromLocal8Bit(dir))
+                                 .filePath(QStringLiteral("wiring-check%1.png").arg(suffix));
+        QVERIFY2(shot.save(file), qPrintable(file));
     }
 }
 

@@ -156,6 +156,19 @@ TEST(CliOptions, AcceptedFormsSetTheirFields) {
              EXPECT_TRUE(o.save);
              EXPECT_EQ(o.address, 4);
          }},
+        {{"check"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.command, Command::Check);
+             EXPECT_EQ(o.samples, 5);
+             EXPECT_EQ(o.format, OutputFormat::Table);
+             EXPECT_EQ(o.Timeout(), 1000u);
+             EXPECT_EQ(o.Retries(), 1);
+         }},
+        {{"check", "--samples", "1", "--format", "json"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.samples, 1);
+             EXPECT_EQ(o.format, OutputFormat::Json);
+         }},
     };
     for (const Accepted& row : rows) {
         std::string joined;
@@ -228,6 +241,10 @@ TEST(CliOptions, BadFormsNameWhatIsWrong) {
         {{"apply", ""}, "apply takes the name of a job file"},
         {{"apply", "job.json", "--format", "json"}, "apply writes a table only"},
         {{"set", "pt", "5", "--save"}, "--save is not an option of set"},
+        {{"check", "--samples", "0"}, "--samples takes a number of readings, 1..100"},
+        {{"check", "--samples", "101"}, "--samples takes"},
+        {{"check", "--format", "csv"}, "check writes table or json"},
+        {{"read", "--samples", "3"}, "--samples is not an option of read"},
     };
     for (const auto& row : rows) {
         std::string joined;

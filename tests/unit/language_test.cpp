@@ -18,8 +18,10 @@
 #include "app/CommandLineHelp.h"
 #include "core/FrameSummaryText.h"
 #include "core/ReasonWords.h"
+#include "core/WiringWords.h"
 #include "monitor/FrameSummaryWords.h"
 #include "monitor/VerdictText.h"
+#include "monitor/WiringTexts.h"
 #include "res/Texts.h"
 #include "ui/Language.h"
 
@@ -196,6 +198,43 @@ private slots:
             }
         }
         QVERIFY(UseLanguage(Language::Chinese));
+    }
+
+    // The wiring check's words read in the window as meterctl prints them, every advice with
+    // every suspect; the window starts each text with a capital.
+    void wiringWordsAreMeterctls() {
+        QVERIFY(UseLanguage(Language::English));
+        const auto same = [](const std::string& window, std::string words) {
+            if (!words.empty()) {
+                words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
+            }
+            QCOMPARE(QString::fromStdString(window), QString::fromStdString(words));
+        };
+        using namespace meter;
+        for (const Verdict v :
+             {Verdict::Ok, Verdict::Attention, Verdict::Fault, Verdict::Unknown}) {
+            same(VerdictText(v, TrText), VerdictWords(v));
+        }
+        for (const WiringCheck check : AllWiringChecks()) {
+            same(CheckText(check, TrText), CheckWords(check));
+        }
+        for (int figure = 0; figure <= int(Figure::Hertz); ++figure) {
+            same(FigureWordsText(Figure(figure), TrText), FigureWords(Figure(figure)));
+        }
+        for (int subject = 0; subject <= int(Subject::CA); ++subject) {
+            same(SubjectText(Subject(subject), TrText), SubjectWords(Subject(subject)));
+            for (int advice = 0; advice <= int(Advice::MeterOrDecoding); ++advice) {
+                same(AdviceText(Advice(advice), Subject(subject), TrText),
+                     AdviceWords(Advice(advice), Subject(subject)));
+            }
+        }
+        QCOMPARE(QString::fromStdString(AdviceWords(Advice::CtReversed, Subject::B)),
+                 QStringLiteral("CT of phase B reversed (S1/S2 swapped)"));
+        QCOMPARE(QString::fromStdString(AdviceText(Advice::CtsSwapped, Subject::AB, TrText)),
+                 QStringLiteral("CTs of A and B swapped (or on the wrong phases)"));
+        QVERIFY(UseLanguage(Language::Chinese));
+        QCOMPARE(QString::fromStdString(AdviceText(Advice::CtReversed, Subject::B, TrText)),
+                 QStringLiteral("B相CT接反（S1/S2对调）"));
     }
 
     void switches_data() {

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <string>
+
+#include "cli/CliOptions.h"
+#include "meter/WiringCheck.h"
+
+namespace cli {
+
+// What `check` prints for a report of the median of `samples` readings: a table (a line on
+// the wiring mode and the load, one row a finding, the worst verdict last) or one JSON object
+// with the stable keys of meter::KeyOf and the figures as numbers.
+std::string FormatWiringReport(const meter::WiringReport& report, int samples, OutputFormat form);
+
+}  // namespace cli

@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "monitor/WiringWindow.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "core/WiringWords.h"
+#include "link/CFormat.h"
+#include "monitor/WindowPlacement.h"
+#include "monitor/WiringDiagram.h"
+#include "monitor/WiringDiagramModel.h"
+#include "monitor/WiringTexts.h"
+#include "res/Texts.h"
+#include "ui/Language.h"
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+void SetCell(QTableWidget* table, int row, int column, const QString& text) {
+    QTableWidgetItem* item = table->item(row, column);
+    if (item == nullptr) {
+        item = new QTableWidgetItem;
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        table->setItem(row, column, item);
+    }
+    if (item->text() != text) {
+        item->setText(text);
+    }
+}
+
+QString ColourStyle(std::optional<meter::Verdict> verdict) {
+    return QStringLiteral("QLabel { background: %1; color: %2; padding: 3px 8px; }")
+        .arg(VerdictColour(verdict).name(), TextOnVerdict(verdict).name());
+}
+
+}  // namespace
+
+WiringWindow::WiringWindow(QWidget* parent)
+    : QDialog(parent, Qt::Window),
+      m_summary(new QLabel(this)),
+      m_result(new QLabel(this)),
+      m_table(new QTableWidget(0, Columns, this)),
+      m_diagram(new WiringDiagram(this)) {
+    setObjectName(QStringLiteral("wiringWindow"));
+    setWindowTitle(Tr(texts::kWiringTitle));
+    setModal(false);
+
+    m_summary->setObjectName(QStringLiteral("wiringSummary"));
+    m_summary->setWordWrap(true);
+    m_result->setObjectName(QStringLiteral("wiringResult"));
+    QFont bold = m_result->font();
+    bold.setBold(true);
+    m_result->setFont(bold);
+
+    m_table->setObjectName(QStringLiteral("wiringTable"));
+    m_table->setHorizontalHeaderLabels(
+        {Tr(texts::kWiringColumnCheck), Tr(texts::kWiringColumnSubject),
+         Tr(texts::kWiringColumnVerdict), Tr(texts::kWiringColumnFigure),
+         Tr(texts::kWiringColumnMeasured), Tr(texts::kWiringColumnLimit),
+         Tr(texts::kWiringColumnAdvice)});
+    m_table->verticalHeader()->hide();
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setWordWrap(false);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    QHeaderView* header = m_table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(Advice, QHeaderView::Stretch);
+
+    auto* close = new QPushButton(Tr(texts::kClose), this);
+    close->setObjectName(QStringLiteral("wiringClose"));
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_summary, 1);
+    top->addWidget(m_result);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_table, 1);
+    layout->addWidget(m_diagram);
+    layout->addLayout(buttons);
+
+    ShowReport(nullptr);
+    resize(960, 548);
+}
+
+void WiringWindow::AddReading(const meter::Reading& reading) {
+    m_recent.Add(reading);
+    if (isVisible()) {
+        Recheck();
+    }
+}
+
+void WiringWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        PlaceBesideParent();
+    }
+    Recheck();
+}
+
+void WiringWindow::PlaceBesideParent() {
+    QWidget* main = parentWidget();
+    if (main == nullptr || !main->isVisible() || screen() == nullptr) {
+        return;
+    }
+    move(PlaceBeside(main->frameGeometry(), frameGeometry().size(),
+                     main->screen()->availableGeometry()));
+}
+
+void WiringWindow::Recheck() {
+    const std::optional<meter::Reading> median = m_recent.Median();
+    m_report = median ? meter::CheckWiring(*median) : meter::WiringReport{};
+    ShowReport(median ? &*median : nullptr);
+}
+
+void WiringWindow::ShowReport(const meter::Reading* median) {
+    m_diagram->SetModel(DiagramOf(median, m_report, TrText));
+    if (median == nullptr) {
+        m_summary->setText(Tr(texts::kWiringWaiting));
+        m_result->clear();
+        m_result->hide();
+        m_table->setRowCount(0);
+        return;
+    }
+    if (!m_report.mode) {
+        m_summary->setText(Q(CFormat(TrText(texts::kWiringUnknownMode).c_str(),
+                                     static_cast<int>(m_report.wiringCode))));
+    } else {
+        const std::string mode = WiringModeText(m_report.wiringCode, TrText);
+        const std::string load = FigureText(meter::Figure::LoadWatts, m_report.loadWatts);
+        m_summary->setText(
+            Q(m_recent.Count() == 1
+                  ? CFormat(TrText(texts::kWiringSummaryOne).c_str(), mode.c_str(), load.c_str())
+                  : CFormat(TrText(texts::kWiringSummary).c_str(), mode.c_str(),
+                            static_cast<int>(m_recent.Count()), load.c_str())));
+    }
+    const meter::Verdict worst = m_report.Worst();
+    m_result->setText(
+        Q(CFormat(TrText(texts::kWiringResult).c_str(), VerdictText(worst, TrText).c_str())));
+    m_result->setStyleSheet(ColourStyle(worst));
+    m_result->show();
+
+    m_table->setRowCount(static_cast<int>(m_report.findings.size()));
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        const meter::WiringFinding& f = m_report.findings[static_cast<std::size_t>(row)];
+        SetCell(m_table, row, Check, Q(CheckText(f.check, TrText)));
+        SetCell(m_table, row, Subject, Q(SubjectText(f.subject, TrText)));
+        SetCell(m_table, row, Verdict, Q(VerdictText(f.verdict, TrText)));
+        SetCell(m_table, row, Figure, Q(FigureWordsText(f.figure, TrText)));
+        SetCell(m_table, row, Measured, Q(FigureText(f.figure, f.measured)));
+        SetCell(m_table, row, Limit, Q(LimitText(f)));
+        SetCell(m_table, row, Advice, Q(AdviceText(f.advice, f.suspect, TrText)));
+        QTableWidgetItem* verdict = m_table->item(row, Verdict);
+        verdict->setBackground(VerdictColour(f.verdict));
+        verdict->setForeground(TextOnVerdict(f.verdict));
+        verdict->setTextAlignment(Qt::AlignCenter);
+        for (const int c : {Measured, Limit}) {
+            m_table->item(row, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+    }
+}

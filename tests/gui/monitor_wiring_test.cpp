@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The wiring check window on the fake line and the virtual clock, the meter model wired with
+// its faults: the rows of the checks of the meter's mode with their verdicts and advice, the
+// diagram's suspect phases, and the readings it takes while it is shown.
+
+#include <QAction>
+#include <QLabel>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTest>
+#include <set>
+
+#include "meter/MeterMap.h"
+#include "meter/WiringCheck.h"
+#include "monitor/MonitorViews.h"
+#include "monitor/WiringDiagram.h"
+#include "monitor/WiringWindow.h"
+#include "res/Texts.h"
+#include "sim/WiringFaults.h"
+#include "tests/support/MonitorBench.h"
+#include "tests/support/QtTestMain.h"
+
+namespace {
+
+QString Utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// The meter wired for `mode` with `faults`, polling, the wiring window opened from its menu.
+struct WiringBench : MonitorBench {
+    explicit WiringBench(const char* mode = "3p4w-unbalanced",
+                         const std::vector<const char*>& faults = {}) {
+        meter.SetRegister(meter::kSystemBlock + meter::kSysWiring, *meter::WiringCodeOfName(mode));
+        WiringFaults wiring;
+        for (const char* fault : faults) {
+            AddWiringFault(fault, &wiring);
+        }
+        meter.SetWiringFaults(wiring);
+        Open();
+        window.OnRunStop();
+        window.SetTimer(1, 3'600'000);
+        window.show();
+        window.findChild<QAction*>(QStringLiteral("actionWiring"))->trigger();
+    }
+
+    WiringWindow& View() { return *window.Views().Wiring(); }
+
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) {
+            window.OnTimer(1);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    QString Cell(int row, int column) { return View().Table()->item(row, column)->text(); }
+
+    // The rows of a check, by its text.
+    QList<int> RowsOf(const char* check) {
+        QList<int> rows;
+        for (int r = 0; r < View().Table()->rowCount(); ++r) {
+            if (Cell(r, WiringWindow::Check) == Utf8(check)) {
+                rows << r;
+            }
+        }
+        return rows;
+    }
+
+    QSet<QString> Verdicts() {
+        QSet<QString> verdicts;
+        for (int r = 0; r < View().Table()->rowCount(); ++r) {
+            verdicts << Cell(r, WiringWindow::Verdict);
+        }
+        return verdicts;
+    }
+
+    QStringList Suspects() {
+        QStringList suspects;
+        for (const DiagramPhase& p : View().Diagram()->Model().phases) {
+            if (p.suspect) {
+                suspects << QString::fromStdString(p.label);
+            }
+        }
+        return suspects;
+    }
+};
+
+}  // namespace
+
+class WiringWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void opensBesideTheMainWindowAndWaitsForReadings() {
+        WiringBench bench;
+        WiringWindow& view = bench.View();
+        QVERIFY(view.isVisible());
+        QVERIFY(!view.isModal());
+        QVERIFY(view.isWindow());
+        QCOMPARE(view.parentWidget(), &bench.window);
+        QCOMPARE(view.windowTitle(), Utf8(texts::kWiringTitle));
+        QCOMPARE(view.Table()->rowCount(), 0);
+        QCOMPARE(view.findChild<QLabel*>(QStringLiteral("wiringSummary"))->text(),
+                 Utf8(texts::kWiringWaiting));
+        bench.Ticks(1);
+        QCOMPARE(view.Readings(), std::size_t{1});
+        QVERIFY(view.Table()->rowCount() > 0);
+        QVERIFY(view.findChild<QLabel*>(QStringLiteral("wiringSummary"))
+                    ->text()
+                    .startsWith(QStringLiteral("3相4线(非平衡)，一次读数，负荷 ")));
+        bench.Ticks(1);
+        QVERIFY(view.findChild<QLabel*>(QStringLiteral("wiringSummary"))
+                    ->text()
+                    .contains(QStringLiteral("最近 2 次读数的中位数")));
+    }
+
+    void aReversedCtIsAFaultOnThePolarityRowWithItsPhaseMarked() {
+        WiringBench bench("3p4w-unbalanced", {"ctreversed:B"});
+        bench.Ticks(5);
+        QCOMPARE(bench.View().Readings(), std::size_t{5});
+        const QList<int> rows = bench.RowsOf(texts::kCheckCtPolarity);
+        QCOMPARE(rows.size(), 1);
+        const int row = rows.front();
+        QCOMPARE(bench.Cell(row, WiringWindow::Verdict), Utf8(texts::kVerdictFault));
+        QCOMPARE(bench.Cell(row, WiringWindow::Subject), QStringLiteral("B"));
+        QCOMPARE(bench.Cell(row, WiringWindow::Advice), QStringLiteral("B相CT接反（S1/S2对调）"));
+        QVERIFY(bench.Cell(row, WiringWindow::Measured).startsWith(u'-'));
+        QCOMPARE(bench.Cell(row, WiringWindow::Limit), QStringLiteral(">= 0.0 W"));
+        QCOMPARE(bench.View().Table()->item(row, WiringWindow::Verdict)->background().color(),
+                 VerdictColour(meter::Verdict::Fault));
+        // Only that row is flagged.
+        int flagged = 0;
+        for (int r = 0; r < bench.View().Table()->rowCount(); ++r) {
+            const QString verdict = bench.Cell(r, WiringWindow::Verdict);
+            flagged += verdict != Utf8(texts::kNormal) ? 1 : 0;
+        }
+        QCOMPARE(flagged, 1);
+        QCOMPARE(bench.Suspects(), QStringList{QStringLiteral("B")});
+        const DiagramPhase& b = bench.View().Diagram()->Model().phases[1];
+        QCOMPARE(b.verdict, std::optional(meter::Verdict::Fault));
+        QCOMPARE(QString::fromStdString(b.note), Utf8(texts::kWiringSuspect));
+        QVERIFY(QString::fromStdString(b.watts).startsWith(u'-'));
+        QCOMPARE(bench.View().findChild<QLabel*>(QStringLiteral("wiringResult"))->text(),
+                 QStringLiteral("结论：异常"));
+    }
+
+    void swappedCtsMarkBothPhases() {
+        WiringBench bench("3p4w-unbalanced", {"ctswap:AB"});
+        bench.Ticks(3);
+        const QList<int> rows = bench.RowsOf(texts::kCheckWrongPhase);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(bench.Cell(rows.front(), WiringWindow::Verdict), Utf8(texts::kVerdictFault));
+        QCOMPARE(bench.Cell(rows.front(), WiringWindow::Advice),
+                 QStringLiteral("A、B相CT对调（或接错相）"));
+        QCOMPARE(bench.Suspects(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    }
+
+    // A clean site in each mode: only the checks of the mode, all 正常 or 无法判断, nothing marked;
+    // what the mode does not measure is drawn as such.
+    void aCleanSitePassesInEachMode_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QStringList>("unmeasured");
+        QTest::newRow("3p4w-unbalanced") << "3p4w-unbalanced" << QStringList{};
+        QTest::newRow("3p4w-balanced") << "3p4w-balanced" << QStringList{"B", "C"};
+        QTest::newRow("3p3w-unbalanced") << "3p3w-unbalanced" << QStringList{"B"};
+        QTest::newRow("1p2w") << "1p2w" << QStringList{"B", "C"};
+        QTest::newRow("1p3w") << "1p3w" << QStringList{"C"};
+    }
+
+    void aCleanSitePassesInEachMode() {
+        QFETCH(QString, mode);
+        QFETCH(QStringList, unmeasured);
+        const QByteArray name = mode.toLatin1();
+        WiringBench bench(name.constData());
+        bench.Ticks(5);
+        const QSet<QString> allowed = {Utf8(texts::kNormal), Utf8(texts::kVerdictUnknown)};
+        QVERIFY2(bench.Verdicts().subtract(allowed).isEmpty(),
+                 qPrintable(QStringList(bench.Verdicts().values()).join(u' ')));
+        QVERIFY(bench.Verdicts().contains(Utf8(texts::kNormal)));
+        QCOMPARE(bench.Suspects(), QStringList{});
+        // Each check of the mode has its rows, and no other check has any.
+        const meter::WiringMode wiring =
+            *meter::WiringModeOfCode(*meter::WiringCodeOfName(name.constData()));
+        std::set<meter::WiringCheck> shown;
+        for (const meter::WiringFinding& f : bench.View().Report().findings) {
+            shown.insert(f.check);
+        }
+        const std::vector<meter::WiringCheck> checks = meter::ChecksOfMode(wiring);
+        QCOMPARE(shown, std::set<meter::WiringCheck>(checks.begin(), checks.end()));
+        QCOMPARE(bench.View().Table()->rowCount(),
+                 static_cast<int>(bench.View().Report().findings.size()));
+        QStringList notMeasured;
+        for (const DiagramPhase& p : bench.View().Diagram()->Model().phases) {
+            if (!p.measured) {
+                notMeasured << QString::fromStdString(p.label);
+                QCOMPARE(QString::fromStdString(p.note), Utf8(texts::kWiringNotMeasured));
+                QVERIFY(!p.verdict);
+            }
+        }
+        QCOMPARE(notMeasured, unmeasured);
+    }
+
+    // Closed, it keeps the readings but judges nothing; shown again, it judges the newest. A
+    // reading at another PT starts the median afresh.
+    void judgesWhileShownAndStartsAfreshAtOtherSettings() {
+        WiringBench bench("3p4w-unbalanced", {"ctreversed:B"});
+        bench.Ticks(2);
+        WiringWindow& view = bench.View();
+        view.close();
+        bench.meter.SetWiringFaults({});
+        bench.Ticks(3);
+        QCOMPARE(view.Readings(), std::size_t{5});
+        QCOMPARE(view.Report().VerdictOf(meter::WiringCheck::CtPolarity),
+                 std::optional(meter::Verdict::Fault));
+        bench.window.Views().OpenWiring();
+        QCOMPARE(view.Report().VerdictOf(meter::WiringCheck::CtPolarity),
+                 std::optional(meter::Verdict::Ok));
+        bench.meter.SetRegister(meter::kSystemBlock + meter::kSysPt, 2);
+        bench.Ticks(1);
+        QCOMPARE(view.Readings(), std::size_t{1});
+    }
+};
+
+MM_QTEST_MAIN(WiringWindowTest, Language::Chinese)
+#include "monitor_wiring_test.moc"
