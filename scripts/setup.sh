@@ -11,6 +11,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-wqy-zenhei
     xvfb xauth xdotool
+    dbus-daemon at-spi2-core python3-pyatspi
     mbpoll socat
     locales
 )

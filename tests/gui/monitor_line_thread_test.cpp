@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/MainWindowWiring.h"
 #include "monitor/CMeterMonitorDlg.h"
@@ -172,14 +173,20 @@ void LineThreadTest::ticksDueDuringACommandWait() {
     ThreadedBench bench(200);
     CMeterMonitorDlg& w = bench.window;
     w.OnScanAddress();
-    std::size_t framesAtQuestion = 0;
+    std::optional<std::size_t> framesAtQuestion;
     std::size_t framesAtAnswer = 0;
     ModalScript script;
     script.Then([&](QWidget* modal) {
-        framesAtQuestion = bench.backend.Sent().size();
-        // Probes go on beneath the question: answer once two more have gone out.
+        // Probes go on beneath the question: answer once two more have gone out. What the fake
+        // line sent is read only between probes, when the line's thread leaves it alone.
         Every10Ms(modal, [&, modal] {
-            if (bench.backend.Sent().size() < framesAtQuestion + 2 || w.TickInHand()) {
+            if (w.TickInHand()) {
+                return false;
+            }
+            if (!framesAtQuestion) {
+                framesAtQuestion = bench.backend.Sent().size();
+            }
+            if (bench.backend.Sent().size() < *framesAtQuestion + 2) {
                 return false;
             }
             framesAtAnswer = bench.backend.Sent().size();
@@ -195,7 +202,7 @@ void LineThreadTest::ticksDueDuringACommandWait() {
         !w.CommandInHand() && bench.backend.Sent().size() >= framesAtAnswer + 6, kWaitMs);
     bench.Quiet();
     const QList<int> functions = Functions(bench.backend);
-    QVERIFY(framesAtAnswer >= framesAtQuestion + 2);
+    QVERIFY(framesAtAnswer >= *framesAtQuestion + 2);
     const int at = static_cast<int>(framesAtAnswer);
     QVERIFY(functions.mid(at, kClearWrites) == QList<int>(kClearWrites, 0x06));
     QCOMPARE(functions[at + kClearWrites], 0x03);
