@@ -16,9 +16,9 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/input_latency_bench [samples]
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
-#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -272,7 +272,7 @@ int main(int argc, char** argv) {
     }
     traffic->move(0, std::min(w.frameGeometry().bottom() + 8, 1024 - traffic->height() - 40));
     traffic->raise();
-    auto* list = traffic->findChild<QListView*>(QStringLiteral("trafficList"));
+    auto* list = traffic->findChild<QAbstractItemView*>(QStringLiteral("trafficList"));
     if (!QTest::qWaitForWindowExposed(traffic) || list == nullptr) {
         std::fputs("the traffic view was not shown\n", stderr);
         return 2;

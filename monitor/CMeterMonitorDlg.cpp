@@ -316,6 +316,11 @@ void CMeterMonitorDlg::EndTick(std::optional<PortError> error) {
     m_bInTick = false;
     // The tick is over: its message no longer holds up the ticks after it.
     ReportPortError(std::move(error), false);
+    // A tick that fell due while this one was on the wire goes to the line now, before what
+    // this one changed is painted: the paint would otherwise lengthen every period.
+    if (m_inputs.empty() && !m_client->Inline()) {
+        RunWaiting();
+    }
     Resume();
 }
 
