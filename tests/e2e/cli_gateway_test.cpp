@@ -223,7 +223,11 @@ TEST(CliGateway, MbpollReadsTheModbusTcpGateway) {
     ASSERT_EQ(rows.size(), 20u);
     for (int i = 0; i < 19; ++i) {
         EXPECT_EQ(rows[i + 1].rfind(std::to_string(768 + i) + ",", 0), 0u) << rows[i + 1];
-        EXPECT_NE(rows[i + 1].find("," + std::to_string(values[i]) + ",0x"), std::string::npos)
+        // Built piece by piece: GCC 12's -Wrestrict misreads "literal" + std::string.
+        std::string field = ",";
+        field += std::to_string(values[i]);
+        field += ",0x";
+        EXPECT_NE(rows[i + 1].find(field), std::string::npos)
             << rows[i + 1] << " mbpoll: " << values[i];
     }
     EXPECT_EQ(values[0], 3) << "the address register";

@@ -21,6 +21,12 @@ private slots:
     void demoOffersTheBuiltInMeter();
 };
 
+// GCC 12 at -O2 takes the strings of the rows below for uninitialised once QVERIFY's early
+// returns are inlined; they are not.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 // A remembered device that is not there now is offered marked as not found: a path or a
 // number whose device is gone, and a by-id link left dangling.
 void PortListTest::lastPortWhoseDeviceIsGoneIsMarked() {
