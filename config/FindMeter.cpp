@@ -11,6 +11,7 @@
 #include "core/LineSweep.h"
 #include "link/CFormat.h"
 #include "monitor/CMeterMonitorDlg.h"
+#include "monitor/MeterTexts.h"
 #include "res/Texts.h"
 #include "ui/DialogBase.h"
 #include "ui/Language.h"
@@ -21,17 +22,6 @@ namespace {
 constexpr std::uint32_t kProbeTimeoutMs = 100;
 constexpr int kFirstAddress = 1;
 constexpr int kLastAddress = 247;
-
-const char* ParityWord(int parity) {
-    switch (parity) {
-        case 1:
-            return texts::kParityWordOdd;
-        case 2:
-            return texts::kParityWordEven;
-        default:
-            return texts::kParityWordNone;
-    }
-}
 
 struct Found {
     LineSetting line;

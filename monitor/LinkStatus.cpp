@@ -3,6 +3,7 @@
 
 #include "format/Time.h"
 #include "link/CFormat.h"
+#include "monitor/MeterTexts.h"
 #include "monitor/VerdictText.h"
 #include "res/Texts.h"
 
@@ -13,17 +14,6 @@ constexpr int kStaleAfterFailures = 2;
 
 // The probe that ends each pass over the addresses (1 to 254, then 0).
 constexpr int kLastAddressOfAPass = 0;
-
-const char* ParityWords(int parity) {
-    switch (parity) {
-        case 1:
-            return texts::kParityWordOdd;
-        case 2:
-            return texts::kParityWordEven;
-        default:
-            return texts::kParityWordNone;
-    }
-}
 
 }  // namespace
 
@@ -104,7 +94,7 @@ Lamp LinkStatus::CurrentLamp() const {
 std::string LinkStatus::SilentPassText(TextLookup lookup) const {
     // The advice is where the commissioning sweep, once there, is named as well.
     return CFormat(lookup(texts::kStripSilentPass).c_str(), m_baud,
-                   lookup(ParityWords(m_parity)).c_str(), lookup(texts::kAdviceSilentPass).c_str());
+                   lookup(ParityWord(m_parity)).c_str(), lookup(texts::kAdviceSilentPass).c_str());
 }
 
 std::string LinkStatus::Reason(TextLookup lookup) const {

@@ -48,3 +48,14 @@ const char* AlarmText(const AlarmField& field) {
     }
     return texts::kNormal;
 }
+
+const char* ParityWord(int parity) {
+    switch (parity) {
+        case 1:
+            return texts::kParityWordOdd;
+        case 2:
+            return texts::kParityWordEven;
+        default:
+            return texts::kParityWordNone;
+    }
+}

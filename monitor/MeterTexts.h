@@ -20,5 +20,8 @@ std::string PortSummaryText(const std::string& port, int baud, int parity, bool 
 // Caption of button 1009: "0.5级" for 0, "0.2级" otherwise.
 const char* AccuracyCaption(std::uint8_t accuracy);
 
+// The parity index (0 none, 1 odd, 2 even) in words: "偶校验" (the source text).
+const char* ParityWord(int parity);
+
 // An alarm field's text: "正常", or "欠压" / "过压" for a voltage, "欠流" / "过流" for a current.
 const char* AlarmText(const AlarmField& field);
