@@ -26,6 +26,7 @@ enum class Opt {
     Interval,
     Count,
     Output,
+    Name,
     From,
     To,
     Bauds,
@@ -45,27 +46,17 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"--port", Opt::Port, true},
-    {"--baud", Opt::Baud, true},
-    {"--parity", Opt::Parity, true},
-    {"--address", Opt::Address, true},
-    {"--timeout", Opt::Timeout, true},
-    {"--retries", Opt::Retries, true},
-    {"--format", Opt::Format, true},
-    {"--yes", Opt::Yes, false},
-    {"--interval", Opt::Interval, true},
-    {"--count", Opt::Count, true},
-    {"--output", Opt::Output, true},
-    {"--from", Opt::From, true},
-    {"--to", Opt::To, true},
-    {"--bauds", Opt::Bauds, true},
-    {"--parities", Opt::Parities, true},
-    {"--first", Opt::First, false},
-    {"--since", Opt::Since, true},
-    {"--save", Opt::Save, false},
-    {"--samples", Opt::Samples, true},
-    {"--help", Opt::Help, false},
-    {"-h", Opt::Help, false},
+    {"--port", Opt::Port, true},         {"--baud", Opt::Baud, true},
+    {"--parity", Opt::Parity, true},     {"--address", Opt::Address, true},
+    {"--timeout", Opt::Timeout, true},   {"--retries", Opt::Retries, true},
+    {"--format", Opt::Format, true},     {"--yes", Opt::Yes, false},
+    {"--interval", Opt::Interval, true}, {"--count", Opt::Count, true},
+    {"--output", Opt::Output, true},     {"--name", Opt::Name, true},
+    {"--from", Opt::From, true},         {"--to", Opt::To, true},
+    {"--bauds", Opt::Bauds, true},       {"--parities", Opt::Parities, true},
+    {"--first", Opt::First, false},      {"--since", Opt::Since, true},
+    {"--save", Opt::Save, false},        {"--samples", Opt::Samples, true},
+    {"--help", Opt::Help, false},        {"-h", Opt::Help, false},
     {"--version", Opt::Version, false},
 };
 
@@ -99,6 +90,7 @@ bool OptionFits(Opt option, Command command) {
         case Opt::Interval:
         case Opt::Count:
         case Opt::Output:
+        case Opt::Name:
             return command == Command::Watch;
         case Opt::From:
         case Opt::To:
@@ -295,6 +287,12 @@ std::string TakeOption(Opt id, std::string_view name, const std::string& value, 
                 return bad + "takes a file name";
             }
             o.output = value;
+            return {};
+        case Opt::Name:
+            if (value.empty()) {
+                return bad + "takes a name for the meter";
+            }
+            o.name = value;
             return {};
         case Opt::From:
         case Opt::To: {
@@ -604,7 +602,9 @@ Commands:
   read                    the meter's settings and its 34 measured values
   watch --interval MS [--count N] [--output FILE] [--format csv|jsonl]
                           one timestamped record per poll until Ctrl-C or N polls;
-                          FILE is appended to
+                          FILE is appended to; --name NAME names the meter
+                          for what its polls are handed to (else the line and
+                          the address)
   scan [--from 1] [--to 247] [--bauds LIST|all] [--parities LIST|all] [--first]
                           every meter that answers, with its address, baud and parity;
                           line settings commonest first (9600 N, 9600 E, 19200 N,

@@ -49,6 +49,7 @@ struct CliOptions {
     std::uint32_t intervalMs = 0;
     std::optional<long long> count;
     std::string output;
+    std::string name;  // the meter's id where polls are handed on; empty: line and address
 
     // scan: empty lists mean the --baud and --parity of the line
     int from = 1;

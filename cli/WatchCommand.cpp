@@ -14,6 +14,7 @@
 #include "cli/Commands.h"
 #include "cli/MeterReading.h"
 #include "cli/StopSignal.h"
+#include "cli/WatchSink.h"
 #include "format/Time.h"
 #include "meter/MeterMap.h"
 
@@ -81,6 +82,16 @@ int RunWatch(const CliOptions& o, MeterSession& session) {
         struct stat st {};
         header = header && fstat(fd, &st) == 0 && st.st_size == 0;
     }
+    std::string sinkError;
+    const std::vector<std::unique_ptr<WatchSink>> sinks = MakeWatchSinks(o, &sinkError);
+    if (!sinkError.empty()) {
+        Note(sinkError);
+        if (fd != STDOUT_FILENO) {
+            close(fd);
+        }
+        return kExitUsage;
+    }
+    const std::string meter = MeterId(session.Device(), o.address, o.name, false);
     CatchStopSignals();
     bool writeFailed = header && !WriteRecord(fd, WatchCsvHeader());
     long long polls = 0;
@@ -91,7 +102,12 @@ int RunWatch(const CliOptions& o, MeterSession& session) {
         const WatchPoll poll = PollOnce(o, session);
         ++polls;
         failures += poll.reading ? 0 : 1;
-        const std::string record = WatchRecord(o.format, format::LocalIsoTime(when), poll);
+        const std::string time = format::LocalIsoTime(when);
+        const WatchEvent event{meter, o.address, when, time, &poll};
+        for (const auto& sink : sinks) {
+            sink->Polled(event);
+        }
+        const std::string record = WatchRecord(o.format, time, poll);
         if (!WriteRecord(fd, record)) {
             Note(std::string("cannot write the record: ") + std::strerror(errno));
             writeFailed = true;
@@ -114,6 +130,9 @@ int RunWatch(const CliOptions& o, MeterSession& session) {
             next = now;  // a slow poll delays the next one; no burst to catch up
         }
         SleepUntil(next);
+    }
+    for (const auto& sink : sinks) {
+        sink->Finished();
     }
     if (fd != STDOUT_FILENO) {
         close(fd);

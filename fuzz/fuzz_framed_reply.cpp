@@ -114,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(result.found == found);
     FUZZ_CHECK((result.verdict.reason == FailureReason::None) == result.Found());
     if (result.count == 0) {
-        FUZZ_CHECK(result.verdict.reason == FailureReason::NoReply);
+        FUZZ_CHECK(result.verdict.reason ==
+                   (options.address == 0 ? FailureReason::Broadcast : FailureReason::NoReply));
     }
     if (observed) {
         FUZZ_CHECK(keeper.records.size() == 1);

@@ -79,7 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     switch (verdict.reason) {
         case FailureReason::NoReply:
-            FUZZ_CHECK(count == 0);
+            FUZZ_CHECK(count == 0 && address != 0);
+            break;
+        case FailureReason::Broadcast:
+            FUZZ_CHECK(count == 0 && address == 0);
             break;
         case FailureReason::Exception:
             FUZZ_CHECK(exception);
@@ -98,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case FailureReason::None:
         case FailureReason::PortError:
-            FUZZ_CHECK(false);  // a judgement of bytes names neither
+        case FailureReason::LateReply:  // named by the exchange that saw the wait, not by bytes
+            FUZZ_CHECK(false);          // a judgement of bytes names neither
             break;
     }
     return 0;

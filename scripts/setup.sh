@@ -13,6 +13,9 @@ packages=(
     xvfb xauth xdotool
     dbus-daemon at-spi2-core python3-pyatspi
     mbpoll socat
+    libmosquitto-dev mosquitto mosquitto-clients openssl
+    libcpp-httplib-dev prometheus
+    poppler-utils help2man bash-completion
     locales
 )
 

@@ -15,6 +15,7 @@
 #include "cli/CliText.h"
 #include "cli/MeterReading.h"
 #include "cli/OutputRows.h"
+#include "cli/WatchSink.h"
 
 using namespace cli;
 
@@ -371,3 +372,26 @@ TEST(CliText, ReasonsOfFailedExchanges) {
 }
 
 }  // namespace
+
+// The id a meter's polls are handed on under: stable, and safe as a topic level or a label.
+TEST(CliWatch, MeterIdIsTheLineAndAddressOrTheNameReduced) {
+    struct Case {
+        std::string device;
+        std::uint8_t address;
+        std::string name;
+        bool several;
+        std::string id;
+    };
+    const Case cases[] = {
+        {"/dev/ttyUSB0", 1, "", false, "ttyUSB0-1"},
+        {"/dev/serial/by-id/usb-FTDI_x-if00-port0", 17, "", false,
+         "serial_by-id_usb-FTDI_x-if00-port0-17"},
+        {"tcp://10.0.0.5:502", 5, "", true, "10_0_0_5_502-5"},
+        {"rtu+tcp://gw.local:4001?pause=20", 2, "", false, "gw_local_4001_pause_20-2"},
+        {"/dev/ttyUSB0", 1, "feeder 3/west", false, "feeder_3_west"},
+        {"/dev/ttyUSB0", 9, "board", true, "board-9"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MeterId(c.device, c.address, c.name, c.several), c.id) << c.device;
+    }
+}

@@ -76,12 +76,13 @@ TEST(CliOptions, AcceptedFormsSetTheirFields) {
              EXPECT_FALSE(o.count.has_value());
          }},
         {{"watch", "--interval", "250", "--count", "5", "--output", "log.jsonl", "--format",
-          "jsonl"},
+          "jsonl", "--name", "feeder-3"},
          [](const CliOptions& o) {
              EXPECT_EQ(o.intervalMs, 250u);
              EXPECT_EQ(o.count, 5);
              EXPECT_EQ(o.output, "log.jsonl");
              EXPECT_EQ(o.format, OutputFormat::Jsonl);
+             EXPECT_EQ(o.name, "feeder-3");
          }},
         {{"set", "pt", "64000"},
          [](const CliOptions& o) {

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/WatchSink.h"
+
+namespace cli {
+
+namespace {
+
+std::string Reduced(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                          (c >= '0' && c <= '9') || c == '_' || c == '-';
+        out += kept ? c : '_';
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string MeterId(const std::string& device, std::uint8_t address, const std::string& name,
+                    bool severalMeters) {
+    const std::string number = std::to_string(address);
+    if (!name.empty()) {
+        return Reduced(severalMeters ? name + "-" + number : name);
+    }
+    std::string line = device;
+    for (const char* prefix : {"/dev/", "rtu+tcp://", "tcp://"}) {
+        const std::string p(prefix);
+        if (line.rfind(p, 0) == 0) {
+            line = line.substr(p.size());
+            break;
+        }
+    }
+    return Reduced(line + "-" + number);
+}
+
+std::vector<std::unique_ptr<WatchSink>> MakeWatchSinks(const CliOptions& /*options*/,
+                                                       std::string* /*error*/) {
+    std::vector<std::unique_ptr<WatchSink>> sinks;
+    return sinks;
+}
+
+}  // namespace cli
