@@ -235,11 +235,17 @@ std::string TakeOption(Opt id, std::string_view name, const std::string& value, 
             return {};
         }
         case Opt::Address: {
-            const std::optional<long long> address = Decimal(value, 1, 255);
-            if (!address) {
-                return bad + "takes 1..255 (0 is the broadcast address, which no meter answers)";
+            // Several are checked against the command once it is known.
+            const auto addresses = List(value, {}, [](std::string_view one) {
+                const std::optional<long long> address = Decimal(one, 1, 255);
+                return address ? std::optional<int>(static_cast<int>(*address)) : std::nullopt;
+            });
+            if (!addresses || value == "all") {
+                return bad + "takes 1..255, or for watch, read and check several separated " +
+                       "by commas (0 is the broadcast address, which no meter answers)";
             }
-            o.address = static_cast<std::uint8_t>(*address);
+            o.addresses.assign(addresses->begin(), addresses->end());
+            o.address = o.addresses.front();
             return {};
         }
         case Opt::Timeout: {
@@ -570,6 +576,11 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
         formatGiven = formatGiven || option->id == Opt::Format;
         intervalGiven = intervalGiven || option->id == Opt::Interval;
     }
+    if (o.addresses.size() > 1 && o.command != Command::Watch && o.command != Command::Read &&
+        o.command != Command::Check) {
+        return Error(std::string(spec->name) + " takes one --address; several are for watch, " +
+                     "read and check");
+    }
     if (o.command == Command::Watch) {
         if (!intervalGiven) {
             return Error("watch needs --interval MS (0 polls back to back)");
@@ -601,10 +612,14 @@ Commands:
   ports                   the serial ports found, /dev/serial/by-id names first
   read                    the meter's settings and its 34 measured values
   watch --interval MS [--count N] [--output FILE] [--format csv|jsonl]
-                          one timestamped record per poll until Ctrl-C or N polls;
-                          FILE is appended to; --name NAME names the meter
+                          one timestamped record per poll until Ctrl-C or N polls
+                          (in all, with several meters); FILE is appended to, a
+                          record cut short at its end cut away first; a write
+                          that fails stops with status 1, FILE left ending with
+                          its last whole record; --name NAME names the meter
                           for what its polls are handed to (else the line and
-                          the address)
+                          the address); on a terminal a live table of the meters
+                          while the records go to FILE or a pipe
   scan [--from 1] [--to 247] [--bauds LIST|all] [--parities LIST|all] [--first]
                           every meter that answers, with its address, baud and parity;
                           line settings commonest first (9600 N, 9600 E, 19200 N,
@@ -638,7 +653,12 @@ Options:
   --baud RATE             1200, 2400, 4800, 9600 or 19200 (9600); on a gateway
                           its serial side's, for the timing only
   --parity P              none (2 stop bits), odd or even (1 stop bit) (none)
-  --address N             the meter's address, 1..255 (1)
+  --address N             the meter's address, 1..255 (1); watch, read and check
+                          take several, 1,2,5: each meter in turn (watch: the
+                          interval per round, a meter that fails waits 1, 2,
+                          4 ... 60 s before its next try; the status is the
+                          worst of the meters: the highest, 3 at once for a port
+                          error)
   --timeout MS            response timeout (1000; 100 for scan probes)
   --retries N             extra attempts of a read that got no valid reply (1; 0 for scan)
   --format F              table, json or csv (table); watch: csv or jsonl (csv)

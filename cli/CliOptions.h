@@ -40,6 +40,9 @@ struct CliOptions {
     int baud = 9600;
     int parity = 0;
     std::uint8_t address = 1;
+    // Every address of --address in the order given, `address` first; several only for
+    // watch, read and check.
+    std::vector<std::uint8_t> addresses{1};
     std::optional<std::uint32_t> timeoutMs;
     std::optional<int> retries;
     OutputFormat format = OutputFormat::Table;

@@ -102,6 +102,7 @@ std::string WatchRecord(OutputFormat form, const std::string& time, const WatchP
     record.reasonText = poll.reason;
     record.settings = poll.settings;
     record.reading = poll.reading ? &*poll.reading : nullptr;
+    record.address = poll.address;
     return form == OutputFormat::Jsonl ? JsonRecordLine(record) : CsvRecordLine(record);
 }
 

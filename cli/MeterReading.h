@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,8 @@ struct WatchPoll {
     std::string reasonKey;                  // ReasonKey of the failed read
     std::string reason;                     // which read failed and why, in English
     std::optional<PortError> portError;
+    // The address polled, for the record to carry; watch always sets it.
+    std::optional<std::uint8_t> address;
 };
 WatchPoll JudgeWatchPoll(const ExchangeOutcome& settings, const ExchangeOutcome& values);
 

@@ -2,18 +2,48 @@
 // read, regs and ports: what the meter and the machine hold, without changing anything.
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "cli/CliText.h"
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
 #include "cli/MeterReading.h"
 #include "cli/OutputRows.h"
+#include "cli/SeveralMeters.h"
 #include "link/PortNames.h"
 #include "meter/MeterMap.h"
 
 namespace cli {
 
 namespace {
+
+struct MeterRead {
+    std::optional<meter::Reading> reading;
+    ExchangeOutcome failed;  // the read that failed, when no reading
+    std::string what;        // its name for the message
+};
+
+// Both blocks of the meter at `address`, as the window reads them.
+MeterRead ReadMeter(const CliOptions& o, MeterSession& session, std::uint8_t address) {
+    MeterRead read;
+    const ExchangeOutcome settings = ReadSettings(session, o, address, o.Retries());
+    if (!settings.ok) {
+        read.failed = settings;
+        read.what = "the settings read";
+        return read;
+    }
+    const ExchangeOutcome values = session.Read(address, meter::kMeasureBlock,
+                                                meter::kMeasureRegisters, o.Timeout(), o.Retries());
+    if (!values.ok) {
+        read.failed = values;
+        read.what = "the measurement read";
+        return read;
+    }
+    read.reading = meter::BuildReading(meter::ParseSettingsBlock(settings.Data()), values.Data(),
+                                       meter::kPowerScaleAfterSettingsRead);
+    return read;
+}
 
 std::string Hex4(unsigned value) {
     char text[8];
@@ -24,19 +54,42 @@ std::string Hex4(unsigned value) {
 }  // namespace
 
 int RunRead(const CliOptions& o, MeterSession& session) {
-    const ExchangeOutcome settings = ReadSettings(session, o, o.address, o.Retries());
-    if (!settings.ok) {
-        return ReportFailure(session, o.address, "the settings read", settings);
+    const bool several = o.addresses.size() > 1;
+    const bool array = several && o.format == OutputFormat::Json;
+    JsonArrayOut objects;
+    bool headerOut = false;
+    int worst = kExitOk;
+    for (const std::uint8_t address : o.addresses) {
+        if (several && o.format == OutputFormat::Table) {
+            Out(std::string(address == o.addresses.front() ? "" : "\n") +
+                MeterHeading(session, address));
+        }
+        const MeterRead read = ReadMeter(o, session, address);
+        if (!read.reading) {
+            const int status = ReportFailure(session, address, read.what, read.failed);
+            if (array) {
+                objects.Add(FailedMeterJson(address, read.failed));
+            }
+            worst = WorseStatus(worst, status);
+            if (status == kExitPort) {
+                break;  // the line is gone for every meter
+            }
+            continue;
+        }
+        const std::string text = FormatReading(*read.reading, o.format);
+        if (array) {
+            objects.Add(WithAddress(address, text));
+        } else if (o.format == OutputFormat::Csv && headerOut) {
+            Out(text.substr(text.find('\n') + 1));  // one header above every meter's row
+        } else {
+            Out(text);
+            headerOut = true;
+        }
     }
-    const ExchangeOutcome values = session.Read(o.address, meter::kMeasureBlock,
-                                                meter::kMeasureRegisters, o.Timeout(), o.Retries());
-    if (!values.ok) {
-        return ReportFailure(session, o.address, "the measurement read", values);
+    if (array) {
+        objects.End();
     }
-    Out(FormatReading(meter::BuildReading(meter::ParseSettingsBlock(settings.Data()), values.Data(),
-                                          meter::kPowerScaleAfterSettingsRead),
-                      o.format));
-    return kExitOk;
+    return worst;
 }
 
 int RunRegs(const CliOptions& o, MeterSession& session) {

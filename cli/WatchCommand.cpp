@@ -1,18 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// watch: one record per poll, each written whole with a single write, until Ctrl-C or --count.
+// watch: one record per poll, each written whole with a single write, until Ctrl-C or --count;
+// several meters in turn, a failing one backed off.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <chrono>
-#include <cstring>
+#include <cstdio>
+#include <functional>
+#include <memory>
 
 #include "cli/CliText.h"
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
+#include "cli/LiveTable.h"
 #include "cli/MeterReading.h"
+#include "cli/PollRota.h"
+#include "cli/RecordFile.h"
 #include "cli/StopSignal.h"
 #include "cli/WatchSink.h"
 #include "format/Time.h"
@@ -24,35 +26,21 @@ namespace {
 
 using std::chrono::steady_clock;
 
-// The whole record in one write, so a kill leaves whole records only.
-bool WriteRecord(int fd, const std::string& record) {
-    std::size_t done = 0;
-    while (done < record.size()) {
-        const ssize_t n = write(fd, record.data() + done, record.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Both blocks, as a window tick reads them.
-WatchPoll PollOnce(const CliOptions& o, MeterSession& session) {
-    const ExchangeOutcome settings = ReadSettings(session, o, o.address, o.Retries());
+WatchPoll PollOnce(const CliOptions& o, MeterSession& session, std::uint8_t address) {
+    const ExchangeOutcome settings = ReadSettings(session, o, address, o.Retries());
     ExchangeOutcome values;
     if (settings.ok) {
-        values = session.Read(o.address, meter::kMeasureBlock, meter::kMeasureRegisters,
-                              o.Timeout(), o.Retries());
+        values = session.Read(address, meter::kMeasureBlock, meter::kMeasureRegisters, o.Timeout(),
+                              o.Retries());
     }
-    return JudgeWatchPoll(settings, values);
+    WatchPoll poll = JudgeWatchPoll(settings, values);
+    poll.address = address;
+    return poll;
 }
 
 // Reopens the same device once a second until it is back or the user stops.
-bool Reopen(MeterSession& session) {
+bool Reopen(MeterSession& session, const std::function<void(const std::string&)>& say) {
     const std::string device = session.Device();
     const int baud = session.Baud();
     const int parity = session.Parity();
@@ -60,93 +48,137 @@ bool Reopen(MeterSession& session) {
     while (!StopAsked()) {
         SleepUntil(steady_clock::now() + std::chrono::seconds(1));
         if (!StopAsked() && !session.Open(device, baud, parity)) {
-            Note(device + " is back");
+            say(device + " is back");
             return true;
         }
     }
     return false;
 }
 
+// "12 polls, 3 failed (25.0%)"
+std::string Tally(long long polls, long long failures) {
+    const double share =
+        polls > 0 ? 100.0 * static_cast<double>(failures) / static_cast<double>(polls) : 0.0;
+    char text[96];
+    std::snprintf(text, sizeof text, "%lld poll%s, %lld failed (%.1f%%)", polls,
+                  polls == 1 ? "" : "s", failures, share);
+    return text;
+}
+
 }  // namespace
 
 int RunWatch(const CliOptions& o, MeterSession& session) {
-    int fd = STDOUT_FILENO;
-    bool header = o.format == OutputFormat::Csv;
-    if (!o.output.empty()) {
-        fd = open(o.output.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            Note("cannot write " + o.output + ": " + std::strerror(errno));
-            return kExitUsage;
-        }
-        // Records are appended; a file that already has some keeps its header.
-        struct stat st {};
-        header = header && fstat(fd, &st) == 0 && st.st_size == 0;
-    }
     std::string sinkError;
     const std::vector<std::unique_ptr<WatchSink>> sinks = MakeWatchSinks(o, &sinkError);
     if (!sinkError.empty()) {
         Note(sinkError);
-        if (fd != STDOUT_FILENO) {
-            close(fd);
-        }
         return kExitUsage;
     }
-    const std::string meter = MeterId(session.Device(), o.address, o.name, false);
+    RecordFile records;
+    const RecordFile::Opened opened =
+        records.Open(o.output, o.format, o.format == OutputFormat::Csv ? WatchCsvHeader() : "");
+    if (!opened.notice.empty()) {
+        Note(opened.notice);
+    }
+    if (!opened.ok) {
+        Note(opened.error);
+        return opened.usage ? kExitUsage : kExitFailed;
+    }
+    const bool several = o.addresses.size() > 1;
+    PollRota rota(o.addresses);
+    std::vector<std::string> ids;
+    for (const std::uint8_t address : o.addresses) {
+        ids.push_back(MeterId(session.Device(), address, o.name, several));
+    }
+    std::unique_ptr<LiveTable> table;
+    if (const int fd = LiveTableDescriptor(!o.output.empty()); fd >= 0) {
+        table = std::make_unique<LiveTable>(fd, o.addresses);
+    }
+    const auto say = [&table](const std::string& line) {
+        if (table) {
+            table->StepAside();
+        }
+        Note(line);
+    };
     CatchStopSignals();
-    bool writeFailed = header && !WriteRecord(fd, WatchCsvHeader());
     long long polls = 0;
-    long long failures = 0;
+    bool writeFailed = false;
+    bool stopped = false;
+    const auto countReached = [&] { return o.count && polls >= *o.count; };
     auto next = steady_clock::now();
-    while (!writeFailed && !StopAsked() && (!o.count || polls < *o.count)) {
-        const auto when = std::chrono::system_clock::now();
-        const WatchPoll poll = PollOnce(o, session);
-        ++polls;
-        failures += poll.reading ? 0 : 1;
-        const std::string time = format::LocalIsoTime(when);
-        const WatchEvent event{meter, o.address, when, time, &poll};
-        for (const auto& sink : sinks) {
-            sink->Polled(event);
-        }
-        const std::string record = WatchRecord(o.format, time, poll);
-        if (!WriteRecord(fd, record)) {
-            Note(std::string("cannot write the record: ") + std::strerror(errno));
-            writeFailed = true;
-            break;
-        }
-        if (o.count && polls >= *o.count) {
-            break;
-        }
-        if (poll.portError) {
-            Note(poll.reason);
-            if (!Reopen(session)) {
+    // A round polls each meter whose turn it is once; --interval runs from the start of one
+    // round to the start of the next.
+    while (!stopped && !StopAsked() && !countReached()) {
+        bool reopened = false;
+        for (std::size_t i = 0; i < rota.Size() && !StopAsked() && !countReached(); ++i) {
+            if (several && !rota.Due(i, steady_clock::now())) {
+                continue;  // backed off: no poll, no record
+            }
+            const std::uint8_t address = o.addresses[i];
+            const auto when = std::chrono::system_clock::now();
+            const WatchPoll poll = PollOnce(o, session, address);
+            rota.Polled(i, poll.reading.has_value(), poll.portError.has_value(),
+                        steady_clock::now());
+            ++polls;
+            const std::string time = format::LocalIsoTime(when);
+            // One meter alone is polled at every turn: no other waits for it.
+            const WatchEvent event{ids[i], address,
+                                   when,   time,
+                                   &poll,  several ? rota.At(i).backoff : std::chrono::seconds(0)};
+            for (const auto& sink : sinks) {
+                sink->Polled(event);
+            }
+            if (table) {
+                table->Polled(event);
+            }
+            std::string error;
+            if (!records.Write(WatchRecord(o.format, time, poll), &error)) {
+                say(error + "; watch stopped");
+                writeFailed = stopped = true;
                 break;
             }
+            if (poll.portError && !countReached()) {
+                say(poll.reason);
+                stopped = !Reopen(session, say);
+                reopened = true;
+                break;
+            }
+        }
+        if (stopped || countReached()) {
+            break;
+        }
+        if (reopened) {
             next = steady_clock::now();
             continue;
         }
         next += std::chrono::milliseconds(o.intervalMs);
-        const auto now = steady_clock::now();
-        if (next < now) {
-            next = now;  // a slow poll delays the next one; no burst to catch up
-        }
+        // A slow round delays the next one, no burst to catch up; with every meter backed
+        // off, the next round waits for the first of them.
+        next = std::max({next, steady_clock::now(), several ? rota.NextDue() : next});
         SleepUntil(next);
     }
     for (const auto& sink : sinks) {
         sink->Finished();
     }
-    if (fd != STDOUT_FILENO) {
-        close(fd);
+    if (table) {
+        table->Finished();
     }
-    const double share =
-        polls > 0 ? 100.0 * static_cast<double>(failures) / static_cast<double>(polls) : 0.0;
-    char summary[128];
-    std::snprintf(summary, sizeof summary, "%lld polls, %lld failed (%.1f%%)", polls, failures,
-                  share);
-    Note(summary);
+    bool everyMeterAnswered = polls > 0;
+    long long failures = 0;
+    for (const PollRota::Meter& meter : rota.Meters()) {
+        failures += meter.failures;
+        everyMeterAnswered =
+            everyMeterAnswered && (meter.polls == 0 || meter.polls > meter.failures);
+        if (several) {
+            Note("address " + std::to_string(meter.address) + ": " +
+                 Tally(meter.polls, meter.failures));
+        }
+    }
+    Note((several ? "in all: " : "") + Tally(polls, failures));
     if (writeFailed) {
         return kExitFailed;
     }
-    return polls > failures ? kExitOk : kExitFailed;
+    return everyMeterAnswered ? kExitOk : kExitFailed;
 }
 
 }  // namespace cli

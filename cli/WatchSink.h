@@ -19,6 +19,9 @@ struct WatchEvent {
     std::chrono::system_clock::time_point when;  // when the poll began
     std::string time;                            // the same, ISO 8601 with offset
     const WatchPoll* poll = nullptr;
+    // How long the meter now waits before it is tried again (several meters only: one that
+    // failed is backed off); 0 when it is polled in turn.
+    std::chrono::seconds backoff{0};
 };
 
 // Somewhere watch's polls go as they are made: a broker, a metrics endpoint, a live table.

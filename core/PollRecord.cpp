@@ -60,8 +60,13 @@ std::string CsvHeaderLine() {
 std::string CsvRecordLine(const PollRecord& record) {
     std::vector<std::string> fields{record.time, record.ok ? "1" : "0", record.reasonKey,
                                     record.reasonText};
-    for (std::string& field : ReadingFieldTexts(SettingsOf(record), record.reading)) {
+    const meter::SettingsBlock* settings = SettingsOf(record);
+    for (std::string& field : ReadingFieldTexts(settings, record.reading)) {
         fields.push_back(std::move(field));
+    }
+    // A failed poll of a meter among several still says which one it was.
+    if (settings == nullptr && record.address) {
+        fields[std::size(kRecordColumns)] = std::to_string(*record.address);
     }
     return format::CsvLine(fields);
 }
@@ -71,6 +76,9 @@ std::string JsonRecordLine(const PollRecord& record) {
                       ", \"ok\": " + (record.ok ? "true" : "false") +
                       ", \"reason\": " + format::JsonString(record.reasonKey) +
                       ", \"reason_text\": " + format::JsonString(record.reasonText);
+    if (record.address) {
+        out += ", \"address\": " + std::to_string(*record.address);
+    }
     if (const meter::SettingsBlock* settings = SettingsOf(record)) {
         out += ", \"settings\": " + SettingsJson(*settings);
     }

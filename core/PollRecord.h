@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ struct PollRecord {
     // What the program knows of the meter's settings; a reading brings its own.
     std::optional<meter::SettingsBlock> settings;
     const meter::Reading* reading = nullptr;  // null for a failed poll
+    // The address polled, when the record names it (watch does, for one meter of several
+    // above all): the address column shows it while no settings are known, and JSON has it
+    // as "address" after "reason_text".
+    std::optional<std::uint8_t> address;
 };
 
 // "time,ok,reason,reason_text,address,...,summary,power_scale,voltage_a_V,..." with its line

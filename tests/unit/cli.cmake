@@ -5,3 +5,5 @@ mm_add_gtest(cli_format_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_format_test.c
     LIBS mm_cli Qt6::Core LABELS unit)
 mm_add_gtest(cli_session_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_session_test.cpp
     LIBS mm_cli mm_test_support LABELS unit)
+mm_add_gtest(cli_watch_parts_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_watch_parts_test.cpp
+    LIBS mm_cli LABELS unit)

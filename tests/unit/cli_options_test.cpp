@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -83,6 +84,21 @@ TEST(CliOptions, AcceptedFormsSetTheirFields) {
              EXPECT_EQ(o.output, "log.jsonl");
              EXPECT_EQ(o.format, OutputFormat::Jsonl);
              EXPECT_EQ(o.name, "feeder-3");
+         }},
+        {{"watch", "--interval", "0", "--address", "1,2,5,2"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.addresses, (std::vector<std::uint8_t>{1, 2, 5}));
+             EXPECT_EQ(o.address, 1);
+         }},
+        {{"check", "--address", "7,3"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.addresses, (std::vector<std::uint8_t>{7, 3}));
+             EXPECT_EQ(o.address, 7);
+         }},
+        {{"set", "pt", "64000", "--address", "9"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.addresses, (std::vector<std::uint8_t>{9}));
+             EXPECT_EQ(o.address, 9);
          }},
         {{"set", "pt", "64000"},
          [](const CliOptions& o) {
@@ -203,6 +219,11 @@ TEST(CliOptions, BadFormsNameWhatIsWrong) {
         {{"read", "--address", "0"}, "broadcast"},
         {{"read", "--address", "256"}, "--address takes 1..255"},
         {{"read", "--address", "+3"}, "--address takes 1..255"},
+        {{"read", "--address", "1,,2"}, "--address takes 1..255, or for watch, read and check"},
+        {{"read", "--address", "1,0"}, "broadcast"},
+        {{"read", "--address", "all"}, "--address takes 1..255"},
+        {{"set", "pt", "5", "--address", "1,2"}, "set takes one --address"},
+        {{"regs", "0", "1", "--address", "1,2"}, "regs takes one --address"},
         {{"read", "--timeout", "0"}, "--timeout takes"},
         {{"read", "--timeout"}, "--timeout needs a value"},
         {{"read", "--retries", "-1"}, "--retries takes 0..100"},
