@@ -154,6 +154,30 @@ TEST(RecordFile, AFullDiskSaysSoAndWritesNothingHalf) {
     EXPECT_EQ(error, "cannot write /dev/full: No space left on device");
 }
 
+TEST(WatchRecord, AFailedPollStillNamesTheMeterPolled) {
+    cli::WatchPoll failed;
+    failed.reasonKey = "no_reply";
+    failed.reason = "settings: no reply";
+    failed.address = 9;
+    const std::string csv = cli::WatchRecord(OutputFormat::Csv, "T", failed);
+    EXPECT_EQ(csv.rfind("T,0,no_reply,settings: no reply,9,,", 0), 0u) << csv;
+    EXPECT_EQ(cli::WatchRecord(OutputFormat::Jsonl, "T", failed),
+              "{\"time\": \"T\", \"ok\": false, \"reason\": \"no_reply\", \"reason_text\": "
+              "\"settings: no reply\", \"address\": 9}\n");
+    // The settings read came: its address stands in the column, the one polled in JSON.
+    meter::SettingsBlock settings{};
+    settings.address = 9;
+    failed.settings = settings;
+    EXPECT_EQ(cli::WatchRecord(OutputFormat::Csv, "T", failed)
+                  .rfind("T,0,no_reply,settings: "
+                         "no reply,9,0,",
+                         0),
+              0u);
+    EXPECT_NE(cli::WatchRecord(OutputFormat::Jsonl, "T", failed)
+                  .find("\"address\": 9, \"settings\": {\"address\": 9,"),
+              std::string::npos);
+}
+
 cli::WatchEvent Event(std::uint8_t address, const std::string& time, const cli::WatchPoll& poll,
                       int backoff = 0) {
     cli::WatchEvent event;
