@@ -82,6 +82,7 @@ RecordFile::Opened RecordFile::Open(const std::string& path, OutputFormat format
         m_fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     }
     if (m_fd < 0) {
+        opened.usage = true;  // as ever: a file that cannot be opened is the one given
         opened.error = "cannot write " + path + ": " + std::strerror(errno);
         return opened;
     }

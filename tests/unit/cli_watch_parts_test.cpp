@@ -147,6 +147,8 @@ TEST(RecordFile, AFullDiskSaysSoAndWritesNothingHalf) {
     EXPECT_NE(opened.error.find("cannot write /dev/full: No space left on device"),
               std::string::npos)
         << opened.error;
+    cli::RecordFile missing;
+    EXPECT_TRUE(missing.Open("/nonexistent-dir/x.csv", OutputFormat::Csv, kHeader).usage);
     cli::RecordFile jsonl;
     ASSERT_TRUE(jsonl.Open("/dev/full", OutputFormat::Jsonl, "").ok);
     std::string error;
