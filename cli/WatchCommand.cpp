@@ -83,13 +83,15 @@ int RunWatch(const CliOptions& o, MeterSession& session) {
         header = header && fstat(fd, &st) == 0 && st.st_size == 0;
     }
     std::string sinkError;
-    const std::vector<std::unique_ptr<WatchSink>> sinks = MakeWatchSinks(o, &sinkError);
+    int sinkStatus = kExitUsage;
+    const std::vector<std::unique_ptr<WatchSink>> sinks =
+        MakeWatchSinks(o, &sinkError, &sinkStatus);
     if (!sinkError.empty()) {
         Note(sinkError);
         if (fd != STDOUT_FILENO) {
             close(fd);
         }
-        return kExitUsage;
+        return sinkStatus;
     }
     const std::string meter = MeterId(session.Device(), o.address, o.name, false);
     CatchStopSignals();
