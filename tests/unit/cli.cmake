@@ -5,3 +5,8 @@ mm_add_gtest(cli_format_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_format_test.c
     LIBS mm_cli Qt6::Core LABELS unit)
 mm_add_gtest(cli_session_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_session_test.cpp
     LIBS mm_cli mm_test_support LABELS unit)
+# The /metrics page of watch --listen, and the options of watch as a service.
+mm_add_gtest(cli_metrics_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_metrics_test.cpp
+    LIBS mm_cli LABELS unit)
+mm_add_gtest(cli_service_options_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_service_options_test.cpp LIBS mm_cli LABELS unit)
