@@ -86,6 +86,9 @@ std::string MetricsServer::Start(const ListenAddress& at, Render render) {
     // must not hold up the end of watch for long.
     server.new_task_queue = [] { return new httplib::ThreadPool(2); };
     server.set_keep_alive_timeout(1);
+    // The head and the body go out in two writes; Nagle would hold the body back until the
+    // scraper's delayed ACK, some 40 ms.
+    server.set_tcp_nodelay(true);
     server.Get("/metrics", [render](const httplib::Request&, httplib::Response& res) {
         res.set_content(render(), kContentType);
     });
