@@ -734,8 +734,8 @@ Every write (set, accuracy, clear-energy, factory-init, apply) is read around an
 recorded in $XDG_DATA_HOME/metermonitor/journal.jsonl (~/.local/share/...).
 
 Exit status: 0 success; 1 no valid reply, a write not confirmed, no meter found or a
-finding of diagnose; 2 bad usage or a bad job file; 3 port error; 4 check found a wiring
-fault; 5 a setting of a job did not take.
+finding of diagnose; 2 bad usage, a bad job file or --config file; 3 port error (also
+the port of --listen); 4 check found a wiring fault; 5 a setting of a job did not take.
 )";
 }
 
