@@ -35,6 +35,8 @@ enum class Opt {
     Since,
     Save,
     Samples,
+    Listen,
+    Config,
     Help,
     Version,
 };
@@ -56,6 +58,7 @@ constexpr OptionSpec kOptions[] = {
     {"--bauds", Opt::Bauds, true},       {"--parities", Opt::Parities, true},
     {"--first", Opt::First, false},      {"--since", Opt::Since, true},
     {"--save", Opt::Save, false},        {"--samples", Opt::Samples, true},
+    {"--listen", Opt::Listen, true},     {"--config", Opt::Config, true},
     {"--help", Opt::Help, false},        {"-h", Opt::Help, false},
     {"--version", Opt::Version, false},
 };
@@ -91,6 +94,8 @@ bool OptionFits(Opt option, Command command) {
         case Opt::Count:
         case Opt::Output:
         case Opt::Name:
+        case Opt::Listen:
+        case Opt::Config:
             return command == Command::Watch;
         case Opt::From:
         case Opt::To:
@@ -199,6 +204,33 @@ std::optional<OutputFormat> FormatNamed(std::string_view name) {
         return OutputFormat::Jsonl;
     }
     return std::nullopt;
+}
+
+// "9464" (loopback), "HOST:9464" or "[::1]:9464".
+std::optional<ListenAddress> ListenAddressOf(std::string_view text) {
+    ListenAddress address;
+    std::string_view port = text;
+    if (!text.empty() && text.front() == '[') {
+        const std::size_t close = text.find("]:");
+        if (close == std::string_view::npos || close == 1) {
+            return std::nullopt;
+        }
+        address.host = std::string(text.substr(1, close - 1));
+        port = text.substr(close + 2);
+    } else if (const std::size_t colon = text.rfind(':'); colon != std::string_view::npos) {
+        // ":9464" means every interface to some programs and loopback to others: not taken.
+        if (colon == 0 || text.substr(0, colon).find(':') != std::string_view::npos) {
+            return std::nullopt;
+        }
+        address.host = std::string(text.substr(0, colon));
+        port = text.substr(colon + 1);
+    }
+    const std::optional<long long> number = Decimal(port, 1, 65535);
+    if (!number) {
+        return std::nullopt;
+    }
+    address.port = static_cast<int>(*number);
+    return address;
 }
 
 ParseOutcome Error(std::string message) {
@@ -355,11 +387,33 @@ std::string TakeOption(Opt id, std::string_view name, const std::string& value, 
             o.sinceMs = *ms;
             return {};
         }
+        case Opt::Listen: {
+            const std::optional<ListenAddress> address = ListenAddressOf(value);
+            if (!address) {
+                return bad + "takes PORT (on loopback), HOST:PORT or [IPv6]:PORT, the port " +
+                       "1..65535, not '" + value + "'";
+            }
+            o.listen = *address;
+            return {};
+        }
+        case Opt::Config:
+            // The file itself is read before the command line is parsed (cli/ConfigFile.h).
+            if (value.empty()) {
+                return bad + "takes a file name";
+            }
+            o.config = value;
+            return {};
         case Opt::Help:
         case Opt::Version:
             return {};
     }
     return {};
+}
+
+const OptionSpec* SpecOf(std::string_view name) {
+    const auto spec = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                   [&](const OptionSpec& s) { return s.name == name; });
+    return spec == std::end(kOptions) ? nullptr : &*spec;
 }
 
 // The positional arguments of set, accuracy and regs.
@@ -508,6 +562,30 @@ std::optional<int> ParityOfName(const std::string& name) {
     return std::nullopt;
 }
 
+OptionUse UseOfOption(Command command, std::string_view name) {
+    const OptionSpec* spec = SpecOf(name);
+    if (spec == nullptr || spec->id == Opt::Help || spec->id == Opt::Version) {
+        return OptionUse::Unknown;
+    }
+    if (!OptionFits(spec->id, command)) {
+        return OptionUse::NotForCommand;
+    }
+    return spec->takesValue ? OptionUse::Valued : OptionUse::Flag;
+}
+
+std::string CheckOption(Command command, std::string_view name, const std::string& value) {
+    const OptionSpec* spec = SpecOf(name);
+    if (spec == nullptr || UseOfOption(command, name) == OptionUse::Unknown) {
+        return "unknown option " + std::string(name);
+    }
+    if (!OptionFits(spec->id, command)) {
+        return std::string(name) + " is not an option of this command";
+    }
+    CliOptions scratch;
+    scratch.command = command;
+    return TakeOption(spec->id, spec->name, value, scratch);
+}
+
 ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
     std::vector<std::pair<const OptionSpec*, std::string>> given;
     std::vector<std::string> words;
@@ -521,9 +599,8 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
         }
         const std::size_t equals = arg.find('=');
         const std::string_view name = std::string_view(arg).substr(0, equals);
-        const auto spec = std::find_if(std::begin(kOptions), std::end(kOptions),
-                                       [&](const OptionSpec& s) { return s.name == name; });
-        if (spec == std::end(kOptions)) {
+        const OptionSpec* spec = SpecOf(name);
+        if (spec == nullptr) {
             return Error("unknown option " + std::string(name));
         }
         std::string value;
@@ -540,7 +617,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
         }
         help = help || spec->id == Opt::Help;
         version = version || spec->id == Opt::Version;
-        given.emplace_back(&*spec, std::move(value));
+        given.emplace_back(spec, std::move(value));
     }
     ParseOutcome outcome;
     if (help || version) {
@@ -620,6 +697,14 @@ Commands:
                           for what its polls are handed to (else the line and
                           the address); on a terminal a live table of the meters
                           while the records go to FILE or a pipe
+  watch --listen [HOST:]PORT
+                          also serves the last poll as Prometheus metrics on
+                          http://HOST:PORT/metrics; HOST is 127.0.0.1 unless given
+                          (0.0.0.0 or [::] for every interface, which anyone on the
+                          network can then read)
+  watch --config FILE     the options from FILE, one KEY=VALUE a line (port=/dev/ttyUSB0,
+                          interval=1000, listen=9464, ...; a flag as KEY alone), # starts
+                          a comment; options on the command line win over the file
   scan [--from 1] [--to 247] [--bauds LIST|all] [--parities LIST|all] [--first]
                           every meter that answers, with its address, baud and parity;
                           line settings commonest first (9600 N, 9600 E, 19200 N,
@@ -669,8 +754,8 @@ Every write (set, accuracy, clear-energy, factory-init, apply) is read around an
 recorded in $XDG_DATA_HOME/metermonitor/journal.jsonl (~/.local/share/...).
 
 Exit status: 0 success; 1 no valid reply, a write not confirmed, no meter found or a
-finding of diagnose; 2 bad usage or a bad job file; 3 port error; 4 check found a wiring
-fault; 5 a setting of a job did not take.
+finding of diagnose; 2 bad usage, a bad job file or --config file; 3 port error (also
+the port of --listen); 4 check found a wiring fault; 5 a setting of a job did not take.
 )";
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cli {
@@ -31,6 +32,12 @@ enum class OutputFormat { Table, Json, Csv, Jsonl };
 // The setting a `set` command (or accuracy, or a job) writes.
 enum class SetTarget { Pt, Ct, Wiring, Address, Baud, Parity, Accuracy };
 
+// Where watch serves /metrics.
+struct ListenAddress {
+    std::string host = "127.0.0.1";
+    int port = 0;
+};
+
 struct CliOptions {
     Command command = Command::Read;
 
@@ -53,6 +60,8 @@ struct CliOptions {
     std::optional<long long> count;
     std::string output;
     std::string name;  // the meter's id where polls are handed on; empty: line and address
+    std::optional<ListenAddress> listen;
+    std::string config;  // the file the options came from, if any
 
     // scan: empty lists mean the --baud and --parity of the line
     int from = 1;
@@ -98,6 +107,13 @@ struct ParseOutcome {
 };
 
 ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments);
+
+// A long option ("--port") as a configuration file gives it: unknown, known but not one of
+// `command`'s, a flag or one that takes a value.
+enum class OptionUse { Unknown, NotForCommand, Flag, Valued };
+OptionUse UseOfOption(Command command, std::string_view name);
+// What ParseCommandLine would say of this one option and its value; empty when both are good.
+std::string CheckOption(Command command, std::string_view name, const std::string& value);
 
 const char* UsageText();
 

@@ -4,13 +4,21 @@
 #include "cli/CliText.h"
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
+#include "cli/ConfigFile.h"
 #include "link/Clock.h"
 #include "link/LineBackend.h"
 
 namespace cli {
 
 int RunMeterctl(const std::vector<std::string>& arguments) {
-    const ParseOutcome parsed = ParseCommandLine(arguments);
+    std::string configError;
+    const std::optional<std::vector<std::string>> withConfig =
+        WithConfigFile(arguments, &configError);
+    if (!withConfig) {
+        Note(configError);
+        return kExitUsage;
+    }
+    const ParseOutcome parsed = ParseCommandLine(*withConfig);
     switch (parsed.kind) {
         case ParseOutcome::Kind::Help:
             Out(UsageText());

@@ -69,10 +69,12 @@ std::string Tally(long long polls, long long failures) {
 
 int RunWatch(const CliOptions& o, MeterSession& session) {
     std::string sinkError;
-    const std::vector<std::unique_ptr<WatchSink>> sinks = MakeWatchSinks(o, &sinkError);
+    int sinkStatus = kExitUsage;
+    const std::vector<std::unique_ptr<WatchSink>> sinks =
+        MakeWatchSinks(o, &sinkError, &sinkStatus);
     if (!sinkError.empty()) {
         Note(sinkError);
-        return kExitUsage;
+        return sinkStatus;
     }
     RecordFile records;
     const RecordFile::Opened opened =

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/WatchSink.h"
 
+#include "cli/CommandSupport.h"
+#include "cli/Commands.h"
+#include "cli/PrometheusSink.h"
+
 namespace cli {
 
 namespace {
@@ -35,9 +39,20 @@ std::string MeterId(const std::string& device, std::uint8_t address, const std::
     return Reduced(line + "-" + number);
 }
 
-std::vector<std::unique_ptr<WatchSink>> MakeWatchSinks(const CliOptions& /*options*/,
-                                                       std::string* /*error*/) {
+std::vector<std::unique_ptr<WatchSink>> MakeWatchSinks(const CliOptions& options,
+                                                       std::string* error, int* status) {
     std::vector<std::unique_ptr<WatchSink>> sinks;
+    if (options.listen) {
+        std::unique_ptr<PrometheusSink> metrics = PrometheusSink::Start(*options.listen, error);
+        if (!metrics) {
+            if (status != nullptr) {
+                *status = kExitPort;  // as a serial port another program holds
+            }
+            return {};
+        }
+        Note("metrics on http://" + ListenAddressText(*options.listen) + "/metrics");
+        sinks.push_back(std::move(metrics));
+    }
     return sinks;
 }
 

@@ -41,8 +41,9 @@ std::string MeterId(const std::string& device, std::uint8_t address, const std::
                     bool severalMeters);
 
 // The sinks the options ask for, ready for the first poll; empty when none is asked for.
-// nullptr in the vector never; on a sink that cannot start, *error says why.
+// nullptr in the vector never; on a sink that cannot start, *error says why and *status (when
+// given) is the exit status to end with.
 std::vector<std::unique_ptr<WatchSink>> MakeWatchSinks(const CliOptions& options,
-                                                       std::string* error);
+                                                       std::string* error, int* status = nullptr);
 
 }  // namespace cli
