@@ -23,6 +23,7 @@ enum class Opt {
     Retries,
     Format,
     Yes,
+    Force,
     Interval,
     Count,
     Output,
@@ -46,17 +47,29 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"--port", Opt::Port, true},         {"--baud", Opt::Baud, true},
-    {"--parity", Opt::Parity, true},     {"--address", Opt::Address, true},
-    {"--timeout", Opt::Timeout, true},   {"--retries", Opt::Retries, true},
-    {"--format", Opt::Format, true},     {"--yes", Opt::Yes, false},
-    {"--interval", Opt::Interval, true}, {"--count", Opt::Count, true},
-    {"--output", Opt::Output, true},     {"--name", Opt::Name, true},
-    {"--from", Opt::From, true},         {"--to", Opt::To, true},
-    {"--bauds", Opt::Bauds, true},       {"--parities", Opt::Parities, true},
-    {"--first", Opt::First, false},      {"--since", Opt::Since, true},
-    {"--save", Opt::Save, false},        {"--samples", Opt::Samples, true},
-    {"--help", Opt::Help, false},        {"-h", Opt::Help, false},
+    {"--port", Opt::Port, true},
+    {"--baud", Opt::Baud, true},
+    {"--parity", Opt::Parity, true},
+    {"--address", Opt::Address, true},
+    {"--timeout", Opt::Timeout, true},
+    {"--retries", Opt::Retries, true},
+    {"--format", Opt::Format, true},
+    {"--yes", Opt::Yes, false},
+    {"--force", Opt::Force, false},
+    {"--interval", Opt::Interval, true},
+    {"--count", Opt::Count, true},
+    {"--output", Opt::Output, true},
+    {"--name", Opt::Name, true},
+    {"--from", Opt::From, true},
+    {"--to", Opt::To, true},
+    {"--bauds", Opt::Bauds, true},
+    {"--parities", Opt::Parities, true},
+    {"--first", Opt::First, false},
+    {"--since", Opt::Since, true},
+    {"--save", Opt::Save, false},
+    {"--samples", Opt::Samples, true},
+    {"--help", Opt::Help, false},
+    {"-h", Opt::Help, false},
     {"--version", Opt::Version, false},
 };
 
@@ -87,6 +100,8 @@ bool OptionFits(Opt option, Command command) {
     switch (option) {
         case Opt::Yes:
             return command == Command::ClearEnergy || command == Command::FactoryInit;
+        case Opt::Force:
+            return command == Command::FactoryInit;
         case Opt::Interval:
         case Opt::Count:
         case Opt::Output:
@@ -127,8 +142,8 @@ std::optional<long long> Decimal(std::string_view text, long long min, long long
     return value;
 }
 
-// Decimal, or hexadecimal after "0x".
-std::optional<long long> Register(std::string_view text, long long max) {
+// Decimal, or hexadecimal after "0x", in [min, max].
+std::optional<long long> Number(std::string_view text, long long min, long long max) {
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         if (text.size() > 6) {
             return std::nullopt;
@@ -144,9 +159,9 @@ std::optional<long long> Register(std::string_view text, long long max) {
             }
             value = value * 16 + digit;
         }
-        return value <= max ? std::optional<long long>(value) : std::nullopt;
+        return value >= min && value <= max ? std::optional<long long>(value) : std::nullopt;
     }
-    return Decimal(text, 0, max);
+    return Decimal(text, min, max);
 }
 
 bool IsMeterBaud(long long baud) {
@@ -334,6 +349,9 @@ std::string TakeOption(Opt id, std::string_view name, const std::string& value, 
         case Opt::Yes:
             o.yes = true;
             return {};
+        case Opt::Force:
+            o.force = true;
+            return {};
         case Opt::First:
             o.first = true;
             return {};
@@ -364,9 +382,10 @@ std::string TakeArguments(const std::vector<std::string>& args, CliOptions& o) {
             const std::string& value = args[1];
             if (what == "pt" || what == "ct") {
                 const std::optional<long long> ratio =
-                    Decimal(value, meter::kRatioMin, meter::kRatioMax);
+                    Number(value, meter::kRatioMin, meter::kRatioMax);
                 if (!ratio) {
-                    return what + " takes a ratio of 1..64000, not '" + value + "'";
+                    return what + " takes a ratio of 1..64000 (or 0x0001..0xFA00), not '" + value +
+                           "'";
                 }
                 o.target = what == "pt" ? SetTarget::Pt : SetTarget::Ct;
                 o.value = static_cast<unsigned>(*ratio);
@@ -428,7 +447,7 @@ std::string TakeArguments(const std::vector<std::string>& args, CliOptions& o) {
             o.job = args[0];
             return {};
         case Command::Regs: {
-            const std::optional<long long> start = Register(args[0], 0xFFFF);
+            const std::optional<long long> start = Number(args[0], 0, 0xFFFF);
             if (!start) {
                 return "regs takes a start register of 0..65535 (or 0x0000..0xFFFF), not '" +
                        args[0] + "'";
@@ -509,7 +528,8 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
     bool version = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& arg = arguments[i];
-        if (arg.size() < 2 || arg[0] != '-') {
+        // No option starts with a digit: "-1" is a value (set ct -1), for its own message.
+        if (arg.size() < 2 || arg[0] != '-' || (arg[1] >= '0' && arg[1] <= '9')) {
             words.push_back(arg);
             continue;
         }

@@ -44,6 +44,7 @@ struct CliOptions {
     std::optional<int> retries;
     OutputFormat format = OutputFormat::Table;
     bool yes = false;
+    bool force = false;  // factory-init: also when its last steps will go unheard, unasked
 
     // watch
     std::uint32_t intervalMs = 0;

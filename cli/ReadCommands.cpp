@@ -8,6 +8,7 @@
 #include "cli/Commands.h"
 #include "cli/MeterReading.h"
 #include "cli/OutputRows.h"
+#include "link/NetworkPort.h"
 #include "link/PortNames.h"
 #include "meter/MeterMap.h"
 
@@ -33,9 +34,18 @@ int RunRead(const CliOptions& o, MeterSession& session) {
     if (!values.ok) {
         return ReportFailure(session, o.address, "the measurement read", values);
     }
-    Out(FormatReading(meter::BuildReading(meter::ParseSettingsBlock(settings.Data()), values.Data(),
-                                          meter::kPowerScaleAfterSettingsRead),
-                      o.format));
+    const meter::Reading reading =
+        meter::BuildReading(meter::ParseSettingsBlock(settings.Data()), values.Data(),
+                            meter::kPowerScaleAfterSettingsRead);
+    // A gateway's --baud and --parity are only what it was told; its serial side may differ.
+    std::optional<AnsweredLine> line;
+    if (!IsNetworkPortName(session.Device())) {
+        line = AnsweredLine{session.Baud(), session.Parity()};
+        if (const std::string note = LineDisagreement(reading.settings, *line); !note.empty()) {
+            Note(note);
+        }
+    }
+    Out(FormatReading(reading, o.format, line));
     return kExitOk;
 }
 

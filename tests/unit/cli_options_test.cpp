@@ -94,6 +94,12 @@ TEST(CliOptions, AcceptedFormsSetTheirFields) {
              EXPECT_EQ(o.target, SetTarget::Ct);
              EXPECT_EQ(o.value, 1u);
          }},
+        {{"set", "pt", "0x64"}, [](const CliOptions& o) { EXPECT_EQ(o.value, 100u); }},
+        {{"set", "ct", "0xFA00"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.target, SetTarget::Ct);
+             EXPECT_EQ(o.value, 64000u);
+         }},
         {{"set", "wiring", "1p2w"},
          [](const CliOptions& o) {
              EXPECT_EQ(o.target, SetTarget::Wiring);
@@ -119,7 +125,12 @@ TEST(CliOptions, AcceptedFormsSetTheirFields) {
         {{"accuracy", "0.2"}, [](const CliOptions& o) { EXPECT_EQ(o.accuracy, 1); }},
         {{"accuracy", "0.5"}, [](const CliOptions& o) { EXPECT_EQ(o.accuracy, 0); }},
         {{"clear-energy", "--yes"}, [](const CliOptions& o) { EXPECT_TRUE(o.yes); }},
-        {{"factory-init"}, [](const CliOptions& o) { EXPECT_FALSE(o.yes); }},
+        {{"factory-init"},
+         [](const CliOptions& o) {
+             EXPECT_FALSE(o.yes);
+             EXPECT_FALSE(o.force);
+         }},
+        {{"factory-init", "--force"}, [](const CliOptions& o) { EXPECT_TRUE(o.force); }},
         {{"regs", "0x030a", "1"},
          [](const CliOptions& o) {
              EXPECT_EQ(o.start, 0x030A);
@@ -208,6 +219,7 @@ TEST(CliOptions, BadFormsNameWhatIsWrong) {
         {{"read", "--retries", "-1"}, "--retries takes 0..100"},
         {{"read", "--yes=1"}, "--yes takes no value"},
         {{"read", "--yes"}, "--yes is not an option of read"},
+        {{"clear-energy", "--force"}, "--force is not an option of clear-energy"},
         {{"read", "--interval", "5"}, "--interval is not an option of read"},
         {{"set", "pt", "5", "--from", "2"}, "--from is not an option of set"},
         {{"read", "--format", "jsonl"}, "read writes table, json or csv"},
@@ -217,8 +229,14 @@ TEST(CliOptions, BadFormsNameWhatIsWrong) {
         {{"watch", "--interval", "0", "--count", "0"}, "--count takes"},
         {{"read", "extra"}, "read takes 0 arguments, not 1"},
         {{"set", "pt"}, "set takes 2 arguments, not 1"},
-        {{"set", "pt", "0"}, "pt takes a ratio of 1..64000, not '0'"},
-        {{"set", "ct", "64001"}, "ct takes a ratio of 1..64000, not '64001'"},
+        {{"set", "pt", "0"}, "pt takes a ratio of 1..64000 (or 0x0001..0xFA00), not '0'"},
+        {{"set", "ct", "64001"}, "ct takes a ratio of 1..64000 (or 0x0001..0xFA00), not '64001'"},
+        {{"set", "ct", "-1"}, "ct takes a ratio of 1..64000 (or 0x0001..0xFA00), not '-1'"},
+        {{"set", "pt", "0xFA01"}, "pt takes a ratio of 1..64000"},
+        {{"set", "pt", "0x0"}, "pt takes a ratio of 1..64000"},
+        {{"set", "address", "-3"}, "address takes 0..255, not '-3'"},
+        {{"regs", "-1", "2"}, "start register of 0..65535"},
+        {{"read", "-1"}, "read takes 0 arguments, not 1"},
         {{"set", "wiring", "6"}, "wiring takes 0..5 or one of 3p4w-unbalanced, 1p2w"},
         {{"set", "wiring", "delta"}, "not 'delta'"},
         {{"set", "address", "256"}, "address takes 0..255"},
