@@ -92,12 +92,15 @@ struct ParseOutcome {
     enum class Kind { Run, Help, Version, Error };
     Kind kind = Kind::Error;
     CliOptions options;
-    std::string error;  // for Error: what is wrong, in one line
+    std::string error;              // for Error: what is wrong, in one line
+    std::optional<Command> helpOn;  // for Help: the command asked about (help COMMAND,
+                                    // COMMAND --help); none: the overview
 };
 
 ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments);
 
-const char* UsageText();
+// The word of a command on the command line: "factory-init".
+const char* CommandName(Command command);
 
 // The parity index of "none", "odd" or "even" (core/ReadingFields.h names them).
 std::optional<int> ParityOfName(const std::string& name);

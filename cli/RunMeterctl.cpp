@@ -4,6 +4,7 @@
 #include "cli/CliText.h"
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
+#include "cli/HelpText.h"
 #include "link/Clock.h"
 #include "link/LineBackend.h"
 
@@ -13,7 +14,7 @@ int RunMeterctl(const std::vector<std::string>& arguments) {
     const ParseOutcome parsed = ParseCommandLine(arguments);
     switch (parsed.kind) {
         case ParseOutcome::Kind::Help:
-            Out(UsageText());
+            Out(parsed.helpOn ? CommandHelpText(*parsed.helpOn) : UsageText());
             return kExitOk;
         case ParseOutcome::Kind::Version:
             Out("meterctl " METERCTL_VERSION "\n");
