@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "cli/CommandArguments.h"
+#include "cli/OptionValues.h"
 #include "core/ReadingFields.h"
 #include "format/Time.h"
 #include "meter/MeterMap.h"
@@ -23,6 +25,7 @@ enum class Opt {
     Retries,
     Format,
     Yes,
+    Force,
     Interval,
     Count,
     Output,
@@ -48,18 +51,31 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"--port", Opt::Port, true},         {"--baud", Opt::Baud, true},
-    {"--parity", Opt::Parity, true},     {"--address", Opt::Address, true},
-    {"--timeout", Opt::Timeout, true},   {"--retries", Opt::Retries, true},
-    {"--format", Opt::Format, true},     {"--yes", Opt::Yes, false},
-    {"--interval", Opt::Interval, true}, {"--count", Opt::Count, true},
-    {"--output", Opt::Output, true},     {"--name", Opt::Name, true},
-    {"--from", Opt::From, true},         {"--to", Opt::To, true},
-    {"--bauds", Opt::Bauds, true},       {"--parities", Opt::Parities, true},
-    {"--first", Opt::First, false},      {"--since", Opt::Since, true},
-    {"--save", Opt::Save, false},        {"--samples", Opt::Samples, true},
-    {"--listen", Opt::Listen, true},     {"--config", Opt::Config, true},
-    {"--help", Opt::Help, false},        {"-h", Opt::Help, false},
+    {"--port", Opt::Port, true},
+    {"--baud", Opt::Baud, true},
+    {"--parity", Opt::Parity, true},
+    {"--address", Opt::Address, true},
+    {"--timeout", Opt::Timeout, true},
+    {"--retries", Opt::Retries, true},
+    {"--format", Opt::Format, true},
+    {"--yes", Opt::Yes, false},
+    {"--force", Opt::Force, false},
+    {"--interval", Opt::Interval, true},
+    {"--count", Opt::Count, true},
+    {"--output", Opt::Output, true},
+    {"--name", Opt::Name, true},
+    {"--from", Opt::From, true},
+    {"--to", Opt::To, true},
+    {"--bauds", Opt::Bauds, true},
+    {"--parities", Opt::Parities, true},
+    {"--first", Opt::First, false},
+    {"--since", Opt::Since, true},
+    {"--save", Opt::Save, false},
+    {"--samples", Opt::Samples, true},
+    {"--listen", Opt::Listen, true},
+    {"--config", Opt::Config, true},
+    {"--help", Opt::Help, false},
+    {"-h", Opt::Help, false},
     {"--version", Opt::Version, false},
 };
 
@@ -90,6 +106,8 @@ bool OptionFits(Opt option, Command command) {
     switch (option) {
         case Opt::Yes:
             return command == Command::ClearEnergy || command == Command::FactoryInit;
+        case Opt::Force:
+            return command == Command::FactoryInit;
         case Opt::Interval:
         case Opt::Count:
         case Opt::Output:
@@ -112,59 +130,6 @@ bool OptionFits(Opt option, Command command) {
         default:
             return true;
     }
-}
-
-// A whole decimal number in [min, max]; no sign, no blanks.
-std::optional<long long> Decimal(std::string_view text, long long min, long long max) {
-    if (text.empty() || text.size() > 18) {
-        return std::nullopt;
-    }
-    long long value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    if (value < min || value > max) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// Decimal, or hexadecimal after "0x".
-std::optional<long long> Register(std::string_view text, long long max) {
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        if (text.size() > 6) {
-            return std::nullopt;
-        }
-        long long value = 0;
-        for (const char c : text.substr(2)) {
-            const int digit = c >= '0' && c <= '9'   ? c - '0'
-                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                     : -1;
-            if (digit < 0) {
-                return std::nullopt;
-            }
-            value = value * 16 + digit;
-        }
-        return value <= max ? std::optional<long long>(value) : std::nullopt;
-    }
-    return Decimal(text, 0, max);
-}
-
-bool IsMeterBaud(long long baud) {
-    return std::find(std::begin(meter::kBaudRates), std::end(meter::kBaudRates), baud) !=
-           std::end(meter::kBaudRates);
-}
-
-std::optional<int> MeterBaud(std::string_view text) {
-    const std::optional<long long> baud = Decimal(text, 1, INT_MAX);
-    if (!baud || !IsMeterBaud(*baud)) {
-        return std::nullopt;
-    }
-    return static_cast<int>(*baud);
 }
 
 // "all" or names separated by commas, each through `one`; repeats are dropped.
@@ -372,6 +337,9 @@ std::string TakeOption(Opt id, std::string_view name, const std::string& value, 
         case Opt::Yes:
             o.yes = true;
             return {};
+        case Opt::Force:
+            o.force = true;
+            return {};
         case Opt::First:
             o.first = true;
             return {};
@@ -414,99 +382,6 @@ const OptionSpec* SpecOf(std::string_view name) {
     const auto spec = std::find_if(std::begin(kOptions), std::end(kOptions),
                                    [&](const OptionSpec& s) { return s.name == name; });
     return spec == std::end(kOptions) ? nullptr : &*spec;
-}
-
-// The positional arguments of set, accuracy and regs.
-std::string TakeArguments(const std::vector<std::string>& args, CliOptions& o) {
-    switch (o.command) {
-        case Command::Set: {
-            const std::string& what = args[0];
-            const std::string& value = args[1];
-            if (what == "pt" || what == "ct") {
-                const std::optional<long long> ratio =
-                    Decimal(value, meter::kRatioMin, meter::kRatioMax);
-                if (!ratio) {
-                    return what + " takes a ratio of 1..64000, not '" + value + "'";
-                }
-                o.target = what == "pt" ? SetTarget::Pt : SetTarget::Ct;
-                o.value = static_cast<unsigned>(*ratio);
-            } else if (what == "wiring") {
-                std::optional<long long> code = Decimal(value, 0, 5);
-                if (!code) {
-                    if (const auto named = meter::WiringCodeOfName(value)) {
-                        code = *named;
-                    }
-                }
-                if (!code) {
-                    std::string names;
-                    for (const meter::WiringMode& mode : meter::WiringModes()) {
-                        names += (names.empty() ? "" : ", ") + std::string(mode.name);
-                    }
-                    return "wiring takes 0..5 or one of " + names + ", not '" + value + "'";
-                }
-                o.target = SetTarget::Wiring;
-                o.value = static_cast<unsigned>(*code);
-            } else if (what == "address") {
-                const std::optional<long long> address = Decimal(value, 0, 255);
-                if (!address) {
-                    return "address takes 0..255, not '" + value + "'";
-                }
-                o.target = SetTarget::Address;
-                o.value = static_cast<unsigned>(*address);
-            } else if (what == "baud") {
-                const std::optional<int> baud = MeterBaud(value);
-                if (!baud) {
-                    return "baud takes 1200, 2400, 4800, 9600 or 19200, not '" + value + "'";
-                }
-                o.target = SetTarget::Baud;
-                o.value = static_cast<unsigned>(*baud);
-            } else if (what == "parity") {
-                const std::optional<int> parity = ParityOfName(value);
-                if (!parity) {
-                    return "parity takes none, odd or even, not '" + value + "'";
-                }
-                o.target = SetTarget::Parity;
-                o.value = static_cast<unsigned>(*parity);
-            } else {
-                return "set takes pt, ct, wiring, address, baud or parity, not '" + what + "'";
-            }
-            return {};
-        }
-        case Command::Accuracy:
-            if (args[0] == "0.5") {
-                o.accuracy = 0;
-            } else if (args[0] == "0.2") {
-                o.accuracy = 1;
-            } else {
-                return "accuracy takes 0.5 or 0.2, not '" + args[0] + "'";
-            }
-            return {};
-        case Command::Apply:
-            if (args[0].empty()) {
-                return "apply takes the name of a job file, not ''";
-            }
-            o.job = args[0];
-            return {};
-        case Command::Regs: {
-            const std::optional<long long> start = Register(args[0], 0xFFFF);
-            if (!start) {
-                return "regs takes a start register of 0..65535 (or 0x0000..0xFFFF), not '" +
-                       args[0] + "'";
-            }
-            const std::optional<long long> count = Decimal(args[1], 1, meter::kMaxReadRegisters);
-            if (!count) {
-                return "regs takes a count of 1..125 registers, not '" + args[1] + "'";
-            }
-            if (*start + *count > 0x10000) {
-                return "regs: the registers must end at 65535 or before";
-            }
-            o.start = static_cast<std::uint16_t>(*start);
-            o.registers = static_cast<std::uint16_t>(*count);
-            return {};
-        }
-        default:
-            return {};
-    }
 }
 
 // The formats a command writes, and their names for the message.
@@ -586,6 +461,15 @@ std::string CheckOption(Command command, std::string_view name, const std::strin
     return TakeOption(spec->id, spec->name, value, scratch);
 }
 
+const char* CommandName(Command command) {
+    for (const CommandSpec& spec : kCommands) {
+        if (spec.command == command) {
+            return spec.name.data();
+        }
+    }
+    return "";
+}
+
 ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
     std::vector<std::pair<const OptionSpec*, std::string>> given;
     std::vector<std::string> words;
@@ -593,7 +477,8 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
     bool version = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& arg = arguments[i];
-        if (arg.size() < 2 || arg[0] != '-') {
+        // No option starts with a digit: "-1" is a value (set ct -1), for its own message.
+        if (arg.size() < 2 || arg[0] != '-' || (arg[1] >= '0' && arg[1] <= '9')) {
             words.push_back(arg);
             continue;
         }
@@ -620,15 +505,33 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
         given.emplace_back(spec, std::move(value));
     }
     ParseOutcome outcome;
-    if (help || version) {
-        outcome.kind = help ? ParseOutcome::Kind::Help : ParseOutcome::Kind::Version;
+    const auto commandNamed = [](const std::string& word) {
+        return std::find_if(std::begin(kCommands), std::end(kCommands),
+                            [&](const CommandSpec& c) { return c.name == word; });
+    };
+    // help COMMAND; --help after a command asks about that command, else about them all.
+    const bool helpWord = !words.empty() && words[0] == "help";
+    if (helpWord && !help && !version && words.size() > 2) {
+        return Error("help takes one command, not " + std::to_string(words.size() - 1));
+    }
+    if (help || version || helpWord) {
+        outcome.kind = help || helpWord ? ParseOutcome::Kind::Help : ParseOutcome::Kind::Version;
+        const std::size_t asked = helpWord ? 1 : 0;
+        if (words.size() > asked) {
+            const auto spec = commandNamed(words[asked]);
+            if (spec != std::end(kCommands)) {
+                outcome.helpOn = spec->command;
+            } else if (helpWord && words[asked] != "help") {
+                return Error("unknown command '" + words[asked] +
+                             "'; meterctl --help lists the commands");
+            }
+        }
         return outcome;
     }
     if (words.empty()) {
         return Error("no command given; meterctl --help lists the commands");
     }
-    const auto spec = std::find_if(std::begin(kCommands), std::end(kCommands),
-                                   [&](const CommandSpec& c) { return c.name == words[0]; });
+    const auto spec = commandNamed(words[0]);
     if (spec == std::end(kCommands)) {
         return Error("unknown command '" + words[0] + "'; meterctl --help lists the commands");
     }
@@ -638,7 +541,8 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
     if (static_cast<int>(args.size()) != spec->arguments) {
         return Error(std::string(spec->name) + " takes " + std::to_string(spec->arguments) +
                      " argument" + (spec->arguments == 1 ? "" : "s") + ", not " +
-                     std::to_string(args.size()) + "; meterctl --help shows its form");
+                     std::to_string(args.size()) + "; meterctl help " + std::string(spec->name) +
+                     " shows its form");
     }
     bool formatGiven = false;
     bool intervalGiven = false;
@@ -678,85 +582,6 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     outcome.kind = ParseOutcome::Kind::Run;
     return outcome;
-}
-
-const char* UsageText() {
-    return R"(usage: meterctl COMMAND [ARGUMENTS] [OPTIONS]
-
-Talks to the power meter on an RS-485 line as its Modbus RTU master.
-
-Commands:
-  ports                   the serial ports found, /dev/serial/by-id names first
-  read                    the meter's settings and its 34 measured values
-  watch --interval MS [--count N] [--output FILE] [--format csv|jsonl]
-                          one timestamped record per poll until Ctrl-C or N polls
-                          (in all, with several meters); FILE is appended to, a
-                          record cut short at its end cut away first; a write
-                          that fails stops with status 1, FILE left ending with
-                          its last whole record; --name NAME names the meter
-                          for what its polls are handed to (else the line and
-                          the address); on a terminal a live table of the meters
-                          while the records go to FILE or a pipe
-  watch --listen [HOST:]PORT
-                          also serves the last poll as Prometheus metrics on
-                          http://HOST:PORT/metrics; HOST is 127.0.0.1 unless given
-                          (0.0.0.0 or [::] for every interface, which anyone on the
-                          network can then read)
-  watch --config FILE     the options from FILE, one KEY=VALUE a line (port=/dev/ttyUSB0,
-                          interval=1000, listen=9464, ...; a flag as KEY alone), # starts
-                          a comment; options on the command line win over the file
-  scan [--from 1] [--to 247] [--bauds LIST|all] [--parities LIST|all] [--first]
-                          every meter that answers, with its address, baud and parity;
-                          line settings commonest first (9600 N, 9600 E, 19200 N,
-                          19200 E, 4800 N, ...); --first stops at the first meter;
-                          Ctrl-C stops and lists the meters found so far
-  set pt N | ct N         transformer ratios, 1..64000
-  set wiring MODE         0..5 or 3p4w-unbalanced, 1p2w, 3p3w-unbalanced, 3p3w-balanced,
-                          1p3w, 3p4w-balanced
-  set address N           0..255; the meter is then read at its new address
-  set baud RATE           1200, 2400, 4800, 9600 or 19200
-  set parity P            none, odd or even
-  accuracy 0.5|0.2        the accuracy class
-  clear-energy [--yes]    clears the four energy totals
-  factory-init [--yes]    factory settings; the meter then talks at address 1,
-                          9600 baud, no parity
-  diagnose                why the meter does not answer, and what to do
-  regs START COUNT        raw holding registers (COUNT 1..125), START decimal or 0x hex
-  apply JOB.json          writes the job's settings that differ (any of pt, ct, wiring,
-                          address, baud, parity) in the order PT, CT, wiring, address,
-                          parity, baud, each proved by a settings read before the next
-  apply --save JOB.json   writes the meter's settings as a job
-  journal [--since TIME]  the record of every write made to a meter, from TIME on
-                          (2025-03-07, 2025-03-07T14:05, ...T14:05:09+01:00)
-  check [--samples N]     the wiring check on the median of N readings (5); table or json
-
-Options:
-  --port PORT             a port number (1 is /dev/ttyS0) or a device path;
-                          default: the first USB adapter; or a gateway:
-                          rtu+tcp://HOST:PORT (RTU over TCP), tcp://HOST:PORT
-                          (Modbus TCP), either with ?pause=MS if it needs one
-  --baud RATE             1200, 2400, 4800, 9600 or 19200 (9600); on a gateway
-                          its serial side's, for the timing only
-  --parity P              none (2 stop bits), odd or even (1 stop bit) (none)
-  --address N             the meter's address, 1..255 (1); watch, read and check
-                          take several, 1,2,5: each meter in turn (watch: the
-                          interval per round, a meter that fails waits 1, 2,
-                          4 ... 60 s before its next try; the status is the
-                          worst of the meters: the highest, 3 at once for a port
-                          error)
-  --timeout MS            response timeout (1000; 100 for scan probes)
-  --retries N             extra attempts of a read that got no valid reply (1; 0 for scan)
-  --format F              table, json or csv (table); watch: csv or jsonl (csv)
-  --yes                   do it without asking (needed when not on a terminal)
-  --help, --version
-
-Every write (set, accuracy, clear-energy, factory-init, apply) is read around and
-recorded in $XDG_DATA_HOME/metermonitor/journal.jsonl (~/.local/share/...).
-
-Exit status: 0 success; 1 no valid reply, a write not confirmed, no meter found or a
-finding of diagnose; 2 bad usage, a bad job file or --config file; 3 port error (also
-the port of --listen); 4 check found a wiring fault; 5 a setting of a job did not take.
-)";
 }
 
 }  // namespace cli

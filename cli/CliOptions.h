@@ -54,6 +54,7 @@ struct CliOptions {
     std::optional<int> retries;
     OutputFormat format = OutputFormat::Table;
     bool yes = false;
+    bool force = false;  // factory-init: also when its last steps will go unheard, unasked
 
     // watch
     std::uint32_t intervalMs = 0;
@@ -103,7 +104,9 @@ struct ParseOutcome {
     enum class Kind { Run, Help, Version, Error };
     Kind kind = Kind::Error;
     CliOptions options;
-    std::string error;  // for Error: what is wrong, in one line
+    std::string error;              // for Error: what is wrong, in one line
+    std::optional<Command> helpOn;  // for Help: the command asked about (help COMMAND,
+                                    // COMMAND --help); none: the overview
 };
 
 ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments);
@@ -115,7 +118,8 @@ OptionUse UseOfOption(Command command, std::string_view name);
 // What ParseCommandLine would say of this one option and its value; empty when both are good.
 std::string CheckOption(Command command, std::string_view name, const std::string& value);
 
-const char* UsageText();
+// The word of a command on the command line: "factory-init".
+const char* CommandName(Command command);
 
 // The parity index of "none", "odd" or "even" (core/ReadingFields.h names them).
 std::optional<int> ParityOfName(const std::string& name);

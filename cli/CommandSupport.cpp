@@ -88,19 +88,27 @@ int ReportFailure(const MeterSession& session, std::uint8_t address, const std::
     return kExitFailed;
 }
 
-std::optional<int> ConfirmOrStop(const CliOptions& options, const std::string& question) {
-    if (options.yes) {
-        return std::nullopt;
-    }
+std::optional<bool> AskOnTerminal(const std::string& question) {
     if (!isatty(STDIN_FILENO)) {
-        Note(question + " Not on a terminal: give --yes to go ahead.");
-        return kExitUsage;
+        return std::nullopt;
     }
     std::fprintf(stderr, "%s [y/N] ", question.c_str());
     std::fflush(stderr);
     char answer[16] = {};
-    if (std::fgets(answer, sizeof answer, stdin) == nullptr ||
-        (answer[0] != 'y' && answer[0] != 'Y')) {
+    return std::fgets(answer, sizeof answer, stdin) != nullptr &&
+           (answer[0] == 'y' || answer[0] == 'Y');
+}
+
+std::optional<int> ConfirmOrStop(const CliOptions& options, const std::string& question) {
+    if (options.yes) {
+        return std::nullopt;
+    }
+    const std::optional<bool> yes = AskOnTerminal(question);
+    if (!yes) {
+        Note(question + " Not on a terminal: give --yes to go ahead.");
+        return kExitUsage;
+    }
+    if (!*yes) {
         Note("nothing done");
         return kExitFailed;
     }

@@ -36,4 +36,8 @@ int ReportFailure(const MeterSession& session, std::uint8_t address, const std::
 // needed. Returns the exit status to end with, or nullopt to go on.
 std::optional<int> ConfirmOrStop(const CliOptions& options, const std::string& question);
 
+// The y/N question on the terminal, whatever --yes says: whether the answer was yes, nullopt
+// when standard input is no terminal.
+std::optional<bool> AskOnTerminal(const std::string& question);
+
 }  // namespace cli

@@ -1,24 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // clear-energy and factory-init: fixed write sequences that cannot be undone, asked first.
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "cli/CliText.h"
 #include "cli/CommandJournal.h"
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
+#include "cli/FactoryInitPlaces.h"
 #include "cli/MeterReading.h"
 #include "cli/OutputRows.h"
+#include "cli/SettingWrite.h"
 #include "meter/MeterCommands.h"
 #include "meter/MeterMap.h"
 
 namespace cli {
 
 namespace {
-
-constexpr int kFactoryBaud = 9600;
-constexpr int kFactoryParity = 0;
-constexpr std::uint8_t kFactoryAddress = 1;
 
 std::string StepText(std::size_t index, const SequenceStep& step) {
     char text[64];
@@ -50,6 +50,105 @@ std::optional<meter::SettingsBlock> SettingsAfter(const CliOptions& o, MeterSess
                                                   std::uint8_t address) {
     const ExchangeOutcome read = ReadSettings(session, o, address, 0);
     return read.ok ? std::optional(meter::ParseSettingsBlock(read.Data())) : std::nullopt;
+}
+
+// A line for stderr set in from the notes: a command to copy.
+void CommandLine(const std::string& command) {
+    std::fprintf(stderr, "  %s\n", command.c_str());
+}
+
+std::string StepNames(const std::vector<SetTarget>& targets) {
+    std::string names;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        names += (i == 0                    ? ""
+                  : i + 1 == targets.size() ? " and "
+                                            : ", ") +
+                 std::string(SettingKey(targets[i]));
+    }
+    return names + (targets.size() == 1 ? " step" : " steps");
+}
+
+std::uint16_t RegisterOf(SetTarget target) {
+    return target == SetTarget::Baud     ? reg::kBaud
+           : target == SetTarget::Parity ? reg::kParity
+                                         : reg::kAddress;
+}
+
+// Asked before any write when the line in use leaves some of the last steps unheard: even
+// with --yes, as the meter is then left at a place nobody chose; --force goes ahead unasked.
+std::optional<int> AskBeforeReset(const CliOptions& o, const MeterSession& session,
+                                  const LinePlace& from) {
+    const std::string question = "Reset " + MeterAt(session, from.address) +
+                                 " to its factory settings (wiring 0, energy totals cleared, "
+                                 "address 1, 9600 baud, no parity)";
+    const std::vector<SetTarget> unheard = FactoryStepsUnheard(from);
+    if (unheard.empty()) {
+        return o.force ? std::nullopt : ConfirmOrStop(o, question + "?");
+    }
+    Note("the line is at " + LineText(from.baud, from.parity) + ": once the meter has taken " +
+         (from.baud != kFactoryPlace.baud ? "9600 baud" : "no parity") + " it will not hear the " +
+         StepNames(unheard) + ", and will be left at " + FactoryInitEnd(from).Text());
+    Note("at 9600,N,8,2 every step is confirmed; to move it there first:");
+    std::vector<PlacedSetting> moves = StepsToFactory(from);
+    moves.erase(std::remove_if(
+                    moves.begin(), moves.end(),
+                    [](const PlacedSetting& m) { return m.setting.target == SetTarget::Address; }),
+                moves.end());
+    for (const PlacedSetting& move : moves) {
+        CommandLine(MeterctlCommand(
+            session.Device(), move.at.address, move.at.baud, move.at.parity,
+            std::string("set ") + SettingKey(move.setting.target) + " " + ValueText(move.setting)));
+    }
+    CommandLine(MeterctlCommand(session.Device(), from.address, kFactoryPlace.baud,
+                                kFactoryPlace.parity, "factory-init"));
+    if (o.force) {
+        return std::nullopt;
+    }
+    const std::optional<bool> yes = AskOnTerminal(question + " all the same?");
+    if (!yes) {
+        Note("not on a terminal: give --force to reset it at this line all the same");
+        return kExitUsage;
+    }
+    if (!*yes) {
+        Note("nothing done");
+        return kExitFailed;
+    }
+    return std::nullopt;
+}
+
+// The meter answers at `at`, not at the factory place: which steps did not take there, and
+// the commands that read it and finish the job.
+void ReportFoundElsewhere(const MeterSession& session, const LinePlace& at,
+                          const std::vector<std::uint16_t>& confirmed,
+                          const meter::SettingsBlock& before, const meter::SettingsBlock& now) {
+    const std::vector<PlacedSetting> rest = StepsToFactory(at);
+    std::vector<SetTarget> unheard;
+    std::vector<SetTarget> untaken;
+    for (const PlacedSetting& step : rest) {
+        const bool heard = std::find(confirmed.begin(), confirmed.end(),
+                                     RegisterOf(step.setting.target)) != confirmed.end();
+        (heard ? untaken : unheard).push_back(step.setting.target);
+    }
+    std::string why;
+    if (!unheard.empty()) {
+        why = "the " + StepNames(unheard) + " went unheard";
+    }
+    if (!untaken.empty()) {
+        why += (why.empty() ? "the " : "; the ") + StepNames(untaken) +
+               (untaken.size() == 1 ? " was" : " were") + " confirmed but did not take";
+    }
+    // PT and CT are not among the steps: other ratios point at another meter on the line.
+    const bool same = before.pt == now.pt && before.ct == now.ct;
+    Note(std::string(same ? "the meter" : "a meter") + " answers at " + at.Text() + ": " + why +
+         (same ? "" : " (its PT and CT are not those of the meter before: it may be another)"));
+    Note("to read it there:");
+    CommandLine(MeterctlCommand(session.Device(), at.address, at.baud, at.parity, "read"));
+    Note("to finish the factory settings:");
+    for (const PlacedSetting& step : rest) {
+        CommandLine(MeterctlCommand(
+            session.Device(), step.at.address, step.at.baud, step.at.parity,
+            std::string("set ") + SettingKey(step.setting.target) + " " + ValueText(step.setting)));
+    }
 }
 
 }  // namespace
@@ -113,15 +212,8 @@ int RunClearEnergy(const CliOptions& o, MeterSession& session, Journal& journal)
 }
 
 int RunFactoryInit(const CliOptions& o, MeterSession& session, Journal& journal) {
-    if (session.Baud() != kFactoryBaud || session.Parity() != kFactoryParity) {
-        Note("warning: the line is at " + LineText(session.Baud(), session.Parity()) +
-             "; once the meter switches to " + LineText(kFactoryBaud, kFactoryParity) +
-             " the last steps may go unheard");
-    }
-    if (const std::optional<int> stop = ConfirmOrStop(
-            o, "Reset " + MeterAt(session, o.address) +
-                   " to its factory settings (wiring 0, energy totals cleared, address 1, 9600 "
-                   "baud, no parity)?")) {
+    const LinePlace from{o.address, session.Baud(), session.Parity()};
+    if (const std::optional<int> stop = AskBeforeReset(o, session, from)) {
         return *stop;
     }
     int status = kExitFailed;
@@ -132,6 +224,7 @@ int RunFactoryInit(const CliOptions& o, MeterSession& session, Journal& journal)
     CommandJournal record(journal, before);
     const std::vector<SequenceStep>& steps = FactoryInitSequence();
     const int count = static_cast<int>(steps.size());
+    std::vector<std::uint16_t> confirmed;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const ExchangeOutcome write =
             session.WriteSingle(o.address, steps[i].reg, steps[i].value, o.Timeout());
@@ -141,6 +234,7 @@ int RunFactoryInit(const CliOptions& o, MeterSession& session, Journal& journal)
             return kExitPort;
         }
         if (write.ok) {
+            confirmed.push_back(steps[i].reg);
             continue;
         }
         const std::string line = "the meter did not confirm " + StepText(i, steps[i]) + ": " +
@@ -152,35 +246,40 @@ int RunFactoryInit(const CliOptions& o, MeterSession& session, Journal& journal)
         }
         Note(line);
     }
-    if (const std::optional<PortError> error = session.SetLine(kFactoryBaud, kFactoryParity)) {
-        Note(PortErrorText(*error, MeterctlPortWords));
-        return kExitPort;
-    }
-    const ExchangeOutcome found = ReadSettings(session, o, kFactoryAddress, o.Retries());
-    if (found.portError) {
-        Note(PortErrorText(*found.portError, MeterctlPortWords));
-        return kExitPort;
-    }
-    if (found.ok) {
-        record.Settled(meter::ParseSettingsBlock(found.Data()));
-        Out("Factory settings in place; " + MeterAt(session, kFactoryAddress) + " holds\n" +
-            SettingsTable(meter::ParseSettingsBlock(found.Data())));
-        return kExitOk;
-    }
-    Note("no meter answers at address 1, " + LineText(kFactoryBaud, kFactoryParity) + " (" +
-         ReasonWords(found.verdict) + ")");
-    // The address step is the last one: when only it went unheard, the meter is at its old
-    // address on the factory line.
-    if (o.address != kFactoryAddress) {
-        const ExchangeOutcome old = ReadSettings(session, o, o.address, 0);
-        if (old.ok) {
-            record.Settled(meter::ParseSettingsBlock(old.Data()));
-            Note("the meter answers at address " + std::to_string(o.address) + ", " +
-                 LineText(kFactoryBaud, kFactoryParity) +
-                 ": the address step went unheard; meterctl set address 1 --address " +
-                 std::to_string(o.address) + " finishes the job");
+    const std::vector<LinePlace> places = FactoryInitPlaces(from);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        std::optional<PortError> portError;
+        const ExchangeOutcome found =
+            ReadSettingsAt(o, session, places[i], i == 0 ? o.Retries() : 0, &portError);
+        if (portError) {
+            Note(PortErrorText(*portError, MeterctlPortWords));
+            return kExitPort;
         }
+        if (!found.ok) {
+            if (i == 0) {
+                Note("no meter answers at " + kFactoryPlace.Text() + " (" +
+                     ReasonWords(found.verdict) + ")" +
+                     (places.size() > 1 ? "; looking where the steps may have left it" : ""));
+            }
+            continue;
+        }
+        const meter::SettingsBlock settings = meter::ParseSettingsBlock(found.Data());
+        record.Settled(settings);
+        if (i == 0) {
+            Out("Factory settings in place; " + MeterAt(session, kFactoryPlace.address) +
+                " holds\n" + SettingsTable(settings));
+            return kExitOk;
+        }
+        ReportFoundElsewhere(session, places[i], confirmed, *before, settings);
+        return kExitFailed;
     }
+    std::string tried;
+    for (const LinePlace& place : places) {
+        tried += (tried.empty() ? "" : "; ") + place.Text();
+    }
+    Note("the meter answers at none of: " + tried + "; to look everywhere: meterctl --port " +
+         ShellWord(session.Device()) + " scan --first --bauds all --parities all");
+    record.Settled(std::nullopt);
     return kExitFailed;
 }
 

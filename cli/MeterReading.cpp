@@ -10,25 +10,52 @@
 
 #include "cli/CliText.h"
 #include "cli/OutputRows.h"
+#include "cli/SettingWrite.h"
 #include "core/PollRecord.h"
 #include "core/ReadingFields.h"
 #include "core/ReasonKey.h"
 #include "format/Csv.h"
+#include "format/Json.h"
 #include "meter/MeterMap.h"
 
 namespace cli {
 
-std::string SettingsTable(const meter::SettingsBlock& s) {
-    const std::optional<int> baud = meter::BaudOfCode(s.baudCode);
-    const std::optional<int> parity = meter::ParityOfCode(s.parityCode);
+bool BaudAgrees(const meter::SettingsBlock& settings, const AnsweredLine& line) {
+    return meter::BaudOfCode(settings.baudCode) == line.baud;
+}
+
+bool ParityAgrees(const meter::SettingsBlock& settings, const AnsweredLine& line) {
+    return meter::ParityOfCode(settings.parityCode) == line.parity;
+}
+
+std::string LineDisagreement(const meter::SettingsBlock& settings, const AnsweredLine& line) {
+    if (BaudAgrees(settings, line) && ParityAgrees(settings, line)) {
+        return {};
+    }
+    return "the settings block gives baud " + HeldText(settings, SetTarget::Baud) + " and parity " +
+           HeldText(settings, SetTarget::Parity) + ", but the meter answered at " +
+           LineText(line.baud, line.parity) +
+           "; these two registers are inferred, and this meter may keep its line settings "
+           "elsewhere";
+}
+
+std::string SettingsTable(const meter::SettingsBlock& s, const std::optional<AnsweredLine>& line) {
+    std::string baud = HeldText(s, SetTarget::Baud);
+    std::string parity = HeldText(s, SetTarget::Parity);
+    if (line && !BaudAgrees(s, *line)) {
+        baud += " (but the meter answered at " + std::to_string(line->baud) + ")";
+    }
+    if (line && !ParityAgrees(s, *line)) {
+        parity += std::string(" (but the meter answered with ") + ParityName(line->parity) + ")";
+    }
     const std::pair<const char*, std::string> lines[] = {
         {"address", std::to_string(s.address)},
         {"wiring", std::to_string(s.wiring) + " (" + WiringName(s.wiring) + ")"},
         {"PT", std::to_string(s.pt)},
         {"CT", std::to_string(s.ct)},
         {"accuracy class", AccuracyClass(s.accuracy)},
-        {"baud", baud ? std::to_string(*baud) : "code " + std::to_string(s.baudCode)},
-        {"parity", parity ? ParityName(*parity) : "code " + std::to_string(s.parityCode)},
+        {"baud", baud},
+        {"parity", parity},
         {"decimal exponent", std::to_string(s.exponent) + " (shown, not applied)"},
         {"byte 11", std::to_string(s.shown) + " (shown, not applied)"},
     };
@@ -39,11 +66,19 @@ std::string SettingsTable(const meter::SettingsBlock& s) {
     return out;
 }
 
-std::string FormatReading(const meter::Reading& reading, OutputFormat form) {
+std::string FormatReading(const meter::Reading& reading, OutputFormat form,
+                          const std::optional<AnsweredLine>& line) {
     if (form == OutputFormat::Json || form == OutputFormat::Jsonl) {
-        std::string out = "{\n  \"settings\": " + SettingsJson(reading.settings) +
-                          ",\n  \"power_scale\": " + std::to_string(reading.powerScale) +
-                          ",\n  \"quantities\": {";
+        std::string out = "{\n  \"settings\": " + SettingsJson(reading.settings);
+        if (line) {
+            const bool agrees =
+                BaudAgrees(reading.settings, *line) && ParityAgrees(reading.settings, *line);
+            out += ",\n  \"line\": {\"baud\": " + std::to_string(line->baud) +
+                   ", \"parity\": " + format::JsonString(ParityName(line->parity)) +
+                   ", \"settings_agree\": " + (agrees ? "true" : "false") + "}";
+        }
+        out += ",\n  \"power_scale\": " + std::to_string(reading.powerScale) +
+               ",\n  \"quantities\": {";
         for (std::size_t i = 0; i < reading.quantities.size(); ++i) {
             out += (i == 0 ? "\n    " : ",\n    ") + QuantityJson(reading.quantities[i]);
         }
@@ -59,7 +94,7 @@ std::string FormatReading(const meter::Reading& reading, OutputFormat form) {
         keyWidth = std::max(keyWidth, std::string(m.key).size());
         textWidth = std::max(textWidth, m.text.size());
     }
-    std::string out = "Settings\n" + SettingsTable(reading.settings) + "Measurements\n";
+    std::string out = "Settings\n" + SettingsTable(reading.settings, line) + "Measurements\n";
     for (const Measurement& m : reading.quantities) {
         out += "  " + PadRight(m.key, keyWidth + 2) + PadLeft(m.text, textWidth) + "\n";
     }

@@ -11,11 +11,28 @@
 
 namespace cli {
 
-// "  address           1\n..." for a terminal.
-std::string SettingsTable(const meter::SettingsBlock& settings);
+// The line a reading was answered on; over a gateway it is not known here.
+struct AnsweredLine {
+    int baud = 9600;
+    int parity = 0;
+};
 
-// The whole reading for `read`: table, one JSON object or a csv header and row.
-std::string FormatReading(const meter::Reading& reading, OutputFormat form);
+// Whether the settings block names the line the meter answered on. Its baud and parity
+// registers are inferred: a meter of another make may hold anything there (0: "1200 baud").
+bool BaudAgrees(const meter::SettingsBlock& settings, const AnsweredLine& line);
+bool ParityAgrees(const meter::SettingsBlock& settings, const AnsweredLine& line);
+// One line for stderr when they disagree, else empty.
+std::string LineDisagreement(const meter::SettingsBlock& settings, const AnsweredLine& line);
+
+// "  address           1\n..." for a terminal; with the answered line, a baud or parity that
+// disagrees with it is marked.
+std::string SettingsTable(const meter::SettingsBlock& settings,
+                          const std::optional<AnsweredLine>& line = std::nullopt);
+
+// The whole reading for `read`: table, one JSON object or a csv header and row. With the
+// answered line the table marks a disagreement and the JSON has a "line" object.
+std::string FormatReading(const meter::Reading& reading, OutputFormat form,
+                          const std::optional<AnsweredLine>& line = std::nullopt);
 
 // One poll of `watch` from the outcomes of its two reads; the values are looked at only when
 // the settings came.

@@ -11,6 +11,7 @@
 #include "cli/MeterReading.h"
 #include "cli/OutputRows.h"
 #include "cli/SeveralMeters.h"
+#include "link/NetworkPort.h"
 #include "link/PortNames.h"
 #include "meter/MeterMap.h"
 
@@ -54,6 +55,11 @@ std::string Hex4(unsigned value) {
 }  // namespace
 
 int RunRead(const CliOptions& o, MeterSession& session) {
+    // A gateway's --baud and --parity are only what it was told; its serial side may differ.
+    std::optional<AnsweredLine> line;
+    if (!IsNetworkPortName(session.Device())) {
+        line = AnsweredLine{session.Baud(), session.Parity()};
+    }
     const bool several = o.addresses.size() > 1;
     const bool array = several && o.format == OutputFormat::Json;
     JsonArrayOut objects;
@@ -76,7 +82,13 @@ int RunRead(const CliOptions& o, MeterSession& session) {
             }
             continue;
         }
-        const std::string text = FormatReading(*read.reading, o.format);
+        if (line) {
+            if (const std::string note = LineDisagreement(read.reading->settings, *line);
+                !note.empty()) {
+                Note(note);
+            }
+        }
+        const std::string text = FormatReading(*read.reading, o.format, line);
         if (array) {
             objects.Add(WithAddress(address, text));
         } else if (o.format == OutputFormat::Csv && headerOut) {

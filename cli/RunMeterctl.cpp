@@ -5,6 +5,7 @@
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
 #include "cli/ConfigFile.h"
+#include "cli/HelpText.h"
 #include "link/Clock.h"
 #include "link/LineBackend.h"
 
@@ -21,7 +22,7 @@ int RunMeterctl(const std::vector<std::string>& arguments) {
     const ParseOutcome parsed = ParseCommandLine(*withConfig);
     switch (parsed.kind) {
         case ParseOutcome::Kind::Help:
-            Out(UsageText());
+            Out(parsed.helpOn ? CommandHelpText(*parsed.helpOn) : UsageText());
             return kExitOk;
         case ParseOutcome::Kind::Version:
             Out("meterctl " METERCTL_VERSION "\n");

@@ -65,9 +65,20 @@ JournalValue JournalValueOf(const Setting& s) {
     }
 }
 
-// A settings read at `place`, the session moved to its line first.
-ExchangeOutcome ReadAt(const CliOptions& o, MeterSession& session, const LinePlace& place,
-                       int retries, std::optional<PortError>* portError) {
+// "the new address 9, 9600,N,8,2", or for a move of the line "the new line settings
+// 4800,N,8,2 (address 1)": the words name what moved.
+std::string MovedPlace(const char* age, const LinePlace& place, SetTarget target) {
+    if (target == SetTarget::Address) {
+        return std::string("the ") + age + " " + place.Text();
+    }
+    return std::string("the ") + age + " line settings " + LineText(place.baud, place.parity) +
+           " (address " + std::to_string(place.address) + ")";
+}
+
+}  // namespace
+
+ExchangeOutcome ReadSettingsAt(const CliOptions& o, MeterSession& session, const LinePlace& place,
+                               int retries, std::optional<PortError>* portError) {
     if (place.baud != session.Baud() || place.parity != session.Parity()) {
         if ((*portError = session.SetLine(place.baud, place.parity))) {
             ExchangeOutcome none;
@@ -80,8 +91,6 @@ ExchangeOutcome ReadAt(const CliOptions& o, MeterSession& session, const LinePla
     *portError = read.portError;
     return read;
 }
-
-}  // namespace
 
 std::string LinePlace::Text() const {
     return "address " + std::to_string(address) + ", " + LineText(baud, parity);
@@ -229,11 +238,11 @@ WriteProof WriteSetting(const CliOptions& o, MeterSession& session, const LinePl
     }
     const LinePlace next = moves ? PlaceAfter(place, setting) : place;
     const int retries = proof.write.ok || !moves ? o.Retries() : 0;
-    proof.read = ReadAt(o, session, next, retries, &proof.portError);
+    proof.read = ReadSettingsAt(o, session, next, retries, &proof.portError);
     proof.at = next;
     if (!proof.read.ok && moves && !proof.portError) {
         const ExchangeOutcome atNew = proof.read;
-        proof.read = ReadAt(o, session, place, 0, &proof.portError);
+        proof.read = ReadSettingsAt(o, session, place, 0, &proof.portError);
         if (proof.read.ok) {
             proof.at = place;
         } else if (!proof.portError) {
@@ -257,7 +266,7 @@ WriteProof WriteSetting(const CliOptions& o, MeterSession& session, const LinePl
     } else {
         proof.outcome = WriteProof::Outcome::Took;
         if (!proof.write.ok) {
-            Note(moves ? "the meter answers at the new " + next.Text() +
+            Note(moves ? "the meter answers at " + MovedPlace("new", next, setting.target) +
                              ": it took the change, only its confirmation was lost"
                        : "the meter holds the new " + what +
                              ": it took the change, only its confirmation was lost");
@@ -284,15 +293,16 @@ std::string ProofFailure(const WriteProof& proof, const Setting& setting, const 
                                          "taken") +
                    " (it holds " + HeldText(*proof.after, setting.target) + ")";
         case WriteProof::Outcome::NotTaken:
-            return "the meter still answers at the old " + from.Text() +
+            return "the meter still answers at " + MovedPlace("old", from, setting.target) +
                    ": the change was not taken";
         case WriteProof::Outcome::Unread:
             return proof.write.ok
                        ? "the meter confirmed the " + what + ", but reading it back failed"
                        : unconfirmed + ", and reading the settings after it failed";
         case WriteProof::Outcome::Lost:
-            return "the meter answers neither at the new " + next.Text() + " nor at the old " +
-                   from.Text() + "; meterctl scan --first --bauds all --parities all finds it";
+            return "the meter answers neither at " + MovedPlace("new", next, setting.target) +
+                   " nor at " + MovedPlace("old", from, setting.target) +
+                   "; meterctl scan --first --bauds all --parities all finds it";
         case WriteProof::Outcome::Took:
         case WriteProof::Outcome::PortError:
             break;

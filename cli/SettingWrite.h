@@ -26,6 +26,11 @@ struct LinePlace {
     bool operator==(const LinePlace&) const = default;
 };
 
+// A settings read at `place`, the session moved to its line first; *portError names a port
+// that failed there.
+ExchangeOutcome ReadSettingsAt(const CliOptions& o, MeterSession& session, const LinePlace& place,
+                               int retries, std::optional<PortError>* portError);
+
 // The ratio, wiring code, address, baud rate, parity index or accuracy flag to write.
 struct Setting {
     SetTarget target = SetTarget::Pt;

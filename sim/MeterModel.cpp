@@ -323,9 +323,13 @@ std::uint16_t MeterModel::Register(std::uint16_t address) const {
         case kSysAddress:
             return m_identity.address;
         case kSysParity:
-            return static_cast<std::uint16_t>(std::max(CodeOfParity(m_identity.parity), 0));
+            return m_lineCodes
+                       ? m_lineCodes->second
+                       : static_cast<std::uint16_t>(std::max(CodeOfParity(m_identity.parity), 0));
         case kSysBaud:
-            return static_cast<std::uint16_t>(std::max(CodeOfBaud(m_identity.baud), 0));
+            return m_lineCodes
+                       ? m_lineCodes->first
+                       : static_cast<std::uint16_t>(std::max(CodeOfBaud(m_identity.baud), 0));
         default:
             return m_system[address - kSystemStart];
     }

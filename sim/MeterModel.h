@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "meter/MeterMap.h"
@@ -71,6 +72,11 @@ public:
     std::uint16_t Register(std::uint16_t address) const;
     void SetRegister(std::uint16_t address, std::uint16_t value);
     void ReleaseRegisters();
+    // The settings block's baud and parity registers hold these codes whatever the line, as on
+    // a meter of another make that keeps its line settings elsewhere.
+    void HoldLineRegisters(std::uint16_t baudCode, std::uint16_t parityCode) {
+        m_lineCodes = {baudCode, parityCode};
+    }
 
     // Settings as the system-parameter block holds them.
     std::uint16_t Pt() const;
@@ -99,5 +105,6 @@ private:
     double m_seconds = 0.0;
     std::uint64_t m_held = 0;  // bit n: measurement register n set by SetRegister
     bool m_frozen = false;
+    std::optional<std::pair<std::uint16_t, std::uint16_t>> m_lineCodes;  // baud, parity
     WiringFaults m_wiringFaults;
 };

@@ -180,8 +180,8 @@ TEST_F(CliApply, ASettingThatDoesNotTakeStopsTheJob) {
          SimFault::Silence,
          reg::kParity,
          R"({"address": 7, "parity": "even", "baud": 19200})",
-         "the parity did not take: the meter still answers at the old address 7, 9600,N,8,2: "
-         "the change was not taken",
+         "the parity did not take: the meter still answers at the old line settings 9600,N,8,2 "
+         "(address 7): the change was not taken",
          "apply stopped; written and proved: address; not written: baud rate",
          "7 --baud 9600 --parity none",
          2,

@@ -199,6 +199,15 @@ TEST(CliCommands, MainPathsAndErrors) {
          {}},
         {"bad usage", {"read", "--bogus"}, 2, "", "meterctl: unknown option --bogus", {}},
         {"help", {"--help"}, 0, "usage: meterctl COMMAND", "", {}},
+        {"help of a command",
+         {"help", "regs"},
+         0,
+         "mbpoll -r 1 reads what meterctl regs 0 1",
+         "",
+         {}},
+        {"a command's --help", {"set", "--help"}, 0, "\nExamples:\n  meterctl set ct 40", "", {}},
+        {"help of no command", {"help", "bogus"}, 2, "", "meterctl: unknown command 'bogus'", {}},
+        {"set a negative ratio", {"set", "ct", "-1"}, 2, "", "ct takes a ratio of 1..64000", {}},
         {"version", {"--version"}, 0, "meterctl 2.", "", {}},
         {"ports", {"ports", "--format", "json"}, 0, "[", "", {}},
     };
@@ -215,6 +224,44 @@ TEST(CliCommands, MainPathsAndErrors) {
         if (row.check) {
             sim->WithModel(row.check);
         }
+    }
+}
+
+// A meter of another make holds 0 where this one keeps its baud and parity codes: read says
+// the block names another line than the one the meter answered on.
+TEST(CliRead, SaysWhenTheSettingsBlockNamesAnotherLine) {
+    const struct {
+        const char* name;
+        bool held;  // the block's line registers hold 0 whatever the line
+        const char* table;
+        const char* err;
+        bool agree;
+    } rows[] = {
+        {"the meter's own block", false, "  baud              9600\n  parity            even\n", "",
+         true},
+        {"zeros there", true,
+         "  baud              1200 (but the meter answered at 9600)\n"
+         "  parity            none (but the meter answered with even)\n",
+         "meterctl: the settings block gives baud 1200 and parity none, but the meter answered at "
+         "9600,E,8,1",
+         false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto sim = StartMeters({{1, 9600, 2}});
+        if (row.held) {
+            sim->WithModel([](MeterModel& m) { m.HoldLineRegisters(0, 0); });
+        }
+        const CliRun table = Meterctl(On(*sim, {"read", "--parity", "even"}));
+        EXPECT_EQ(table.status, 0) << table.err;
+        EXPECT_NE(table.out.find(row.table), std::string::npos) << table.out;
+        EXPECT_NE(table.err.find(row.err), std::string::npos) << table.err;
+        EXPECT_EQ(table.err.empty(), row.agree) << table.err;
+        const CliRun json = Meterctl(On(*sim, {"read", "--parity", "even", "--format", "json"}));
+        EXPECT_NE(json.out.find(std::string(R"("line": {"baud": 9600, "parity": "even", )") +
+                                R"("settings_agree": )" + (row.agree ? "true" : "false") + "}"),
+                  std::string::npos)
+            << json.out;
     }
 }
 
@@ -279,8 +326,24 @@ TEST(CliSet, AnUnconfirmedMoveFindsWhereTheMeterAnswers) {
          SimFault::BadCrc,
          1,
          0,
-         "answers at the new address 1, 4800,N,8,2",
+         "answers at the new line settings 4800,N,8,2 (address 1): it took the change",
          {1, 4800, 0}},
+        {"parity not taken",
+         {"set", "parity", "even"},
+         SimFault::Silence,
+         1,
+         1,
+         "still answers at the old line settings 9600,N,8,2 (address 1): the change was not "
+         "taken",
+         {1, 9600, 0}},
+        {"baud nowhere",
+         {"set", "baud", "19200"},
+         SimFault::Silence,
+         -1,
+         1,
+         "answers neither at the new line settings 19200,N,8,2 (address 1) nor at the old line "
+         "settings 9600,N,8,2 (address 1)",
+         {1, 9600, 0}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -358,43 +421,6 @@ TEST(CliScan, ShowsAProgressBarOnATerminal) {
               std::string::npos)
         << run.out;
     EXPECT_EQ(run.out.find("scanning addresses"), std::string::npos);
-}
-
-TEST(CliFactoryInit, LooksForTheMeterAtItsFactoryPlace) {
-    const struct {
-        const char* name;
-        MeterIdentity meter;
-        int status;
-        const char* err;
-        MeterIdentity after;
-    } rows[] = {
-        {"from 9600, none", {5, 9600, 0}, 0, "", {1, 9600, 0}},
-        {"from 9600, even: the address step goes unheard",
-         {5, 9600, 2},
-         1,
-         "the meter answers at address 5, 9600,N,8,2: the address step went unheard",
-         {5, 9600, 0}},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        auto sim = StartMeters({row.meter});
-        sim->WithModel([](MeterModel& m) { m.SetRegister(meter::kSystemBlock + 1, 3); });
-        const char* parity = row.meter.parity == 0 ? "none" : "even";
-        const CliRun run = Meterctl(
-            On(*sim, {"factory-init", "--yes", "--address", std::to_string(row.meter.address),
-                      "--parity", parity, "--timeout", "300"}));
-        EXPECT_EQ(run.status, row.status) << run.err;
-        EXPECT_NE(run.err.find(row.err), std::string::npos) << run.err;
-        EXPECT_EQ(row.meter.parity != 0,
-                  run.err.find("the last steps may go unheard") != std::string::npos);
-        const MeterIdentity now = sim->Identity();
-        EXPECT_EQ(now.address, row.after.address);
-        EXPECT_EQ(now.parity, row.after.parity);
-        sim->WithModel([](MeterModel& m) { EXPECT_EQ(m.Wiring(), 0); });
-        if (row.status == 0) {
-            EXPECT_NE(run.out.find("Factory settings in place; meter 1 at "), std::string::npos);
-        }
-    }
 }
 
 TEST(CliConfirm, ClearEnergyAsksOnATerminal) {

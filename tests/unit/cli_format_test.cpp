@@ -180,6 +180,90 @@ TEST(CliReading, TableAlignsTheTextsOnTheRight) {
     EXPECT_NE(settings.find("  decimal exponent  3 (shown, not applied)\n"), std::string::npos);
 }
 
+// The block's baud and parity registers are inferred: the line the meter answered on is the
+// fact, and a block that names another is marked, never taken for the line.
+TEST(CliReading, ABlockThatNamesAnotherLineIsMarked) {
+    std::vector<std::uint8_t> zeros(38, 0);  // a meter of another make: 0 there, "1200 baud"
+    const meter::SettingsBlock peer = meter::ParseSettingsBlock(zeros.data());
+    const meter::SettingsBlock known = Known().settings;  // 19200, odd
+    const struct {
+        const char* name;
+        meter::SettingsBlock settings;
+        AnsweredLine line;
+        const char* baud;    // the table's baud line
+        const char* parity;  // and its parity line
+        bool agree;
+        const char* note;
+    } rows[] = {
+        {"the block names the line", known, {19200, 1}, "19200\n", "odd\n", true, ""},
+        {"another baud rate",
+         known,
+         {9600, 1},
+         "19200 (but the meter answered at 9600)\n",
+         "odd\n",
+         false,
+         "the settings block gives baud 19200 and parity odd, but the meter answered at "
+         "9600,O,8,1"},
+        {"another parity",
+         known,
+         {19200, 2},
+         "19200\n",
+         "odd (but the meter answered with even)\n",
+         false,
+         "but the meter answered at 19200,E,8,1"},
+        {"zeros at 9600",
+         peer,
+         {9600, 0},
+         "1200 (but the meter answered at 9600)\n",
+         "none\n",
+         false,
+         "gives baud 1200 and parity none, but the meter answered at 9600,N,8,2; these two "
+         "registers are inferred"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const meter::Reading reading = meter::BuildReading(row.settings, Measurements().data(),
+                                                           meter::kPowerScaleAfterSettingsRead);
+        const std::string table = FormatReading(reading, OutputFormat::Table, row.line);
+        EXPECT_NE(table.find(std::string("  baud              ") + row.baud), std::string::npos)
+            << table;
+        EXPECT_NE(table.find(std::string("  parity            ") + row.parity), std::string::npos)
+            << table;
+        const QJsonObject line = Parsed(FormatReading(reading, OutputFormat::Json, row.line))
+                                     .object()["line"]
+                                     .toObject();
+        EXPECT_EQ(line["baud"].toInt(), row.line.baud);
+        EXPECT_EQ(line["parity"].toString().toStdString(),
+                  std::string(row.line.parity == 0   ? "none"
+                              : row.line.parity == 1 ? "odd"
+                                                     : "even"));
+        EXPECT_EQ(line["settings_agree"].toBool(!row.agree), row.agree);
+        const std::string note = LineDisagreement(row.settings, row.line);
+        EXPECT_EQ(note.empty(), row.agree) << note;
+        EXPECT_NE(note.find(row.note), std::string::npos) << note;
+    }
+}
+
+TEST(CliText, ShellWordsAreQuotedOnlyWhereTheShellWouldReadThem) {
+    const struct {
+        const char* word;
+        const char* shell;
+    } rows[] = {
+        {"/dev/serial/by-id/usb-FTDI_FT232R-if00-port0",
+         "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"},
+        {"rtu+tcp://10.0.0.7:4001", "rtu+tcp://10.0.0.7:4001"},
+        {"rtu+tcp://gw:4001?pause=20", "'rtu+tcp://gw:4001?pause=20'"},
+        {"/tmp/my port", "'/tmp/my port'"},
+        {"it's", "'it'\\''s'"},
+        {"", "''"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(ShellWord(row.word), row.shell);
+    }
+    EXPECT_EQ(MeterctlCommand("/dev/ttyUSB0", 7, 9600, 2, "read"),
+              "meterctl --port /dev/ttyUSB0 --baud 9600 --parity even --address 7 read");
+}
+
 TEST(CliWatch, RecordsAreOneLineEachWithTheirReason) {
     const meter::Reading reading = Known();
     const std::vector<std::string> header = CsvFields(Lines(WatchCsvHeader()).at(0));

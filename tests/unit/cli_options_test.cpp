@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/CliOptions.h"
+#include "cli/HelpText.h"
 
 using namespace cli;
 
@@ -110,6 +114,12 @@ TEST(CliOptions, AcceptedFormsSetTheirFields) {
              EXPECT_EQ(o.target, SetTarget::Ct);
              EXPECT_EQ(o.value, 1u);
          }},
+        {{"set", "pt", "0x64"}, [](const CliOptions& o) { EXPECT_EQ(o.value, 100u); }},
+        {{"set", "ct", "0xFA00"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.target, SetTarget::Ct);
+             EXPECT_EQ(o.value, 64000u);
+         }},
         {{"set", "wiring", "1p2w"},
          [](const CliOptions& o) {
              EXPECT_EQ(o.target, SetTarget::Wiring);
@@ -135,7 +145,12 @@ TEST(CliOptions, AcceptedFormsSetTheirFields) {
         {{"accuracy", "0.2"}, [](const CliOptions& o) { EXPECT_EQ(o.accuracy, 1); }},
         {{"accuracy", "0.5"}, [](const CliOptions& o) { EXPECT_EQ(o.accuracy, 0); }},
         {{"clear-energy", "--yes"}, [](const CliOptions& o) { EXPECT_TRUE(o.yes); }},
-        {{"factory-init"}, [](const CliOptions& o) { EXPECT_FALSE(o.yes); }},
+        {{"factory-init"},
+         [](const CliOptions& o) {
+             EXPECT_FALSE(o.yes);
+             EXPECT_FALSE(o.force);
+         }},
+        {{"factory-init", "--force"}, [](const CliOptions& o) { EXPECT_TRUE(o.force); }},
         {{"regs", "0x030a", "1"},
          [](const CliOptions& o) {
              EXPECT_EQ(o.start, 0x030A);
@@ -205,6 +220,67 @@ TEST(CliOptions, HelpAndVersionWinOverEverythingElse) {
     EXPECT_EQ(ParseCommandLine({"--version", "bogus"}).kind, ParseOutcome::Kind::Version);
 }
 
+TEST(CliOptions, HelpOfOneCommandOrOfAll) {
+    const struct {
+        Args args;
+        std::optional<Command> on;
+    } rows[] = {
+        {{"--help"}, std::nullopt},
+        {{"help"}, std::nullopt},
+        {{"help", "help"}, std::nullopt},
+        {{"bogus", "--help"}, std::nullopt},
+        {{"help", "regs"}, Command::Regs},
+        {{"help", "factory-init"}, Command::FactoryInit},
+        {{"regs", "--help"}, Command::Regs},
+        {{"watch", "-h"}, Command::Watch},  // without the --interval it would need
+        {{"set", "ct", "--help"}, Command::Set},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.args.empty() ? "" : row.args[0] + " " + row.args.back());
+        const ParseOutcome outcome = ParseCommandLine(row.args);
+        ASSERT_EQ(outcome.kind, ParseOutcome::Kind::Help) << outcome.error;
+        EXPECT_EQ(outcome.helpOn, row.on);
+    }
+}
+
+// Each command's help carries examples; every one of them is a command line meterctl takes,
+// so an option renamed or a form changed cannot leave a stale example behind.
+TEST(CliHelp, EveryExampleIsACommandLineThatParses) {
+    for (const Command command :
+         {Command::Ports, Command::Read, Command::Watch, Command::Scan, Command::Set,
+          Command::Accuracy, Command::ClearEnergy, Command::FactoryInit, Command::Diagnose,
+          Command::Regs, Command::Journal, Command::Apply, Command::Check}) {
+        SCOPED_TRACE(CommandName(command));
+        const std::string help = CommandHelpText(command);
+        const std::size_t examples = help.find("\nExamples:\n");
+        ASSERT_NE(examples, std::string::npos) << help;
+        std::istringstream in(help.substr(examples + 11));
+        int count = 0;
+        for (std::string line; std::getline(in, line);) {
+            // "  meterctl ARGS   what it does", or "  meterctl ARGS | jq ..."
+            ASSERT_EQ(line.rfind("  meterctl ", 0), 0u) << line;
+            std::string text = line.substr(11);
+            text = text.substr(0, std::min(text.find("  "), text.find(" |")));
+            text = text.substr(0, text.find(" >"));
+            Args args;
+            std::istringstream words(text);
+            for (std::string word; words >> word;) {
+                args.push_back(word);
+            }
+            const ParseOutcome outcome = ParseCommandLine(args);
+            EXPECT_EQ(outcome.kind, ParseOutcome::Kind::Run) << text << ": " << outcome.error;
+            EXPECT_EQ(outcome.options.command, command) << text;
+            ++count;
+        }
+        EXPECT_GE(count, 1);
+        // The form as the overview gives it, from the same text.
+        const std::string form = help.substr(help.find("\n\n") + 2, 24);
+        EXPECT_NE(UsageText().find(form), std::string::npos) << form;
+    }
+    EXPECT_NE(CommandHelpText(Command::Regs).find("mbpoll -r 1 reads what meterctl regs 0 1 reads"),
+              std::string::npos);
+}
+
 TEST(CliOptions, BadFormsNameWhatIsWrong) {
     const struct {
         Args args;
@@ -229,6 +305,7 @@ TEST(CliOptions, BadFormsNameWhatIsWrong) {
         {{"read", "--retries", "-1"}, "--retries takes 0..100"},
         {{"read", "--yes=1"}, "--yes takes no value"},
         {{"read", "--yes"}, "--yes is not an option of read"},
+        {{"clear-energy", "--force"}, "--force is not an option of clear-energy"},
         {{"read", "--interval", "5"}, "--interval is not an option of read"},
         {{"set", "pt", "5", "--from", "2"}, "--from is not an option of set"},
         {{"read", "--format", "jsonl"}, "read writes table, json or csv"},
@@ -238,8 +315,14 @@ TEST(CliOptions, BadFormsNameWhatIsWrong) {
         {{"watch", "--interval", "0", "--count", "0"}, "--count takes"},
         {{"read", "extra"}, "read takes 0 arguments, not 1"},
         {{"set", "pt"}, "set takes 2 arguments, not 1"},
-        {{"set", "pt", "0"}, "pt takes a ratio of 1..64000, not '0'"},
-        {{"set", "ct", "64001"}, "ct takes a ratio of 1..64000, not '64001'"},
+        {{"set", "pt", "0"}, "pt takes a ratio of 1..64000 (or 0x0001..0xFA00), not '0'"},
+        {{"set", "ct", "64001"}, "ct takes a ratio of 1..64000 (or 0x0001..0xFA00), not '64001'"},
+        {{"set", "ct", "-1"}, "ct takes a ratio of 1..64000 (or 0x0001..0xFA00), not '-1'"},
+        {{"set", "pt", "0xFA01"}, "pt takes a ratio of 1..64000"},
+        {{"set", "pt", "0x0"}, "pt takes a ratio of 1..64000"},
+        {{"set", "address", "-3"}, "address takes 0..255, not '-3'"},
+        {{"regs", "-1", "2"}, "start register of 0..65535"},
+        {{"read", "-1"}, "read takes 0 arguments, not 1"},
         {{"set", "wiring", "6"}, "wiring takes 0..5 or one of 3p4w-unbalanced, 1p2w"},
         {{"set", "wiring", "delta"}, "not 'delta'"},
         {{"set", "address", "256"}, "address takes 0..255"},
@@ -247,6 +330,9 @@ TEST(CliOptions, BadFormsNameWhatIsWrong) {
         {{"set", "parity", "mark"}, "parity takes none, odd or even"},
         {{"set", "volume", "3"}, "set takes pt, ct, wiring, address, baud or parity"},
         {{"accuracy", "0.3"}, "accuracy takes 0.5 or 0.2"},
+        {{"help", "bogus"}, "unknown command 'bogus'"},
+        {{"help", "read", "set"}, "help takes one command, not 2"},
+        {{"regs", "0"}, "regs takes 2 arguments, not 1; meterctl help regs shows its form"},
         {{"regs", "0", "126"}, "count of 1..125"},
         {{"regs", "0", "0"}, "count of 1..125"},
         {{"regs", "0x10000", "1"}, "start register"},
