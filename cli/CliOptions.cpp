@@ -35,6 +35,8 @@ enum class Opt {
     Since,
     Save,
     Samples,
+    Trace,
+    TraceFormat,
     Help,
     Version,
 };
@@ -46,18 +48,31 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"--port", Opt::Port, true},         {"--baud", Opt::Baud, true},
-    {"--parity", Opt::Parity, true},     {"--address", Opt::Address, true},
-    {"--timeout", Opt::Timeout, true},   {"--retries", Opt::Retries, true},
-    {"--format", Opt::Format, true},     {"--yes", Opt::Yes, false},
-    {"--interval", Opt::Interval, true}, {"--count", Opt::Count, true},
-    {"--output", Opt::Output, true},     {"--name", Opt::Name, true},
-    {"--from", Opt::From, true},         {"--to", Opt::To, true},
-    {"--bauds", Opt::Bauds, true},       {"--parities", Opt::Parities, true},
-    {"--first", Opt::First, false},      {"--since", Opt::Since, true},
-    {"--save", Opt::Save, false},        {"--samples", Opt::Samples, true},
-    {"--help", Opt::Help, false},        {"-h", Opt::Help, false},
+    {"--port", Opt::Port, true},
+    {"--baud", Opt::Baud, true},
+    {"--parity", Opt::Parity, true},
+    {"--address", Opt::Address, true},
+    {"--timeout", Opt::Timeout, true},
+    {"--retries", Opt::Retries, true},
+    {"--format", Opt::Format, true},
+    {"--yes", Opt::Yes, false},
+    {"--interval", Opt::Interval, true},
+    {"--count", Opt::Count, true},
+    {"--output", Opt::Output, true},
+    {"--name", Opt::Name, true},
+    {"--from", Opt::From, true},
+    {"--to", Opt::To, true},
+    {"--bauds", Opt::Bauds, true},
+    {"--parities", Opt::Parities, true},
+    {"--first", Opt::First, false},
+    {"--since", Opt::Since, true},
+    {"--save", Opt::Save, false},
+    {"--samples", Opt::Samples, true},
+    {"--help", Opt::Help, false},
+    {"-h", Opt::Help, false},
     {"--version", Opt::Version, false},
+    {"--trace", Opt::Trace, false},
+    {"--trace-format", Opt::TraceFormat, true},
 };
 
 struct CommandSpec {
@@ -333,6 +348,19 @@ std::string TakeOption(Opt id, std::string_view name, const std::string& value, 
         }
         case Opt::Yes:
             o.yes = true;
+            return {};
+        case Opt::Trace:
+            o.trace = true;
+            return {};
+        case Opt::TraceFormat:
+            if (value == "text") {
+                o.traceFormat = TraceFormat::Text;
+            } else if (value == "jsonl") {
+                o.traceFormat = TraceFormat::Jsonl;
+            } else {
+                return bad + "takes text or jsonl, not '" + value + "'";
+            }
+            o.trace = true;
             return {};
         case Opt::First:
             o.first = true;
@@ -643,6 +671,9 @@ Options:
   --retries N             extra attempts of a read that got no valid reply (1; 0 for scan)
   --format F              table, json or csv (table); watch: csv or jsonl (csv)
   --yes                   do it without asking (needed when not on a terminal)
+  --trace                 every exchange on stderr: time, bytes sent and received,
+                          round trip, what the frames say and the verdict
+  --trace-format F        text or jsonl (text), one line per exchange; turns --trace on
   --help, --version
 
 Every write (set, accuracy, clear-energy, factory-init, apply) is read around and

@@ -28,6 +28,9 @@ enum class Command {
 
 enum class OutputFormat { Table, Json, Csv, Jsonl };
 
+// How --trace tells each exchange on stderr: a line for people, or a JSON object per line.
+enum class TraceFormat { Text, Jsonl };
+
 // The setting a `set` command (or accuracy, or a job) writes.
 enum class SetTarget { Pt, Ct, Wiring, Address, Baud, Parity, Accuracy };
 
@@ -44,6 +47,8 @@ struct CliOptions {
     std::optional<int> retries;
     OutputFormat format = OutputFormat::Table;
     bool yes = false;
+    bool trace = false;  // every exchange on stderr
+    TraceFormat traceFormat = TraceFormat::Text;
 
     // watch
     std::uint32_t intervalMs = 0;

@@ -4,6 +4,7 @@
 #include "cli/CliText.h"
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
+#include "cli/ExchangeTrace.h"
 #include "link/Clock.h"
 #include "link/LineBackend.h"
 
@@ -50,6 +51,10 @@ int RunMeterctl(const std::vector<std::string>& arguments) {
     LineBackend port;
     SteadyClock clock;
     MeterSession session(port, clock);
+    ExchangeTrace trace(o.traceFormat, stderr);
+    if (o.trace) {
+        session.SetObserver(&trace);
+    }
     Journal journal(JournalPathOfEnvironment(), "meterctl");
     if (o.command == Command::Diagnose) {
         return RunDiagnose(o, session, *device);
