@@ -30,6 +30,7 @@ constexpr const char* kUsage =
     "Simulates the power meter on a pseudo-terminal. Prints the device path on the first\n"
     "line of standard output and runs until SIGINT or SIGTERM.\n"
     "\n"
+    "Options:\n"
     "  --address N[,N..] slave address, 1..255 (1); several give several meters on the\n"
     "                    line, each with its own registers\n"
     "  --baud N          1200, 2400, 4800, 9600 or 19200 (9600)\n"
@@ -55,7 +56,8 @@ constexpr const char* kUsage =
     "  --mbap            with --tcp: Modbus TCP (tcp://HOST:PORT) instead of raw RTU\n"
     "  --fault drop[:N]  with --tcp: close the connection instead of passing on the next\n"
     "                    N requests\n"
-    "  --help            this text\n";
+    "  --help            this text\n"
+    "  --version         the version\n";
 
 struct Options {
     MeterIdentity identity;
@@ -149,12 +151,16 @@ bool Fail(const std::string& message) {
     return false;
 }
 
-// Returns false after reporting a bad option; sets *help for --help.
-bool Parse(int argc, char** argv, Options* options, bool* help) {
+// Returns false after reporting a bad option; sets *help for --help, *version for --version.
+bool Parse(int argc, char** argv, Options* options, bool* help, bool* version) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
         if (option == "--help" || option == "-h") {
             *help = true;
+            return true;
+        }
+        if (option == "--version") {
+            *version = true;
             return true;
         }
         if (option == "--mbap") {
@@ -256,12 +262,17 @@ bool MakeLink(const std::string& device, const std::string& path) {
 int main(int argc, char** argv) {
     Options options;
     bool help = false;
-    if (!Parse(argc, argv, &options, &help)) {
+    bool version = false;
+    if (!Parse(argc, argv, &options, &help, &version)) {
         std::fputs("metersim --help lists the options\n", stderr);
         return 2;
     }
     if (help) {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (version) {
+        std::fputs("metersim " METERSIM_VERSION "\n", stdout);
         return 0;
     }
 
