@@ -43,23 +43,6 @@ bool Found(const ExchangeRecord& record) {
     return record.searched && record.found >= 0;
 }
 
-// The verdict as the traffic view gives it: where the reply was, why none was, or that
-// nothing was looked for.
-std::string VerdictWords(const ExchangeRecord& record) {
-    std::string words;
-    if (Found(record)) {
-        words = "reply found at offset " + std::to_string(record.found);
-    } else if (!record.searched && record.verdict.reason == FailureReason::None) {
-        words = "not examined";
-    } else {
-        words = ReasonWords(record.verdict);
-    }
-    if (record.lateReplyOf) {
-        words += " (the late reply of #" + std::to_string(record.lateReplyOf->sequence) + ")";
-    }
-    return words;
-}
-
 std::string Bytes(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " byte" : " bytes");
 }
@@ -108,7 +91,7 @@ std::string TraceText(const ExchangeRecord& record, std::int64_t wallEndMs, int 
         parts.push_back(std::move(received));
     }
     if (exchange) {
-        parts.push_back(VerdictWords(record));
+        parts.push_back(ExchangeVerdictWords(record));
     }
     for (std::size_t i = 0; i < parts.size(); ++i) {
         out += (i == 0 ? " " : "; ") + parts[i];
@@ -135,7 +118,7 @@ std::string TraceJson(const ExchangeRecord& record, std::int64_t wallEndMs, int 
         ", \"found\": " + optional(found ? std::optional<long long>(record.found) : std::nullopt) +
         ", \"ok\": " + (found ? "true" : "false") +
         ", \"reason\": " + format::JsonString(ReasonKey(record.verdict.reason)) +
-        ", \"reason_text\": " + format::JsonString(VerdictWords(record)) + "}";
+        ", \"reason_text\": " + format::JsonString(ExchangeVerdictWords(record)) + "}";
     return out;
 }
 
