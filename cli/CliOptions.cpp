@@ -40,6 +40,8 @@ enum class Opt {
     Samples,
     Listen,
     Config,
+    Trace,
+    TraceFormat,
     Help,
     Version,
 };
@@ -77,6 +79,8 @@ constexpr OptionSpec kOptions[] = {
     {"--help", Opt::Help, false},
     {"-h", Opt::Help, false},
     {"--version", Opt::Version, false},
+    {"--trace", Opt::Trace, false},
+    {"--trace-format", Opt::TraceFormat, true},
 };
 
 struct CommandSpec {
@@ -339,6 +343,19 @@ std::string TakeOption(Opt id, std::string_view name, const std::string& value, 
             return {};
         case Opt::Force:
             o.force = true;
+            return {};
+        case Opt::Trace:
+            o.trace = true;
+            return {};
+        case Opt::TraceFormat:
+            if (value == "text") {
+                o.traceFormat = TraceFormat::Text;
+            } else if (value == "jsonl") {
+                o.traceFormat = TraceFormat::Jsonl;
+            } else {
+                return bad + "takes text or jsonl, not '" + value + "'";
+            }
+            o.trace = true;
             return {};
         case Opt::First:
             o.first = true;

@@ -29,6 +29,9 @@ enum class Command {
 
 enum class OutputFormat { Table, Json, Csv, Jsonl };
 
+// How --trace tells each exchange on stderr: a line for people, or a JSON object per line.
+enum class TraceFormat { Text, Jsonl };
+
 // The setting a `set` command (or accuracy, or a job) writes.
 enum class SetTarget { Pt, Ct, Wiring, Address, Baud, Parity, Accuracy };
 
@@ -55,6 +58,8 @@ struct CliOptions {
     OutputFormat format = OutputFormat::Table;
     bool yes = false;
     bool force = false;  // factory-init: also when its last steps will go unheard, unasked
+    bool trace = false;  // every exchange on stderr
+    TraceFormat traceFormat = TraceFormat::Text;
 
     // watch
     std::uint32_t intervalMs = 0;

@@ -244,6 +244,9 @@ std::string UsageText() {
     text +=
         "  --format F              table, json or csv (table); watch: csv or jsonl (csv)\n"
         "  --yes                   do it without asking (needed when not on a terminal)\n"
+        "  --trace                 every exchange on stderr: time, bytes sent and received,\n"
+        "                          round trip, what the frames say and the verdict\n"
+        "  --trace-format F        text or jsonl (text), one line per exchange; turns --trace on\n"
         "  --force                 factory-init: also at a line that leaves its last steps\n"
         "                          unheard, without asking\n"
         "  --help, --version\n"

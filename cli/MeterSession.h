@@ -49,6 +49,8 @@ public:
     const std::string& Device() const { return m_device; }
     int Baud() const { return m_baud; }
     int Parity() const { return m_parity; }
+    // Told of every exchange from now on (nullptr: none); the exchanges stay as they are.
+    void SetObserver(ExchangeObserver* observer) { m_link.SetObserver(observer); }
 
     // Holding registers; a read without a valid reply is tried `retries` more times, unless the
     // meter refused it with an exception or the port failed.

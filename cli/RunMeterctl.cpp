@@ -6,6 +6,7 @@
 #include "cli/Commands.h"
 #include "cli/ConfigFile.h"
 #include "cli/HelpText.h"
+#include "cli/ExchangeTrace.h"
 #include "link/Clock.h"
 #include "link/LineBackend.h"
 
@@ -59,6 +60,10 @@ int RunMeterctl(const std::vector<std::string>& arguments) {
     LineBackend port;
     SteadyClock clock;
     MeterSession session(port, clock);
+    ExchangeTrace trace(o.traceFormat, stderr);
+    if (o.trace) {
+        session.SetObserver(&trace);
+    }
     Journal journal(JournalPathOfEnvironment(), "meterctl");
     if (o.command == Command::Diagnose) {
         return RunDiagnose(o, session, *device);

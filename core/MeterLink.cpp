@@ -275,6 +275,13 @@ TransactionResult MeterLink::TransactFramed(std::int16_t length, const FramedOpt
             FindResponse(m_rxBuf, n, options.function, options.address, options.replyLength);
         if (result.Found() ||
             CompleteException(m_rxBuf, count, options.function, options.address)) {
+            if (seen != nullptr) {
+                // The reply's last byte came with this input; the request left the wire at
+                // the end of its characters.
+                const auto since = static_cast<std::int32_t>(m_clock.GetTickCount() - start -
+                                                             CharactersMs(length, baud));
+                record.roundTripMs = static_cast<std::uint32_t>(std::max(since, 0));
+            }
             break;
         }
     }

@@ -77,3 +77,13 @@ std::string ReasonWords(const ReplyVerdict& verdict) {
     }
     return "no reply";
 }
+
+std::string ExchangeVerdictWords(const ExchangeRecord& record) {
+    if (!record.searched && record.verdict.reason != FailureReason::PortError) {
+        return "not examined";
+    }
+    if (record.searched && record.found >= 0) {
+        return "reply found at offset " + std::to_string(record.found);
+    }
+    return ReasonWords(record.verdict);
+}

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/ExchangeObserver.h"
 #include "core/FailureReason.h"
 
 // The English words for why an exchange failed. meterctl prints them; the window's English
@@ -24,3 +25,6 @@ std::string GatewayExceptionAdvice(std::uint8_t code);
 // address)", "a reply from address 7", "a late reply, after the 300 ms wait", ...; "reply
 // found" when one was.
 std::string ReasonWords(const ReplyVerdict& verdict);
+// The verdict of one exchange as the traffic view gives it: "reply found at offset 8", why
+// none was, or "not examined".
+std::string ExchangeVerdictWords(const ExchangeRecord& record);

@@ -16,6 +16,7 @@ packages=(
     libmosquitto-dev mosquitto mosquitto-clients openssl
     libcpp-httplib-dev prometheus
     poppler-utils help2man bash-completion
+    groff-base man-db
     locales
 )
 

@@ -30,32 +30,34 @@ constexpr const char* kUsage =
     "Simulates the power meter on a pseudo-terminal. Prints the device path on the first\n"
     "line of standard output and runs until SIGINT or SIGTERM.\n"
     "\n"
-    "  --address N[,N..] slave address, 1..255 (1); several give several meters on the\n"
-    "                    line, each with its own registers\n"
-    "  --baud N          1200, 2400, 4800, 9600 or 19200 (9600)\n"
-    "  --parity P        none (2 stop bits), odd or even (1 stop bit) (none)\n"
-    "  --fault NAME[:N]  for the next N requests (default: all of them):\n"
-    "                    silence, noise, late, split, badcrc, otheraddress, exception,\n"
-    "                    portgone, echo (each request comes back before the reply)\n"
-    "  --fault WIRING    a wiring fault of the site, for good; several may be given:\n"
-    "                    ctreversed:X (phase X's CT reversed), ctswap:XY (the CTs of X and\n"
-    "                    Y swapped), vreversed:X (X's voltage lead reversed), vmissing:X\n"
-    "                    (X's voltage lead open), ptlow (a 10 kV site with the PT set ten\n"
-    "                    times too small), lightload (tens of watts), export (power flows\n"
-    "                    out); X is A, B or C\n"
-    "  --wiring MODE     3p4w-unbalanced, 3p4w-balanced, 3p3w-unbalanced, 3p3w-balanced,\n"
-    "                    1p2w or 1p3w: the meter's setting, and the site wired for it\n"
-    "                    (3p4w-unbalanced)\n"
-    "  --late-ms N       delay of a late reply and pause inside a split one (400)\n"
-    "  --turnaround-ms N pause before a reply (5)\n"
-    "  --link PATH       make PATH a symbolic link to the device (removed on exit)\n"
-    "  --tcp [HOST:]PORT also serve the line over TCP, as an RS-485 gateway would, on\n"
-    "                    HOST (127.0.0.1) and PORT (0: a free one); the first line of\n"
-    "                    output is then the gateway's address, rtu+tcp://HOST:PORT\n"
-    "  --mbap            with --tcp: Modbus TCP (tcp://HOST:PORT) instead of raw RTU\n"
-    "  --fault drop[:N]  with --tcp: close the connection instead of passing on the next\n"
-    "                    N requests\n"
-    "  --help            this text\n";
+    "Options:\n"
+    "  --address N[,N..]  slave address, 1..255 (1); several give several meters on the\n"
+    "                     line, each with its own registers\n"
+    "  --baud N           1200, 2400, 4800, 9600 or 19200 (9600)\n"
+    "  --parity P         none (2 stop bits), odd or even (1 stop bit) (none)\n"
+    "  --fault NAME[:N]   for the next N requests (default: all of them):\n"
+    "                     silence, noise, late, split, badcrc, otheraddress, exception,\n"
+    "                     portgone, echo (each request comes back before the reply)\n"
+    "  --fault WIRING     a wiring fault of the site, for good; several may be given:\n"
+    "                     ctreversed:X (phase X's CT reversed), ctswap:XY (the CTs of X and\n"
+    "                     Y swapped), vreversed:X (X's voltage lead reversed), vmissing:X\n"
+    "                     (X's voltage lead open), ptlow (a 10 kV site with the PT set ten\n"
+    "                     times too small), lightload (tens of watts), export (power flows\n"
+    "                     out); X is A, B or C\n"
+    "  --wiring MODE      3p4w-unbalanced, 3p4w-balanced, 3p3w-unbalanced, 3p3w-balanced,\n"
+    "                     1p2w or 1p3w: the meter's setting, and the site wired for it\n"
+    "                     (3p4w-unbalanced)\n"
+    "  --late-ms N        delay of a late reply and pause inside a split one (400)\n"
+    "  --turnaround-ms N  pause before a reply (5)\n"
+    "  --link PATH        make PATH a symbolic link to the device (removed on exit)\n"
+    "  --tcp [HOST:]PORT  also serve the line over TCP, as an RS-485 gateway would, on\n"
+    "                     HOST (127.0.0.1) and PORT (0: a free one); the first line of\n"
+    "                     output is then the gateway's address, rtu+tcp://HOST:PORT\n"
+    "  --mbap             with --tcp: Modbus TCP (tcp://HOST:PORT) instead of raw RTU\n"
+    "  --fault drop[:N]   with --tcp: close the connection instead of passing on the next\n"
+    "                     N requests\n"
+    "  --help             this text\n"
+    "  --version          the version\n";
 
 struct Options {
     MeterIdentity identity;
@@ -149,12 +151,16 @@ bool Fail(const std::string& message) {
     return false;
 }
 
-// Returns false after reporting a bad option; sets *help for --help.
-bool Parse(int argc, char** argv, Options* options, bool* help) {
+// Returns false after reporting a bad option; sets *help for --help, *version for --version.
+bool Parse(int argc, char** argv, Options* options, bool* help, bool* version) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
         if (option == "--help" || option == "-h") {
             *help = true;
+            return true;
+        }
+        if (option == "--version") {
+            *version = true;
             return true;
         }
         if (option == "--mbap") {
@@ -256,12 +262,17 @@ bool MakeLink(const std::string& device, const std::string& path) {
 int main(int argc, char** argv) {
     Options options;
     bool help = false;
-    if (!Parse(argc, argv, &options, &help)) {
+    bool version = false;
+    if (!Parse(argc, argv, &options, &help, &version)) {
         std::fputs("metersim --help lists the options\n", stderr);
         return 2;
     }
     if (help) {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (version) {
+        std::fputs("metersim " METERSIM_VERSION "\n", stdout);
         return 0;
     }
 

@@ -371,6 +371,47 @@ TEST_F(CoreLink, RoundTripFromTheRequestsEndToTheReplysLastByte) {
     }
 }
 
+// The framed mode measures the same span, and ends its wait with the reply's last byte as
+// before; stray bytes are flushed, so only what came after the request counts.
+TEST_F(CoreLink, FramedRoundTripFromTheRequestsEndToTheReplysLastByte) {
+    UseMeter(backend, nullptr);
+    const Bytes reply = WorkedBytes("multiplier reply 1");
+    const Bytes echo = WorkedBytes("probe address 1");
+    using Arrivals = std::vector<FakeSerialBackend::Arrival>;
+    const struct {
+        const char* what;
+        Bytes stray;
+        Arrivals arrivals;
+        std::optional<std::uint32_t> roundTrip;
+        std::uint32_t endsAt;  // virtual ms after the start
+    } rows[] = {
+        {"a reply in one piece", {}, {{45, reply}}, 35, 45},
+        {"one character at a time",
+         {},
+         {{20, {reply.begin(), reply.begin() + 4}}, {27, {reply.begin() + 4, reply.end()}}},
+         17,
+         27},
+        {"the echo first, then the reply", {}, {{10, echo}, {80, reply}}, 70, 80},
+        {"after stray bytes, flushed", {0xAA, 0x55}, {{50, reply}}, 40, 50},
+        {"an exception reply", {}, {{25, WithCrc({0x01, 0x83, 0x02})}}, 15, 25},
+        {"nothing", {}, {}, std::nullopt, 1010},
+        {"a broken reply", {}, {{30, {reply.begin(), reply.begin() + 3}}}, std::nullopt, 50},
+    };
+    for (const auto& row : rows) {
+        backend.DiscardInput();
+        clock.Set(1000);
+        backend.Inject(row.stray);
+        backend.SetResponder([&](const Bytes&, const LineSettings&) { return row.arrivals; });
+        Recorder recorder;
+        link.SetObserver(&recorder);
+        link.TransactFramed(Probe(1), Framed(1));
+        link.SetObserver(nullptr);
+        EXPECT_EQ(clock.GetTickCount(), 1000u + row.endsAt) << row.what;
+        ASSERT_EQ(recorder.records.size(), 1u) << row.what;
+        EXPECT_EQ(recorder.records[0].roundTripMs, row.roundTrip) << row.what;
+    }
+}
+
 TEST(InterFrameSilence, ThreeAndAHalfCharactersButNeverBelowTwentyMs) {
     EXPECT_EQ(MeterLink::InterFrameSilenceMs(9600), 20u);
     EXPECT_EQ(MeterLink::InterFrameSilenceMs(19200), 20u);

@@ -179,6 +179,33 @@ private slots:
         QVERIFY(UseLanguage(Language::Chinese));
     }
 
+    // The traffic view's verdict of an exchange reads in its English as meterctl's trace says
+    // it, but for the capital the window starts a failure with.
+    void exchangeVerdictIsMeterctls() {
+        QVERIFY(UseLanguage(Language::English));
+        const auto capital = [](std::string words) {
+            words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
+            return QString::fromStdString(words);
+        };
+        std::vector<ExchangeRecord> records(5);
+        records[0].searched = true;
+        records[0].found = 8;
+        records[0].verdict = {FailureReason::None};
+        records[1].searched = false;
+        records[1].verdict = {FailureReason::None};
+        records[2].searched = false;
+        records[2].verdict = {FailureReason::PortError};
+        records[3].searched = true;
+        records[3].verdict = {FailureReason::NoReply};
+        records[4].searched = true;
+        records[4].verdict = {FailureReason::Exception, 2};
+        for (const ExchangeRecord& record : records) {
+            QCOMPARE(capital(ExchangeVerdictText(record, TrText)),
+                     capital(ExchangeVerdictWords(record)));
+        }
+        QVERIFY(UseLanguage(Language::Chinese));
+    }
+
     // What a frame says reads in the window's English as meterctl's words say it.
     void frameWordsAreMeterctls() {
         QVERIFY(UseLanguage(Language::English));
