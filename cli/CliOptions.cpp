@@ -9,6 +9,7 @@
 #include "core/ReadingFields.h"
 #include "format/Time.h"
 #include "meter/MeterMap.h"
+#include "report/ReportFile.h"
 
 namespace cli {
 
@@ -35,6 +36,10 @@ enum class Opt {
     Since,
     Save,
     Samples,
+    Out,
+    Site,
+    MeterName,
+    Engineer,
     Help,
     Version,
 };
@@ -56,6 +61,8 @@ constexpr OptionSpec kOptions[] = {
     {"--bauds", Opt::Bauds, true},       {"--parities", Opt::Parities, true},
     {"--first", Opt::First, false},      {"--since", Opt::Since, true},
     {"--save", Opt::Save, false},        {"--samples", Opt::Samples, true},
+    {"--out", Opt::Out, true},           {"--site", Opt::Site, true},
+    {"--meter", Opt::MeterName, true},   {"--engineer", Opt::Engineer, true},
     {"--help", Opt::Help, false},        {"-h", Opt::Help, false},
     {"--version", Opt::Version, false},
 };
@@ -80,6 +87,7 @@ constexpr CommandSpec kCommands[] = {
     {"journal", Command::Journal, 0},
     {"apply", Command::Apply, 1},
     {"check", Command::Check, 0},
+    {"report", Command::Report, 0},
 };
 
 // The commands an option belongs to; the line options belong to all.
@@ -99,11 +107,16 @@ bool OptionFits(Opt option, Command command) {
         case Opt::First:
             return command == Command::Scan;
         case Opt::Since:
-            return command == Command::Journal;
+            return command == Command::Journal || command == Command::Report;
         case Opt::Save:
             return command == Command::Apply;
         case Opt::Samples:
-            return command == Command::Check;
+            return command == Command::Check || command == Command::Report;
+        case Opt::Out:
+        case Opt::Site:
+        case Opt::MeterName:
+        case Opt::Engineer:
+            return command == Command::Report;
         default:
             return true;
     }
@@ -331,6 +344,21 @@ std::string TakeOption(Opt id, std::string_view name, const std::string& value, 
             o.samples = static_cast<int>(*samples);
             return {};
         }
+        case Opt::Out:
+            if (!report::FileKindOfPath(value)) {
+                return bad + "takes a file name ending in .pdf or .html, not '" + value + "'";
+            }
+            o.out = value;
+            return {};
+        case Opt::Site:
+            o.site = value;
+            return {};
+        case Opt::MeterName:
+            o.meterName = value;
+            return {};
+        case Opt::Engineer:
+            o.engineer = value;
+            return {};
         case Opt::Yes:
             o.yes = true;
             return {};
@@ -582,6 +610,9 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
     if (std::find(formats.begin(), formats.end(), o.format) == formats.end()) {
         return Error(std::string(spec->name) + " writes " + FormatsText(o.command));
     }
+    if (o.command == Command::Report && o.out.empty()) {
+        return Error("report needs --out FILE.pdf or --out FILE.html");
+    }
     if (o.from > o.to) {
         return Error("--from must not be above --to");
     }
@@ -629,6 +660,12 @@ Commands:
   journal [--since TIME]  the record of every write made to a meter, from TIME on
                           (2025-03-07, 2025-03-07T14:05, ...T14:05:09+01:00)
   check [--samples N]     the wiring check on the median of N readings (5); table or json
+  report --out FILE.pdf|FILE.html [--site S] [--meter M] [--engineer E] [--since TIME]
+         [--samples N]    a commissioning report: the fields, the meter's settings, the
+                          median of N readings (5) with its time, the wiring check, the
+                          journal's writes from TIME on (today's without it) and the polls;
+                          the kind by the extension; a field not given is the one given
+                          last time (kept in $XDG_DATA_HOME/metermonitor/report.json)
 
 Options:
   --port PORT             a port number (1 is /dev/ttyS0) or a device path;
@@ -648,8 +685,8 @@ Options:
 Every write (set, accuracy, clear-energy, factory-init, apply) is read around and
 recorded in $XDG_DATA_HOME/metermonitor/journal.jsonl (~/.local/share/...).
 
-Exit status: 0 success; 1 no valid reply, a write not confirmed, no meter found or a
-finding of diagnose; 2 bad usage or a bad job file; 3 port error; 4 check found a wiring
+Exit status: 0 success; 1 no valid reply, a write not confirmed, no meter found, a
+finding of diagnose or a report that cannot be written; 2 bad usage or a bad job file; 3 port error; 4 check found a wiring
 fault; 5 a setting of a job did not take.
 )";
 }

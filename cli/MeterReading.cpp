@@ -18,10 +18,10 @@
 
 namespace cli {
 
-std::string SettingsTable(const meter::SettingsBlock& s) {
+std::vector<std::pair<std::string, std::string>> SettingsRows(const meter::SettingsBlock& s) {
     const std::optional<int> baud = meter::BaudOfCode(s.baudCode);
     const std::optional<int> parity = meter::ParityOfCode(s.parityCode);
-    const std::pair<const char*, std::string> lines[] = {
+    return {
         {"address", std::to_string(s.address)},
         {"wiring", std::to_string(s.wiring) + " (" + WiringName(s.wiring) + ")"},
         {"PT", std::to_string(s.pt)},
@@ -32,8 +32,11 @@ std::string SettingsTable(const meter::SettingsBlock& s) {
         {"decimal exponent", std::to_string(s.exponent) + " (shown, not applied)"},
         {"byte 11", std::to_string(s.shown) + " (shown, not applied)"},
     };
+}
+
+std::string SettingsTable(const meter::SettingsBlock& s) {
     std::string out;
-    for (const auto& [label, value] : lines) {
+    for (const auto& [label, value] : SettingsRows(s)) {
         out += "  " + PadRight(label, 18) + value + "\n";
     }
     return out;

@@ -3,12 +3,17 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/CliOptions.h"
 #include "cli/MeterSession.h"
 #include "meter/Reading.h"
 
 namespace cli {
+
+// The settings as label and value: "address" "1", "wiring" "0 (3p4w-unbalanced)", ...
+std::vector<std::pair<std::string, std::string>> SettingsRows(const meter::SettingsBlock& settings);
 
 // "  address           1\n..." for a terminal.
 std::string SettingsTable(const meter::SettingsBlock& settings);
