@@ -11,6 +11,7 @@
 #include "core/ReadingFields.h"
 #include "format/Time.h"
 #include "meter/MeterMap.h"
+#include "report/ReportFile.h"
 
 namespace cli {
 
@@ -42,6 +43,10 @@ enum class Opt {
     Config,
     Trace,
     TraceFormat,
+    Out,
+    Site,
+    MeterName,
+    Engineer,
     Help,
     Version,
 };
@@ -76,6 +81,10 @@ constexpr OptionSpec kOptions[] = {
     {"--samples", Opt::Samples, true},
     {"--listen", Opt::Listen, true},
     {"--config", Opt::Config, true},
+    {"--out", Opt::Out, true},
+    {"--site", Opt::Site, true},
+    {"--meter", Opt::MeterName, true},
+    {"--engineer", Opt::Engineer, true},
     {"--help", Opt::Help, false},
     {"-h", Opt::Help, false},
     {"--version", Opt::Version, false},
@@ -103,6 +112,7 @@ constexpr CommandSpec kCommands[] = {
     {"journal", Command::Journal, 0},
     {"apply", Command::Apply, 1},
     {"check", Command::Check, 0},
+    {"report", Command::Report, 0},
 };
 
 // The commands an option belongs to; the line options belong to all.
@@ -126,11 +136,16 @@ bool OptionFits(Opt option, Command command) {
         case Opt::First:
             return command == Command::Scan;
         case Opt::Since:
-            return command == Command::Journal;
+            return command == Command::Journal || command == Command::Report;
         case Opt::Save:
             return command == Command::Apply;
         case Opt::Samples:
-            return command == Command::Check;
+            return command == Command::Check || command == Command::Report;
+        case Opt::Out:
+        case Opt::Site:
+        case Opt::MeterName:
+        case Opt::Engineer:
+            return command == Command::Report;
         default:
             return true;
     }
@@ -338,6 +353,21 @@ std::string TakeOption(Opt id, std::string_view name, const std::string& value, 
             o.samples = static_cast<int>(*samples);
             return {};
         }
+        case Opt::Out:
+            if (!report::FileKindOfPath(value)) {
+                return bad + "takes a file name ending in .pdf or .html, not '" + value + "'";
+            }
+            o.out = value;
+            return {};
+        case Opt::Site:
+            o.site = value;
+            return {};
+        case Opt::MeterName:
+            o.meterName = value;
+            return {};
+        case Opt::Engineer:
+            o.engineer = value;
+            return {};
         case Opt::Yes:
             o.yes = true;
             return {};
@@ -590,6 +620,9 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
     const std::vector<OutputFormat> formats = FormatsOf(o.command);
     if (std::find(formats.begin(), formats.end(), o.format) == formats.end()) {
         return Error(std::string(spec->name) + " writes " + FormatsText(o.command));
+    }
+    if (o.command == Command::Report && o.out.empty()) {
+        return Error("report needs --out FILE.pdf or --out FILE.html");
     }
     if (o.from > o.to) {
         return Error("--from must not be above --to");

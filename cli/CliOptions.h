@@ -25,6 +25,7 @@ enum class Command {
     Journal,
     Apply,
     Check,
+    Report,
 };
 
 enum class OutputFormat { Table, Json, Csv, Jsonl };
@@ -81,14 +82,21 @@ struct CliOptions {
     unsigned value = 0;         // the ratio, wiring code, address, baud rate or parity index
     std::uint8_t accuracy = 0;  // the meter's flag: 0 class 0.5, 1 class 0.2
 
-    // check: readings whose median is checked
+    // check, report: readings whose median is checked
     int samples = 5;
+
+    // report: the file (its kind by the extension) and the fields of the record; a field not
+    // given is the one given last time
+    std::string out;
+    std::optional<std::string> site;
+    std::optional<std::string> meterName;
+    std::optional<std::string> engineer;
 
     // regs
     std::uint16_t start = 0;
     std::uint16_t registers = 1;
 
-    // journal: the lines from this time on (milliseconds since the epoch)
+    // journal, report: the lines from this time on (milliseconds since the epoch)
     std::optional<std::int64_t> sinceMs;
 
     // apply: the job file, and whether the meter's settings are saved as one

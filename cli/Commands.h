@@ -36,6 +36,10 @@ std::optional<Job> LoadJob(const std::string& path, std::string* error);
 // The job written (or, with --save or no job, the meter's settings saved as one).
 int RunApply(const CliOptions& options, MeterSession& session, Journal& journal, const Job* job);
 int RunCheck(const CliOptions& options, MeterSession& session);
+// Whether the report's file can be made, before the port is opened: the exit status, 0 to go on.
+int CheckReportTarget(const CliOptions& options);
+// Writes the report even when the meter gave no valid reply (it says so), then exits 1.
+int RunReport(const CliOptions& options, MeterSession& session);
 // Opens the port itself: a port that cannot be opened is one of its findings.
 int RunDiagnose(const CliOptions& options, MeterSession& session, const std::string& device);
 

@@ -173,6 +173,19 @@ constexpr CommandHelp kHelp[] = {
      "  meterctl check --port /dev/ttyUSB0\n"
      "  meterctl check --samples 9 --format json\n",
      true},
+    {Command::Report,
+     "  report --out FILE.pdf|FILE.html [--site S] [--meter M] [--engineer E] [--since TIME]\n"
+     "         [--samples N]    a commissioning report: the fields, the meter's settings, the\n"
+     "                          median of N readings (5) with its time, the wiring check, the\n"
+     "                          journal's writes from TIME on (today's without it) and the polls\n",
+     "The kind of file by its extension, .pdf or .html; it is written beside its name and\n"
+     "renamed, so a failed run leaves no half report. A field not given is the one given\n"
+     "last time (kept in $XDG_DATA_HOME/metermonitor/report.json). A meter that does not\n"
+     "answer still gets a report that says so, with exit status 1.\n",
+     "  meterctl report --out feeder3.pdf --site \"Substation 4\" --meter \"Feeder 3\" "
+     "--engineer \"A. Chen\"\n"
+     "  meterctl report --out feeder3.html --since 2025-03-07T08:00\n",
+     true},
 };
 
 constexpr const char* kLineOptions =
@@ -256,8 +269,9 @@ std::string UsageText() {
         "Every write (set, accuracy, clear-energy, factory-init, apply) is read around and\n"
         "recorded in $XDG_DATA_HOME/metermonitor/journal.jsonl (~/.local/share/...).\n"
         "\n"
-        "Exit status: 0 success; 1 no valid reply, a write not confirmed, no meter found or a\n"
-        "finding of diagnose; 2 bad usage, a bad job file or --config file; 3 port error (also\n"
+        "Exit status: 0 success; 1 no valid reply, a write not confirmed, no meter found, a\n"
+        "finding of diagnose or a report that cannot be written; 2 bad usage, a bad job file or "
+        "--config file; 3 port error (also\n"
         "the port of --listen); 4 check found a wiring fault; 5 a setting of a job did not take.\n";
     return text;
 }

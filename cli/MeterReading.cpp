@@ -39,7 +39,8 @@ std::string LineDisagreement(const meter::SettingsBlock& settings, const Answere
            "elsewhere";
 }
 
-std::string SettingsTable(const meter::SettingsBlock& s, const std::optional<AnsweredLine>& line) {
+std::vector<std::pair<std::string, std::string>> SettingsRows(
+    const meter::SettingsBlock& s, const std::optional<AnsweredLine>& line) {
     std::string baud = HeldText(s, SetTarget::Baud);
     std::string parity = HeldText(s, SetTarget::Parity);
     if (line && !BaudAgrees(s, *line)) {
@@ -48,7 +49,7 @@ std::string SettingsTable(const meter::SettingsBlock& s, const std::optional<Ans
     if (line && !ParityAgrees(s, *line)) {
         parity += std::string(" (but the meter answered with ") + ParityName(line->parity) + ")";
     }
-    const std::pair<const char*, std::string> lines[] = {
+    return {
         {"address", std::to_string(s.address)},
         {"wiring", std::to_string(s.wiring) + " (" + WiringName(s.wiring) + ")"},
         {"PT", std::to_string(s.pt)},
@@ -59,8 +60,11 @@ std::string SettingsTable(const meter::SettingsBlock& s, const std::optional<Ans
         {"decimal exponent", std::to_string(s.exponent) + " (shown, not applied)"},
         {"byte 11", std::to_string(s.shown) + " (shown, not applied)"},
     };
+}
+
+std::string SettingsTable(const meter::SettingsBlock& s, const std::optional<AnsweredLine>& line) {
     std::string out;
-    for (const auto& [label, value] : lines) {
+    for (const auto& [label, value] : SettingsRows(s, line)) {
         out += "  " + PadRight(label, 18) + value + "\n";
     }
     return out;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/CliOptions.h"
 #include "cli/MeterSession.h"
@@ -23,6 +25,11 @@ bool BaudAgrees(const meter::SettingsBlock& settings, const AnsweredLine& line);
 bool ParityAgrees(const meter::SettingsBlock& settings, const AnsweredLine& line);
 // One line for stderr when they disagree, else empty.
 std::string LineDisagreement(const meter::SettingsBlock& settings, const AnsweredLine& line);
+
+// The settings as label and value: "address" "1", "wiring" "0 (3p4w-unbalanced)", ...; with
+// the answered line, a baud or parity that disagrees with it is marked.
+std::vector<std::pair<std::string, std::string>> SettingsRows(
+    const meter::SettingsBlock& settings, const std::optional<AnsweredLine>& line = std::nullopt);
 
 // "  address           1\n..." for a terminal; with the answered line, a baud or parity that
 // disagrees with it is marked.

@@ -50,6 +50,11 @@ int RunMeterctl(const std::vector<std::string>& arguments) {
             return kExitUsage;
         }
     }
+    if (o.command == Command::Report) {
+        if (const int status = CheckReportTarget(o); status != kExitOk) {
+            return status;
+        }
+    }
     std::string error;
     int status = kExitUsage;
     const std::optional<std::string> device = ResolvePort(o.port, &error, &status);
@@ -93,6 +98,8 @@ int RunMeterctl(const std::vector<std::string>& arguments) {
             return RunApply(o, session, journal, job ? &*job : nullptr);
         case Command::Check:
             return RunCheck(o, session);
+        case Command::Report:
+            return RunReport(o, session);
         case Command::Ports:
         case Command::Diagnose:
         case Command::Journal:

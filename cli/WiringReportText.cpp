@@ -52,13 +52,23 @@ std::string ReportJson(const meter::WiringReport& report, int samples) {
 }
 
 std::string ReportTable(const meter::WiringReport& report, int samples) {
-    std::string out = "wiring " + std::to_string(report.wiringCode) + " (" +
-                      WiringName(report.wiringCode) + "), median of " + std::to_string(samples) +
-                      (samples == 1 ? " reading" : " readings") + ", load " +
-                      FigureText(meter::Figure::LoadWatts, report.loadWatts) + "\n";
+    std::string out = WiringSummaryLine(report, samples) + "\n";
     if (!report.mode) {
         return out + "a wiring code the meter map does not know: nothing checked\n";
     }
+    return out + FormatRows(WiringRows(report), OutputFormat::Table) +
+           "result: " + VerdictWords(report.Worst()) + "\n";
+}
+
+}  // namespace
+
+std::string WiringSummaryLine(const meter::WiringReport& report, int samples) {
+    return "wiring " + std::to_string(report.wiringCode) + " (" + WiringName(report.wiringCode) +
+           "), median of " + std::to_string(samples) + (samples == 1 ? " reading" : " readings") +
+           ", load " + FigureText(meter::Figure::LoadWatts, report.loadWatts);
+}
+
+Rows WiringRows(const meter::WiringReport& report) {
     Rows rows{{"check", "subject", "verdict", "figure", "measured", "limit", "advice"}, {}};
     for (const meter::WiringFinding& f : report.findings) {
         const std::string advice = AdviceWords(f.advice, f.suspect);
@@ -70,11 +80,8 @@ std::string ReportTable(const meter::WiringReport& report, int samples) {
                              {LimitText(f), false},
                              {advice.empty() ? "-" : advice, false}});
     }
-    return out + FormatRows(rows, OutputFormat::Table) + "result: " + VerdictWords(report.Worst()) +
-           "\n";
+    return rows;
 }
-
-}  // namespace
 
 std::string FormatWiringReport(const meter::WiringReport& report, int samples, OutputFormat form) {
     return form == OutputFormat::Json ? ReportJson(report, samples) : ReportTable(report, samples);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/CliOptions.h"
+#include "cli/OutputRows.h"
 #include "meter/WiringCheck.h"
 
 namespace cli {
@@ -12,5 +13,10 @@ namespace cli {
 // the wiring mode and the load, one row a finding, the worst verdict last) or one JSON object
 // with the stable keys of meter::KeyOf and the figures as numbers.
 std::string FormatWiringReport(const meter::WiringReport& report, int samples, OutputFormat form);
+
+// The table's parts, for the report too: "wiring 0 (3p4w-unbalanced), median of 5 readings,
+// load 2744 W" (without a line break), and a row a finding.
+std::string WiringSummaryLine(const meter::WiringReport& report, int samples);
+Rows WiringRows(const meter::WiringReport& report);
 
 }  // namespace cli

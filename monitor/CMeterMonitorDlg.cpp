@@ -15,6 +15,7 @@
 #include "core/PortOpening.h"
 #include "link/CFormat.h"
 #include "link/Exchange.h"
+#include "link/PortNames.h"
 #include "link/SettingsText.h"
 #include "meter/AlarmStatus.h"
 #include "meter/MeasurementDecoder.h"
@@ -486,6 +487,9 @@ WindowLineState CMeterMonitorDlg::LineState() const {
     state.scanning = IsTimerActive(2);
     state.baud = m_nBaudRate;
     state.parity = m_nParity;
+    state.port =
+        m_strCommPath.isEmpty() ? PortDeviceName(m_nCommPort) : m_strCommPath.toStdString();
+    state.address = m_bySlaveAddr;
     // Inline the line is this thread's; threaded, what its last piece of work left.
     state.portOpen = m_client->Inline() ? m_line.IsOpen() : m_bPortOpenSeen.load();
     return state;

@@ -122,13 +122,18 @@ std::string LinkStatus::Reason(TextLookup lookup) const {
                       : state;
 }
 
-StripTexts LinkStatus::Texts(int offsetSeconds, TextLookup lookup) const {
+StripTexts CountTexts(long long polls, long long failed, TextLookup lookup) {
     StripTexts out;
-    out.ticks = CFormat(lookup(texts::kStripTicks).c_str(), m_polls);
-    out.failed = CFormat(lookup(texts::kStripFailed).c_str(), m_failed);
+    out.ticks = CFormat(lookup(texts::kStripTicks).c_str(), polls);
+    out.failed = CFormat(lookup(texts::kStripFailed).c_str(), failed);
     const double share =
-        m_polls > 0 ? static_cast<double>(m_failed) * 100.0 / static_cast<double>(m_polls) : 0.0;
+        polls > 0 ? static_cast<double>(failed) * 100.0 / static_cast<double>(polls) : 0.0;
     out.share = CFormat(lookup(texts::kStripShare).c_str(), share);
+    return out;
+}
+
+StripTexts LinkStatus::Texts(int offsetSeconds, TextLookup lookup) const {
+    StripTexts out = CountTexts(m_polls, m_failed, lookup);
     if (m_probes > 0) {
         out.probes = CFormat(lookup(texts::kStripProbes).c_str(), m_probes);
     }

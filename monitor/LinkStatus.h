@@ -27,6 +27,9 @@ struct StripTexts {
     std::string lampTip;
 };
 
+// The counts of the strip (ticks, failed, share), the rest empty.
+StripTexts CountTexts(long long polls, long long failed, TextLookup lookup = SourceText);
+
 // What the window knows about the line: the outcome of the timer-1 ticks and of the scan's
 // probes, and whether it is polling or scanning at all. Decides the lamp and when the
 // measurement boxes are stale, and keeps the strip's own counts, which only a reset clears.

@@ -13,19 +13,26 @@
 #include <QPalette>
 #include <QScreen>
 
+#include "core/Journal.h"
 #include "format/Time.h"
 #include "link/CFormat.h"
+#include "link/SettingsText.h"
 #include "meter/MeasurementDecoder.h"
 #include "meter/Reading.h"
 #include "monitor/CsvRows.h"
 #include "monitor/FileErrorText.h"
 #include "monitor/LinkStatusStrip.h"
 #include "monitor/Quantities.h"
+#include "monitor/ReportDialog.h"
+#include "monitor/ReportTexts.h"
 #include "monitor/TrafficView.h"
 #include "monitor/TrendWindow.h"
 #include "monitor/VerdictText.h"
 #include "monitor/ViewPlacement.h"
 #include "monitor/WiringWindow.h"
+#include "report/ReportBuilder.h"
+#include "report/ReportFile.h"
+#include "report/ReportJournal.h"
 #include "res/Texts.h"
 #include "ui/DialogBase.h"
 #include "ui/Language.h"
@@ -62,7 +69,8 @@ MonitorViews::MonitorViews(CDialogBase& window, QBoxLayout* windowLayout,
       m_state(std::move(state)),
       m_settings(std::make_unique<SettingsStore>()),
       m_menuBar(new QMenuBar(&window)),
-      m_strip(new LinkStatusStrip(&window)) {
+      m_strip(new LinkStatusStrip(&window)),
+      m_startedMs(QDateTime::currentMSecsSinceEpoch()) {
     m_menuBar->setObjectName(QStringLiteral("menuBar"));
     windowLayout->setMenuBar(m_menuBar);
     windowLayout->addWidget(m_strip);
@@ -116,6 +124,10 @@ void MonitorViews::BuildMenu() {
     m_logStop = log->addAction(Tr(texts::kMenuLogStop));
     m_logStop->setObjectName(QStringLiteral("actionLogStop"));
     connect(m_logStop, &QAction::triggered, this, &MonitorViews::StopLog);
+    log->addSeparator();
+    m_report = log->addAction(Tr(texts::kMenuReport));
+    m_report->setObjectName(QStringLiteral("actionReport"));
+    connect(m_report, &QAction::triggered, this, &MonitorViews::OpenReport);
     ShowLogState();
 }
 
@@ -168,6 +180,11 @@ void MonitorViews::PollTicked(const PollOutcome& outcome) {
     }
     if (m_wiring && outcome.reading) {
         m_wiring->AddReading(*outcome.reading);
+    }
+    if (outcome.reading) {
+        m_lastReading = outcome.reading;
+        m_lastReadingMs = nowMs;
+        m_recentReadings.Add(*outcome.reading);
     }
     Refresh();
     m_refreshLater.start();
@@ -280,4 +297,61 @@ void MonitorViews::ShowLogState() {
     m_strip->ShowLogFile(logging ? QString::fromStdString(CFormat(
                                        TrText(texts::kStripLogging).c_str(), m_log.Path().c_str()))
                                  : QString());
+}
+
+void MonitorViews::OpenReport() {
+    const StoredReportFields fields = m_settings->ReportFields();
+    const QString suggested =
+        QDir(m_settings->SaveFolder())
+            .filePath(
+                QStringLiteral("metermonitor-report-%1.pdf")
+                    .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm"))));
+    ReportDialog dialog(fields, m_startedMs, suggested, &m_window);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    WriteReport(dialog.Request());
+}
+
+bool MonitorViews::WriteReport(const ReportRequest& request) {
+    const std::string path = request.path.toStdString();
+    const std::optional<report::FileKind> kind = report::FileKindOfPath(path);
+    if (!kind) {
+        AfxMessageBox(&m_window, QString::fromStdString(
+                                     CFormat(TrText(texts::kReportBadName).c_str(), path.c_str())));
+        return false;
+    }
+    const WindowLineState state = m_state();
+    const QDateTime now = QDateTime::currentDateTime();
+    report::ReportFacts facts;
+    facts.site = request.site.toStdString();
+    facts.meter = request.meter.toStdString();
+    facts.engineer = request.engineer.toStdString();
+    facts.madeMs = now.toMSecsSinceEpoch();
+    facts.offsetSeconds = now.offsetFromUtc();
+    facts.port = state.port;
+    facts.line = SettingsText(state.baud, state.parity);
+    facts.address = state.address;
+    facts.reading = m_lastReading;
+    facts.readingMs = m_lastReadingMs;
+    facts.checked = m_recentReadings.Median();
+    facts.checkedReadings = static_cast<int>(m_recentReadings.Count());
+    facts.sinceMs = request.sinceMs;
+    const std::string journalPath = JournalPathOfEnvironment();
+    report::JournalSince journal = report::ReadJournalSince(journalPath, request.sinceMs);
+    facts.journalProblem = JournalProblemText(journal, journalPath, TrText);
+    facts.journal = std::move(journal.entries);
+    facts.polls = m_status.Polls();
+    facts.failedPolls = m_status.FailedPolls();
+
+    const report::Document document = report::BuildReport(facts, WindowReportWords(TrText));
+    if (const int error = report::WriteReport(document, path, *kind); error != 0) {
+        AfxMessageBox(&m_window, QString::fromStdString(
+                                     CFormat(TrText(texts::kSaveFailed).c_str(), path.c_str(),
+                                             FileErrorText(error, TrText).c_str())));
+        return false;
+    }
+    m_settings->SetReportFields({request.site, request.meter, request.engineer});
+    m_settings->SetSaveFolder(QFileInfo(request.path).absolutePath());
+    return true;
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "monitor/CsvLogFile.h"
 #include "monitor/CsvRows.h"
 #include "monitor/LinkStatus.h"
+#include "monitor/RecentReadings.h"
 
 class CDialogBase;
 class LinkStatusStrip;
@@ -35,6 +37,18 @@ struct WindowLineState {
     bool portOpen = false;
     int baud = 9600;
     int parity = 0;
+    std::string port;  // the device
+    int address = 0;   // the address box's
+};
+
+// What the commissioning report is asked for: the record's fields, the journal's lines from
+// when on, and the file (.pdf or .html).
+struct ReportRequest {
+    QString site;
+    QString meter;
+    QString engineer;
+    std::int64_t sinceMs = 0;
+    QString path;
 };
 
 // What the main window shows about its line besides the template: the menu bar, the status
@@ -67,6 +81,12 @@ public:
     bool StartLog(const QString& path);
     void StopLog();
     bool Logging() const { return m_log.IsOpen(); }
+    // 调试报告: the dialog, then the report of what the window polled (no frame goes out
+    // for it).
+    void OpenReport();
+    // Writes the report; false (after a message) when the file cannot be written.
+    bool WriteReport(const ReportRequest& request);
+    std::int64_t StartedMs() const { return m_startedMs; }
     QString LogPath() const;
 
     const LinkStatus& Status() const { return m_status; }
@@ -94,11 +114,17 @@ private:
     QAction* m_resetCounts = nullptr;
     QAction* m_logStart = nullptr;
     QAction* m_logStop = nullptr;
+    QAction* m_report = nullptr;
     QPointer<TrafficView> m_traffic;
     QPointer<TrendWindow> m_trend;
     QPointer<WiringWindow> m_wiring;
     LinkStatus m_status;
     CsvLogFile m_log;
+    // For the report: when the program started, the last reading and the few before it.
+    std::int64_t m_startedMs = 0;
+    std::optional<meter::Reading> m_lastReading;
+    std::int64_t m_lastReadingMs = 0;
+    RecentReadings m_recentReadings;
     std::optional<bool> m_greyed;
     // Catches what the tick's own ending changes (a port error closes the port).
     QTimer m_refreshLater;

@@ -3,6 +3,7 @@
 
 #include <iterator>
 
+#include "core/WiringWords.h"
 #include "link/CFormat.h"
 #include "res/Texts.h"
 
@@ -186,4 +187,34 @@ std::string WiringModeText(std::uint8_t code, TextLookup lookup) {
         return lookup(texts::kWiringModeNames[code]);
     }
     return std::to_string(code);
+}
+
+std::string WiringSummaryText(const meter::WiringReport& report, int readings, TextLookup lookup) {
+    if (!report.mode) {
+        return CFormat(lookup(texts::kWiringUnknownMode).c_str(),
+                       static_cast<int>(report.wiringCode));
+    }
+    const std::string mode = WiringModeText(report.wiringCode, lookup);
+    const std::string load = FigureText(Figure::LoadWatts, report.loadWatts);
+    return readings == 1
+               ? CFormat(lookup(texts::kWiringSummaryOne).c_str(), mode.c_str(), load.c_str())
+               : CFormat(lookup(texts::kWiringSummary).c_str(), mode.c_str(), readings,
+                         load.c_str());
+}
+
+std::array<std::string, 7> WiringColumnTexts(TextLookup lookup) {
+    return {lookup(texts::kWiringColumnCheck),    lookup(texts::kWiringColumnSubject),
+            lookup(texts::kWiringColumnVerdict),  lookup(texts::kWiringColumnFigure),
+            lookup(texts::kWiringColumnMeasured), lookup(texts::kWiringColumnLimit),
+            lookup(texts::kWiringColumnAdvice)};
+}
+
+std::array<std::string, 7> WiringRowTexts(const meter::WiringFinding& f, TextLookup lookup) {
+    return {CheckText(f.check, lookup),
+            SubjectText(f.subject, lookup),
+            VerdictText(f.verdict, lookup),
+            FigureWordsText(f.figure, lookup),
+            FigureText(f.figure, f.measured),
+            LimitText(f),
+            AdviceText(f.advice, f.suspect, lookup)};
 }

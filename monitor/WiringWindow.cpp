@@ -61,11 +61,11 @@ WiringWindow::WiringWindow(QWidget* parent)
     m_result->setFont(bold);
 
     m_table->setObjectName(QStringLiteral("wiringTable"));
-    m_table->setHorizontalHeaderLabels(
-        {Tr(texts::kWiringColumnCheck), Tr(texts::kWiringColumnSubject),
-         Tr(texts::kWiringColumnVerdict), Tr(texts::kWiringColumnFigure),
-         Tr(texts::kWiringColumnMeasured), Tr(texts::kWiringColumnLimit),
-         Tr(texts::kWiringColumnAdvice)});
+    QStringList columns;
+    for (const std::string& column : WiringColumnTexts(TrText)) {
+        columns.append(Q(column));
+    }
+    m_table->setHorizontalHeaderLabels(columns);
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -136,18 +136,7 @@ void WiringWindow::ShowReport(const meter::Reading* median) {
         m_table->setRowCount(0);
         return;
     }
-    if (!m_report.mode) {
-        m_summary->setText(Q(CFormat(TrText(texts::kWiringUnknownMode).c_str(),
-                                     static_cast<int>(m_report.wiringCode))));
-    } else {
-        const std::string mode = WiringModeText(m_report.wiringCode, TrText);
-        const std::string load = FigureText(meter::Figure::LoadWatts, m_report.loadWatts);
-        m_summary->setText(
-            Q(m_recent.Count() == 1
-                  ? CFormat(TrText(texts::kWiringSummaryOne).c_str(), mode.c_str(), load.c_str())
-                  : CFormat(TrText(texts::kWiringSummary).c_str(), mode.c_str(),
-                            static_cast<int>(m_recent.Count()), load.c_str())));
-    }
+    m_summary->setText(Q(WiringSummaryText(m_report, static_cast<int>(m_recent.Count()), TrText)));
     const meter::Verdict worst = m_report.Worst();
     m_result->setText(
         Q(CFormat(TrText(texts::kWiringResult).c_str(), VerdictText(worst, TrText).c_str())));
@@ -157,13 +146,10 @@ void WiringWindow::ShowReport(const meter::Reading* median) {
     m_table->setRowCount(static_cast<int>(m_report.findings.size()));
     for (int row = 0; row < m_table->rowCount(); ++row) {
         const meter::WiringFinding& f = m_report.findings[static_cast<std::size_t>(row)];
-        SetCell(m_table, row, Check, Q(CheckText(f.check, TrText)));
-        SetCell(m_table, row, Subject, Q(SubjectText(f.subject, TrText)));
-        SetCell(m_table, row, Verdict, Q(VerdictText(f.verdict, TrText)));
-        SetCell(m_table, row, Figure, Q(FigureWordsText(f.figure, TrText)));
-        SetCell(m_table, row, Measured, Q(FigureText(f.figure, f.measured)));
-        SetCell(m_table, row, Limit, Q(LimitText(f)));
-        SetCell(m_table, row, Advice, Q(AdviceText(f.advice, f.suspect, TrText)));
+        const std::array<std::string, 7> cells = WiringRowTexts(f, TrText);
+        for (int column = 0; column < Columns; ++column) {
+            SetCell(m_table, row, column, Q(cells[static_cast<std::size_t>(column)]));
+        }
         QTableWidgetItem* verdict = m_table->item(row, Verdict);
         verdict->setBackground(VerdictColour(f.verdict));
         verdict->setForeground(TextOnVerdict(f.verdict));

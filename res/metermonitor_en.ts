@@ -1847,5 +1847,201 @@ Status strip: the lamp is green when the last poll received measurements; amber 
         <source>各值互相矛盾：解码、倍率或仪表有问题</source>
         <translation>The values disagree: decoding, scaling or meter trouble</translation>
     </message>
+    <message>
+        <source>调试报告(&amp;R)…</source>
+        <translation>Commissioning &amp;report…</translation>
+    </message>
+    <message>
+        <source>调试报告</source>
+        <translation>Commissioning report</translation>
+    </message>
+    <message>
+        <source>基本信息</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>现场</source>
+        <translation>Site</translation>
+    </message>
+    <message>
+        <source>仪表名称</source>
+        <translation>Meter</translation>
+    </message>
+    <message>
+        <source>调试人员</source>
+        <translation>Engineer</translation>
+    </message>
+    <message>
+        <source>报告时间</source>
+        <translation>Made</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>本机通讯参数</source>
+        <translation>Line</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>仪表参数</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>接线方式</source>
+        <translation>Wiring</translation>
+    </message>
+    <message>
+        <source>精度等级</source>
+        <translation>Accuracy class</translation>
+    </message>
+    <message>
+        <source>通讯波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>通讯校验位</source>
+        <translation>Parity</translation>
+    </message>
+    <message>
+        <source>小数位指数</source>
+        <translation>Decimal exponent</translation>
+    </message>
+    <message>
+        <source>第 11 字节</source>
+        <translation>Byte 11</translation>
+    </message>
+    <message>
+        <source>%d（仅显示，不参与换算）</source>
+        <translation>%d (shown, not applied)</translation>
+    </message>
+    <message>
+        <source>代码 %d</source>
+        <translation>code %d</translation>
+    </message>
+    <message>
+        <source>测量数据</source>
+        <translation>Reading</translation>
+    </message>
+    <message>
+        <source>读数时间：%s</source>
+        <translation>Read at %s</translation>
+    </message>
+    <message>
+        <source>数值</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>还没有轮询到测量数据：请先点击“运行”开始轮询，再生成报告。</source>
+        <translation>Nothing polled yet: press Run to start polling, then make the report.</translation>
+    </message>
+    <message>
+        <source>写入记录</source>
+        <translation>Journal</translation>
+    </message>
+    <message>
+        <source>自 %s 起对仪表的写操作</source>
+        <translation>The writes to a meter recorded from %s on</translation>
+    </message>
+    <message>
+        <source>这段时间内没有写操作。</source>
+        <translation>No writes in that time.</translation>
+    </message>
+    <message>
+        <source>无法读取写入记录 %s：%s。</source>
+        <translation>The journal %s cannot be read: %s.</translation>
+    </message>
+    <message>
+        <source>%s 中有 %d 行不是写入记录，已略去。</source>
+        <translation>%s holds %d lines that are not journal lines; they are left out.</translation>
+    </message>
+    <message>
+        <source>程序</source>
+        <translation>Program</translation>
+    </message>
+    <message>
+        <source>所做操作</source>
+        <translation>Asked</translation>
+    </message>
+    <message>
+        <source>仪表应答</source>
+        <translation>Answer</translation>
+    </message>
+    <message>
+        <source>设置变化</source>
+        <translation>Changed</translation>
+    </message>
+    <message>
+        <source>编号</source>
+        <translation>Id</translation>
+    </message>
+    <message>
+        <source>接 %s</source>
+        <translation>after %s</translation>
+    </message>
+    <message>
+        <source>%s 第 %d/%d 步</source>
+        <translation>%s step %d/%d</translation>
+    </message>
+    <message>
+        <source>已确认</source>
+        <translation>confirmed</translation>
+    </message>
+    <message>
+        <source>未确认（%s）</source>
+        <translation>not confirmed (%s)</translation>
+    </message>
+    <message>
+        <source>被拒绝（异常 %d）</source>
+        <translation>refused (exception %d)</translation>
+    </message>
+    <message>
+        <source>已由轮询确认</source>
+        <translation>confirmed by a poll</translation>
+    </message>
+    <message>
+        <source>未被轮询确认</source>
+        <translation>not confirmed by a poll</translation>
+    </message>
+    <message>
+        <source>无变化</source>
+        <translation>no change</translation>
+    </message>
+    <message>
+        <source>写后未读取</source>
+        <translation>after not read</translation>
+    </message>
+    <message>
+        <source>通讯统计</source>
+        <translation>Line statistics</translation>
+    </message>
+    <message>
+        <source>程序启动以来（%s）</source>
+        <translation>Since the program started (%s)</translation>
+    </message>
+    <message>
+        <source>自此时间起：</source>
+        <translation>From this time on:</translation>
+    </message>
+    <message>
+        <source>报告文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>浏览…</source>
+        <translation>Browse…</translation>
+    </message>
+    <message>
+        <source>PDF 文件 (*.pdf);;HTML 文件 (*.html)</source>
+        <translation>PDF files (*.pdf);;HTML files (*.html)</translation>
+    </message>
+    <message>
+        <source>报告文件名须以 .pdf 或 .html 结尾：%s</source>
+        <translation>The report's file name must end in .pdf or .html: %s</translation>
+    </message>
 </context>
 </TS>

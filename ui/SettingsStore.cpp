@@ -14,6 +14,9 @@ const QString kPortBaudKey = QStringLiteral("port/baud");
 const QString kPortParityKey = QStringLiteral("port/parity");
 const QString kWindowPositionKey = QStringLiteral("window/position");
 const QString kLanguageKey = QStringLiteral("ui/language");
+const QString kReportSiteKey = QStringLiteral("report/site");
+const QString kReportMeterKey = QStringLiteral("report/meter");
+const QString kReportEngineerKey = QStringLiteral("report/engineer");
 
 // A whole number kept under `key`, if one is.
 std::optional<int> Number(const QVariant& value) {
@@ -48,6 +51,17 @@ QString SettingsStore::SaveFolder() const {
 
 void SettingsStore::SetSaveFolder(const QString& folder) {
     SetValue(kSaveFolderKey, folder);
+}
+
+StoredReportFields SettingsStore::ReportFields() const {
+    return {Value(kReportSiteKey).toString(), Value(kReportMeterKey).toString(),
+            Value(kReportEngineerKey).toString()};
+}
+
+void SettingsStore::SetReportFields(const StoredReportFields& fields) {
+    SetValue(kReportSiteKey, fields.site);
+    SetValue(kReportMeterKey, fields.meter);
+    SetValue(kReportEngineerKey, fields.engineer);
 }
 
 std::optional<StoredPort> SettingsStore::LastPort() const {

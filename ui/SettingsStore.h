@@ -17,6 +17,13 @@ struct StoredPort {
     int parity = 0;
 };
 
+// The record fields of the last commissioning report.
+struct StoredReportFields {
+    QString site;
+    QString meter;
+    QString engineer;
+};
+
 // The program's remembered choices, kept between runs in one ini file in the user's
 // configuration folder (~/.config/metermonitor/metermonitor.ini). Every remembered choice
 // has its accessor here, so the keys live in one place.
@@ -36,6 +43,10 @@ public:
     // The folder the last traffic text or trend picture was saved to.
     QString SaveFolder() const;
     void SetSaveFolder(const QString& folder);
+
+    // The fields of the last report; empty before the first.
+    StoredReportFields ReportFields() const;
+    void SetReportFields(const StoredReportFields& fields);
 
     // The last port opened; nothing before the first.
     std::optional<StoredPort> LastPort() const;

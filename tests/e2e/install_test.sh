@@ -67,7 +67,7 @@ expect "csv jsonl" _meterctl meterctl watch --interval 1000 --format ""
 expect "table json csv" _meterctl meterctl --port /dev/ttyUSB0 read --format ""
 expect "text jsonl" _meterctl meterctl read --trace-format ""
 expect "9600,1200 9600,19200" _meterctl meterctl scan --bauds 9600,1
-expect "read regs" _meterctl meterctl --address 3 r
+expect "read regs report" _meterctl meterctl --address 3 r
 expect "1200 19200" _meterctl meterctl set baud 1
 expect "--yes" _meterctl meterctl clear-energy --y
 expect "--fault" _metersim metersim --fa
@@ -75,7 +75,7 @@ expect "zh en" _metermonitor metermonitor --lang ""
 
 # Every option of the help texts is completed for some command.
 meterctl_words=$(for c in "" read watch scan set accuracy clear-energy factory-init diagnose \
-    regs journal apply check; do complete_line "$completions/meterctl" _meterctl meterctl $c --; done)
+    regs journal apply check report; do complete_line "$completions/meterctl" _meterctl meterctl $c --; done)
 for option in $("$meterctl" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
     grep -qw -- "$option" <<<"$meterctl_words" || fail "meterctl's $option is not completed"
 done

@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "report/ReportBuilder.h"
+
+namespace cli {
+
+// meterctl's words for the report: its own for the headings and labels (the window's English
+// translation says the same), and for the rest what `read`, `check` and `journal` print.
+report::ReportWords MeterctlReportWords();
+
+}  // namespace cli

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+
+#include "monitor/MonitorViews.h"
+#include "ui/SettingsStore.h"
+
+class QDateTimeEdit;
+class QLineEdit;
+class QRadioButton;
+
+// 调试报告: the record's fields (those of the last report to begin with), from when on the
+// journal's writes are listed (the program's start unless another time is chosen), and the
+// file, picked with a save dialog; hands back what was asked.
+class ReportDialog : public QDialog {
+    Q_OBJECT
+public:
+    ReportDialog(const StoredReportFields& fields, std::int64_t startedMs,
+                 const QString& suggestedPath, QWidget* parent);
+
+    ReportRequest Request() const;
+
+private:
+    void Browse();
+
+    std::int64_t m_startedMs;
+    QLineEdit* m_site;
+    QLineEdit* m_meter;
+    QLineEdit* m_engineer;
+    QRadioButton* m_sinceStart;
+    QRadioButton* m_sinceTime;
+    QDateTimeEdit* m_since;
+    QLineEdit* m_path;
+};

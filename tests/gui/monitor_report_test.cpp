@@ -1,0 +1,284 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// 记录 → 调试报告 on the fake line and the virtual clock: the dialog's fields, remembered for
+// the next report; the PDF's text in Chinese and in English with every part of the report
+// (the settings, the last reading with its time, the wiring check, the journal's writes since
+// the program started, the strip's counts); no frame sent for it; a report before anything
+// was polled; a bad name and a file that cannot be written.
+
+#include <QAction>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "cli/ReportWords.h"
+#include "core/Journal.h"
+#include "monitor/MonitorViews.h"
+#include "monitor/ReportDialog.h"
+#include "monitor/ReportTexts.h"
+#include "res/Texts.h"
+#include "tests/support/MonitorBench.h"
+#include "tests/support/QtTestMain.h"
+#include "tests/support/ReportText.h"
+
+namespace {
+
+std::string Tr8(const char* source) {
+    return TrText(source);
+}
+
+// A write of CT 5 as the journal keeps it, at `when`.
+JournalWrite CtWrite(std::chrono::system_clock::time_point when) {
+    JournalWrite w;
+    w.time = when;
+    w.port = "/dev/ttyUSB0";
+    w.line = "9600,N,8,2";
+    w.address = 1;
+    w.kind = "ct";
+    w.value = {"5", true};
+    w.frame = {0x01, 0x06, 0x00, 0x03, 0x00, 0x05, 0x00, 0x00};
+    w.confirmed = true;
+    meter::SettingsBlock before;
+    before.address = 1;
+    before.pt = 1;
+    before.ct = 1;
+    meter::SettingsBlock after = before;
+    after.ct = 5;
+    w.before = before;
+    w.after = after;
+    return w;
+}
+
+struct ReportBench : MonitorBench {
+    void Poll(int ticks) {
+        Open();
+        window.OnRunStop();
+        window.SetTimer(1, 3'600'000);
+        for (int i = 0; i < ticks; ++i) {
+            window.OnTimer(1);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // Through the menu and the dialog: the fields when given (else those it shows), the file.
+    void MakeReport(const QString& path, const QStringList& fields = {},
+                    QStringList* shown = nullptr) {
+        script.Then([=](QWidget* w) {
+            auto* dialog = qobject_cast<ReportDialog*>(w);
+            QVERIFY(dialog != nullptr);
+            const char* names[] = {"reportSite", "reportMeter", "reportEngineer"};
+            for (int i = 0; i < 3; ++i) {
+                auto* edit = dialog->findChild<QLineEdit*>(QString::fromLatin1(names[i]));
+                if (shown != nullptr) {
+                    shown->append(edit->text());
+                }
+                if (!fields.isEmpty()) {
+                    edit->setText(fields[i]);
+                }
+            }
+            QVERIFY(
+                dialog->findChild<QRadioButton*>(QStringLiteral("reportSinceStart"))->isChecked());
+            dialog->findChild<QLineEdit*>(QStringLiteral("reportPath"))->setText(path);
+            dialog->accept();
+        });
+        script.Start();
+        window.findChild<QAction*>(QStringLiteral("actionReport"))->trigger();
+        QVERIFY(script.Done());
+    }
+};
+
+void ExpectTexts(const std::string& text, const std::vector<std::string>& wanted) {
+    const std::string squeezed = Squeezed(text);
+    for (const std::string& want : wanted) {
+        QVERIFY2(squeezed.find(Squeezed(want)) != std::string::npos,
+                 qPrintable(QString::fromStdString(want + "\n---\n" + text)));
+    }
+}
+
+}  // namespace
+
+class MonitorReportTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_data;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_data.isValid());
+        qputenv("XDG_DATA_HOME", m_data.path().toUtf8());
+    }
+
+    void init() {
+        ForgetSettings();
+        QFile::remove(QString::fromStdString(JournalPathOfEnvironment()));
+    }
+
+    void theReportInChineseAndEnglish() {
+        if (!HavePdfToText()) {
+            QSKIP("pdftotext (poppler-utils) is missing: the PDF's text is not read");
+        }
+        ReportBench bench;
+        Journal journal(JournalPathOfEnvironment(), "metermonitor");
+        const auto now = std::chrono::system_clock::now();
+        // Before the program started: not in a report since then.
+        const std::string old = journal.Append(CtWrite(now - std::chrono::hours(2))).id;
+        const std::string written = journal.Append(CtWrite(now)).id;
+        bench.Poll(3);
+        const std::size_t sent = bench.backend.Sent().size();
+
+        const QString pdf = m_data.filePath(QStringLiteral("report.pdf"));
+        bench.MakeReport(
+            pdf, {QStringLiteral("一号站"), QStringLiteral("M-17"), QStringLiteral("张工")});
+        // Made from what the window polled: nothing went out for it.
+        QCOMPARE(bench.backend.Sent().size(), sent);
+        const std::string chinese = PdfText(pdf.toStdString());
+        ExpectTexts(chinese, {Tr8(texts::kReportTitle),
+                              Tr8(texts::kReportRecord),
+                              Tr8(texts::kReportSite),
+                              "一号站",
+                              Tr8(texts::kReportMeter),
+                              "M-17",
+                              Tr8(texts::kReportEngineer),
+                              "张工",
+                              Tr8(texts::kReportMade),
+                              Tr8(texts::kReportPort),
+                              Tr8(texts::kReportLine),
+                              "9600,N,8,2",
+                              Tr8(texts::kReportSettings),
+                              Tr8(texts::kReportWiringMode),
+                              "0 (3相4线(非平衡))",
+                              Tr8(texts::kReportAccuracy),
+                              "0.5级",
+                              Tr8(texts::kReportParity),
+                              "无校验",
+                              Tr8(texts::kReportReading),
+                              "读数时间：",
+                              "A相电压",
+                              "CA线电压",
+                              "频率",
+                              "正向有功电能",
+                              "Hz",
+                              Tr8(texts::kWiringTitle),
+                              "缺相",
+                              "PT变比",
+                              "CT极性",
+                              "电流错相",
+                              "正常",
+                              "结论：正常",
+                              Tr8(texts::kReportJournal),
+                              written,
+                              "metermonitor",
+                              "ct 5",
+                              "已确认",
+                              "ct 1 → 5",
+                              Tr8(texts::kReportStatistics),
+                              "轮询次数：3",
+                              "失败：0",
+                              "失败率：0.0%"});
+        QVERIFY(Squeezed(chinese).find(old) == std::string::npos);
+        QCOMPARE(bench.window.Views().Status().Polls(), 3LL);
+
+        // English: the same report in the window's translation, whose headings and labels
+        // are meterctl's; the fields as the last report left them.
+        QVERIFY(UseLanguage(Language::English));
+        const report::ReportWords window = WindowReportWords(TrText);
+        const report::ReportWords meterctl = cli::MeterctlReportWords();
+        for (const auto member :
+             {&report::ReportWords::title, &report::ReportWords::recordHeading,
+              &report::ReportWords::site, &report::ReportWords::meter,
+              &report::ReportWords::engineer, &report::ReportWords::made,
+              &report::ReportWords::port, &report::ReportWords::line, &report::ReportWords::address,
+              &report::ReportWords::settingsHeading, &report::ReportWords::readingHeading,
+              &report::ReportWords::quantityColumn, &report::ReportWords::valueColumn,
+              &report::ReportWords::wiringHeading, &report::ReportWords::journalHeading,
+              &report::ReportWords::journalEmpty, &report::ReportWords::statisticsHeading}) {
+            QCOMPARE(QString::fromStdString(window.*member),
+                     QString::fromStdString(meterctl.*member));
+        }
+        QCOMPARE(window.readingTime("T", 1), meterctl.readingTime("T", 1));
+        QCOMPARE(window.journalScope("T"), meterctl.journalScope("T"));
+        QVERIFY(window.statistics(8, 1) == meterctl.statistics(8, 1));
+
+        const QString english = m_data.filePath(QStringLiteral("report-en.pdf"));
+        QStringList shown;
+        bench.MakeReport(english, {}, &shown);
+        QVERIFY(UseLanguage(Language::Chinese));
+        QCOMPARE(shown, (QStringList{QStringLiteral("一号站"), QStringLiteral("M-17"),
+                                     QStringLiteral("张工")}));
+        ExpectTexts(PdfText(english.toStdString()), {"Commissioning report",
+                                                     "Record",
+                                                     "Site",
+                                                     "一号站",
+                                                     "Meter",
+                                                     "M-17",
+                                                     "Engineer",
+                                                     "张工",
+                                                     "Settings",
+                                                     "Wiring",
+                                                     "3-phase 4-wire (unbalanced)",
+                                                     "Class 0.5",
+                                                     "Reading",
+                                                     "Read at",
+                                                     "Wiring check",
+                                                     "Missing phase",
+                                                     "PT ratio",
+                                                     "Normal",
+                                                     "Result: Normal",
+                                                     "Journal",
+                                                     written,
+                                                     "confirmed",
+                                                     "ct 1 → 5",
+                                                     "Line statistics",
+                                                     "Polls: 3",
+                                                     "Failed: 0",
+                                                     "Failure rate: 0.0%"});
+    }
+
+    void beforeAnyPollTheReportSaysSo() {
+        ReportBench bench;
+        bench.Open();
+        const QString html = m_data.filePath(QStringLiteral("empty.html"));
+        bench.MakeReport(html, {QStringLiteral("Depot"), QString(), QString()});
+        const std::string text = HtmlText(html.toStdString());
+        ExpectTexts(text, {"Depot", Tr8(texts::kReportNothingPolled), "轮询次数：0",
+                           Tr8(texts::kReportJournalEmpty)});
+        // An empty field shows as not given.
+        ExpectTexts(text, {Tr8(texts::kReportEngineer) + Tr8(texts::kTrendNoValue)});
+    }
+
+    void aBadNameOrAFileThatCannotBeWrittenIsSaid() {
+        ReportBench bench;
+        bench.Poll(1);
+        const struct {
+            QString path;
+            std::string says;
+        } rows[] = {
+            {m_data.filePath(QStringLiteral("report.txt")), "须以 .pdf 或 .html 结尾"},
+            {m_data.filePath(QStringLiteral("no-such-folder/report.pdf")),
+             Tr8(texts::kFileNoFolder)},
+        };
+        for (const auto& row : rows) {
+            ModalScript script;
+            script.AnswerBox();
+            script.Start();
+            ReportRequest request;
+            request.path = row.path;
+            QVERIFY(!bench.window.Views().WriteReport(request));
+            QVERIFY(script.Done());
+            QCOMPARE(script.Texts().size(), 1);
+            QVERIFY2(script.Texts()[0].contains(QString::fromStdString(row.says)) ||
+                         Squeezed(script.Texts()[0].toStdString()).find(Squeezed(row.says)) !=
+                             std::string::npos,
+                     qPrintable(script.Texts()[0]));
+            QVERIFY(!QFile::exists(row.path));
+        }
+    }
+};
+
+MM_QTEST_MAIN(MonitorReportTest, Language::Chinese)
+
+#include "monitor_report_test.moc"
