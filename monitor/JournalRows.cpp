@@ -220,7 +220,10 @@ JournalRow RowOf(const JournalEntry& e, const JournalEntry* followUp, TextLookup
     row.address = std::to_string(e.address);
     row.asked = Asked(e, lookup);
     row.confirmed = Confirmed(e, lookup);
-    row.confirmedOk = e.confirmed;
+    row.answer = e.confirmed ? JournalRow::Answer::Confirmed
+                 : e.reason == kReasonNotRead || e.reason == kReasonNotChecked
+                     ? JournalRow::Answer::NotJudged
+                     : JournalRow::Answer::NotConfirmed;
     row.id = e.id;
     std::vector<std::string> detail = {
         CFormat(lookup(texts::kJournalDetailFrame).c_str(), e.frame.c_str()),

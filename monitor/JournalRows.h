@@ -17,7 +17,10 @@ struct JournalRow {
     std::string address;
     std::string asked;      // "PT 变比 100", "电能清零（第 2/4 步）"
     std::string confirmed;  // "已确认", or why not
-    bool confirmedOk = false;
+    // The meter's confirmation came, or did not; or the window does not judge the reply of
+    // this write (the energy clear, most steps of a factory initialisation).
+    enum class Answer { Confirmed, NotConfirmed, NotJudged };
+    Answer answer = Answer::NotConfirmed;
     std::string change;  // "PT 1 → 100", "设置无变化", "未经轮询确认", ...
     std::string detail;  // the frame and every setting before and after, for a tooltip
     std::string id;

@@ -64,8 +64,8 @@ JournalWindow::JournalWindow(WindowJournal& journal, QWidget* parent)
     m_table->setWordWrap(false);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     QHeaderView* header = m_table->horizontalHeader();
+    // Every column as wide as its texts: a long change scrolls rather than being cut.
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(Change, QHeaderView::Stretch);
 
     auto* close = new QPushButton(Tr(texts::kClose), this);
     close->setObjectName(QStringLiteral("journalClose"));
@@ -85,7 +85,7 @@ JournalWindow::JournalWindow(WindowJournal& journal, QWidget* parent)
             Reload();
         }
     });
-    resize(980, 420);
+    resize(1080, 420);
 }
 
 void JournalWindow::showEvent(QShowEvent* event) {
@@ -142,8 +142,11 @@ void JournalWindow::Show(const JournalContents& contents) {
             m_table->setItem(r, c, Cell(cells[c], row.detail));
         }
         m_table->item(r, Address)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        if (!row.confirmedOk) {
+        // Red for a write the meter did not confirm; grey where the window does not look.
+        if (row.answer == JournalRow::Answer::NotConfirmed) {
             m_table->item(r, Confirmed)->setForeground(QColor(0xb0, 0x20, 0x20));
+        } else if (row.answer == JournalRow::Answer::NotJudged) {
+            m_table->item(r, Confirmed)->setForeground(QColor(0x70, 0x70, 0x70));
         }
     }
 }

@@ -119,8 +119,8 @@ void LinkStatusStrip::ShowLogFile(const QString& text) {
     m_log->setVisible(!text.isEmpty());
 }
 
-void LinkStatusStrip::ShowJournalProblem(const QString& text) {
+void LinkStatusStrip::ShowJournalProblem(const QString& text, const QString& tip) {
     m_journal->setText(text);
-    m_journal->setToolTip(text);
+    m_journal->setToolTip(tip.isEmpty() ? text : tip);
     m_journal->setVisible(!text.isEmpty());
 }

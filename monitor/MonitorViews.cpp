@@ -182,9 +182,11 @@ void MonitorViews::JournalAppended(int error, bool tell) {
     // Said once, in the strip: a box would stand in the way of the command that wrote.
     const std::string path =
         m_journal->Path().empty() ? TrText(texts::kJournalNoFolder) : m_journal->Path();
+    const std::string cause = FileErrorText(error, TrText);
     m_strip->ShowJournalProblem(
-        QString::fromStdString(CFormat(TrText(texts::kJournalWriteFailed).c_str(), path.c_str(),
-                                       FileErrorText(error, TrText).c_str())));
+        QString::fromStdString(CFormat(TrText(texts::kJournalWriteFailed).c_str(), cause.c_str())),
+        QString::fromStdString(
+            CFormat(TrText(texts::kJournalWriteFailedTip).c_str(), path.c_str(), cause.c_str())));
 }
 
 void MonitorViews::PollTicked(const PollOutcome& outcome) {

@@ -603,8 +603,10 @@ inline constexpr const char* kJournalReadFailed =
     QT_TRANSLATE_NOOP("Texts", "无法读取调试记录：%s");
 inline constexpr const char* kJournalNoFolder =
     QT_TRANSLATE_NOOP("Texts", "（没有可用的文件夹：XDG_DATA_HOME 和 HOME 都未设置）");
-// The strip, once, when a line cannot be written: the file and the cause.
+// The strip, once, when a line cannot be written: the cause, and in its tip the file too.
 inline constexpr const char* kJournalWriteFailed =
+    QT_TRANSLATE_NOOP("Texts", "调试记录无法写入（%s），写入仪表照常进行");
+inline constexpr const char* kJournalWriteFailedTip =
     QT_TRANSLATE_NOOP("Texts", "调试记录 %s 无法写入（%s）：写入仪表照常进行，但不留记录");
 // What was asked; the value fills %s.
 inline constexpr const char* kJournalAskPt = QT_TRANSLATE_NOOP("Texts", "PT 变比 %s");

@@ -2047,5 +2047,9 @@ Status strip: the lamp is green when the last poll received measurements; amber 
         <source>代码 %s</source>
         <translation>code %s</translation>
     </message>
+    <message>
+        <source>调试记录无法写入（%s），写入仪表照常进行</source>
+        <translation>Journal not written (%s); writes to the meter go ahead</translation>
+    </message>
 </context>
 </TS>

@@ -357,13 +357,15 @@ private slots:
             }
             QCOMPARE(told, 1);
             QVERIFY(!message->isHidden());
-            const QString expected = QString::fromStdString(
-                CFormat(texts::kJournalWriteFailed,
-                        (notAFolder.fileName() + QStringLiteral("/metermonitor/journal.jsonl"))
-                            .toStdString()
-                            .c_str(),
-                        texts::kFileNoFolder));
-            QCOMPARE(message->text(), expected);
+            QCOMPARE(message->text(), QString::fromStdString(CFormat(texts::kJournalWriteFailed,
+                                                                     texts::kFileNoFolder)));
+            QCOMPARE(message->toolTip(),
+                     QString::fromStdString(CFormat(
+                         texts::kJournalWriteFailedTip,
+                         (notAFolder.fileName() + QStringLiteral("/metermonitor/journal.jsonl"))
+                             .toStdString()
+                             .c_str(),
+                         texts::kFileNoFolder)));
         }
         qputenv("XDG_DATA_HOME", saved);
     }
