@@ -3,17 +3,23 @@
 // (timer 1) while it talks to the meter and starts it again on every way out; the address
 // scan (timer 2) is never touched.
 
+#include <chrono>
 #include <optional>
+#include <string>
 
 #include "config/CMeterSettingsDlg.h"
 #include "config/CSlaveAddressDlg.h"
 #include "core/ExchangeWait.h"
+#include "core/ReadingFields.h"
+#include "core/WindowWrite.h"
 #include "link/CFormat.h"
 #include "link/Exchange.h"
 #include "link/NetworkPort.h"
+#include "link/PortNames.h"
 #include "meter/MeterCommands.h"
 #include "monitor/CMeterMonitorDlg.h"
 #include "monitor/MeterTexts.h"
+#include "monitor/WindowJournal.h"
 #include "res/Texts.h"
 #include "ui/Language.h"
 
@@ -54,42 +60,66 @@ private:
     std::uint8_t m_frame[kTxFrameSize] = {};
 };
 
+AskedWrite Asked(const char* kind, unsigned number) {
+    return {kind, {std::to_string(number), true}};
+}
+
+AskedWrite Asked(const char* kind, const char* word) {
+    return {kind, {word, false}};
+}
+
+// A write through the window's line, and its line in the journal: the settings block polled
+// last goes with it, the one polled next follows it. No frame is sent for the record.
+ExchangeReport Written(CMeterMonitorDlg& w, const ExchangeRequest& request,
+                       const AskedWrite& asked) {
+    const auto sentAt = std::chrono::system_clock::now();
+    const ExchangeReport report = w.Exchange(request);
+    JournalWrite line = WindowWriteLine(asked, request, report);
+    line.time = sentAt;
+    const PortChoice port = w.CurrentPort();
+    line.port = port.path.empty() ? PortDeviceName(port.number) : port.path;
+    line.line = port.Settings();
+    line.before = w.LastSettingsBlock();
+    w.Views().Journal().Wrote(line);
+    return report;
+}
+
 // The usual exchange: flush, send, wait, collect, search at the window's address.
 ExchangeReport ExchangeConfirmed(CMeterMonitorDlg& w, const Request& request, std::int16_t length,
                                  std::uint8_t function, std::int16_t replyLength,
-                                 PortErrorGate& gate) {
+                                 const AskedWrite& asked, PortErrorGate& gate) {
     TransactionOptions options;
     options.flush = FlushAt::BeforeRequest;
     options.waitMs = ExchangeWaitMs(kReplyWaitMs, length, replyLength, w.m_nBaudRate);
     options.function = function;
     options.address = w.m_bySlaveAddr;
     options.replyLength = replyLength;
-    const ExchangeReport report = w.Exchange(request.With(length, options));
+    const ExchangeReport report = Written(w, request.With(length, options), asked);
     gate.Check();
     return report;
 }
 
 // Write one register and wait for the meter's echo.
 ExchangeReport WriteSingle(CMeterMonitorDlg& w, std::uint16_t reg, std::uint16_t value,
-                           PortErrorGate& gate) {
+                           const AskedWrite& asked, PortErrorGate& gate) {
     Request request;
     const std::int16_t length = BuildWriteSingle(request.Frame(), w.m_bySlaveAddr, reg, value);
-    return ExchangeConfirmed(w, request, length, kFnWriteSingle, kWriteReplyLength, gate);
+    return ExchangeConfirmed(w, request, length, kFnWriteSingle, kWriteReplyLength, asked, gate);
 }
 
 bool WriteSingleConfirmed(CMeterMonitorDlg& w, std::uint16_t reg, std::uint16_t value,
-                          PortErrorGate& gate) {
-    return WriteSingle(w, reg, value, gate).result.Found();
+                          const AskedWrite& asked, PortErrorGate& gate) {
+    return WriteSingle(w, reg, value, asked, gate).result.Found();
 }
 
 // Write a ratio into a register pair (the second register gets 0) and wait for the
 // meter's acknowledgement.
 bool WriteRatioConfirmed(CMeterMonitorDlg& w, std::uint16_t reg, unsigned ratio,
-                         PortErrorGate& gate) {
+                         const AskedWrite& asked, PortErrorGate& gate) {
     Request request;
     const std::int16_t length =
         BuildWriteTwo(request.Frame(), w.m_bySlaveAddr, reg, static_cast<std::uint16_t>(ratio), 0);
-    return ExchangeConfirmed(w, request, length, kFnWriteMultiple, kWriteReplyLength, gate)
+    return ExchangeConfirmed(w, request, length, kFnWriteMultiple, kWriteReplyLength, asked, gate)
         .result.Found();
 }
 
@@ -157,7 +187,10 @@ void CMeterMonitorDlg::OnCommSettings() {
         PortChoice next = CurrentPort();
         if (chosen.baud != m_nBaudRate) {
             const std::optional<std::uint16_t> code = meter::BaudCode(chosen.baud);
-            const bool confirmed = code && WriteSingleConfirmed(*this, reg::kBaud, *code, gate);
+            const bool confirmed =
+                code && WriteSingleConfirmed(
+                            *this, reg::kBaud, *code,
+                            Asked(journal_kind::kBaud, static_cast<unsigned>(chosen.baud)), gate);
             if (confirmed) {
                 next.baud = chosen.baud;
             }
@@ -165,7 +198,10 @@ void CMeterMonitorDlg::OnCommSettings() {
         }
         if (chosen.parity != m_nParity) {
             const std::optional<std::uint16_t> code = meter::ParityCode(chosen.parity);
-            const bool confirmed = code && WriteSingleConfirmed(*this, reg::kParity, *code, gate);
+            const bool confirmed =
+                code &&
+                WriteSingleConfirmed(*this, reg::kParity, *code,
+                                     Asked(journal_kind::kParity, ParityName(chosen.parity)), gate);
             // The host takes the chosen parity either way; the message says so.
             AfxMessageBox(this, Tr(confirmed ? texts::kParityOk : ParityFailedText(chosen.parity)));
         }
@@ -207,19 +243,22 @@ void CMeterMonitorDlg::OnMeterSettings() {
     if (dlg.DoModal() == IDOK) {
         // Each setting is taken as soon as the meter confirms it; the first refusal ends
         // the sequence.
-        if (!WriteRatioConfirmed(*this, reg::kPt, dlg.m_nPT, gate)) {
+        if (!WriteRatioConfirmed(*this, reg::kPt, dlg.m_nPT, Asked(journal_kind::kPt, dlg.m_nPT),
+                                 gate)) {
             AfxMessageBox(this, Tr(texts::kPtFailed));
             EndCommand(*this, Ending::FlushAndRestart, gate);
             return;
         }
         m_nPT = dlg.m_nPT;
-        if (!WriteRatioConfirmed(*this, reg::kCt, dlg.m_nCT, gate)) {
+        if (!WriteRatioConfirmed(*this, reg::kCt, dlg.m_nCT, Asked(journal_kind::kCt, dlg.m_nCT),
+                                 gate)) {
             AfxMessageBox(this, Tr(texts::kCtFailed));
             EndCommand(*this, Ending::FlushAndRestart, gate);
             return;
         }
         m_nCT = dlg.m_nCT;
-        if (!WriteSingleConfirmed(*this, reg::kWiring, dlg.m_byWiring, gate)) {
+        if (!WriteSingleConfirmed(*this, reg::kWiring, dlg.m_byWiring,
+                                  Asked(journal_kind::kWiring, dlg.m_byWiring), gate)) {
             AfxMessageBox(this, Tr(texts::kWiringFailed));
             EndCommand(*this, Ending::FlushAndRestart, gate);
             return;
@@ -237,7 +276,8 @@ void CMeterMonitorDlg::OnChangeSlaveAddr() {
     dlg.m_byNewAddr = m_bySlaveAddr;
     if (dlg.DoModal() == IDOK) {
         // Sent to the old address and confirmed from it: the meter moves only after replying.
-        if (WriteSingleConfirmed(*this, reg::kAddress, dlg.m_byNewAddr, gate)) {
+        if (WriteSingleConfirmed(*this, reg::kAddress, dlg.m_byNewAddr,
+                                 Asked(journal_kind::kAddress, dlg.m_byNewAddr), gate)) {
             m_bySlaveAddr = dlg.m_byNewAddr;
             ShowSlaveAddress(*this);
         } else {
@@ -259,7 +299,9 @@ void CMeterMonitorDlg::OnToggleAccuracy() {
     }
     // The member keeps the toggled flag whatever the meter answers.
     m_byAccuracy = next;
-    const ExchangeReport report = WriteSingle(*this, reg::kAccuracy, m_byAccuracy, gate);
+    const ExchangeReport report =
+        WriteSingle(*this, reg::kAccuracy, m_byAccuracy,
+                    Asked(journal_kind::kAccuracy, AccuracyClass(m_byAccuracy)), gate);
     if (report.result.Found()) {
         // The echo is read where a reply at the start of the buffer has its value byte.
         if (report.head[5] == 0) {
@@ -281,13 +323,18 @@ void CMeterMonitorDlg::OnClearEnergy() {
         options.waitBy = WaitBy::Sleep;
         options.collect = false;
         options.search = false;
-        for (const SequenceStep& step : EnergyClearSequence()) {
+        const std::vector<SequenceStep>& steps = EnergyClearSequence();
+        for (std::size_t i = 0; i < steps.size(); ++i) {
             Request request;
             const std::int16_t length =
-                BuildWriteSingle(request.Frame(), m_bySlaveAddr, step.reg, step.value);
+                BuildWriteSingle(request.Frame(), m_bySlaveAddr, steps[i].reg, steps[i].value);
             // Not collected, but the meter still echoes each write before the next one.
             options.waitMs = ExchangeWaitMs(kReplyWaitMs, length, kWriteReplyLength, m_nBaudRate);
-            Exchange(request.With(length, options));
+            Written(*this, request.With(length, options),
+                    {journal_kind::kClearEnergy,
+                     {},
+                     static_cast<int>(i) + 1,
+                     static_cast<int>(steps.size())});
             gate.Check();
         }
     }
@@ -331,7 +378,9 @@ void CMeterMonitorDlg::OnFactoryInit() {
         return;
     }
     std::int16_t lastCount = 0;
-    for (const SequenceStep& step : FactoryInitSequence()) {
+    const std::vector<SequenceStep>& steps = FactoryInitSequence();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const SequenceStep& step = steps[i];
         TransactionOptions options;
         options.flush = FlushAt::BeforeRequest;
         options.collect = step.collect;
@@ -340,7 +389,11 @@ void CMeterMonitorDlg::OnFactoryInit() {
         const std::int16_t length =
             BuildWriteSingle(request.Frame(), m_bySlaveAddr, step.reg, step.value);
         options.waitMs = ExchangeWaitMs(kReplyWaitMs, length, kWriteReplyLength, m_nBaudRate);
-        const ExchangeReport report = Exchange(request.With(length, options));
+        const ExchangeReport report = Written(*this, request.With(length, options),
+                                              {journal_kind::kFactoryInit,
+                                               {},
+                                               static_cast<int>(i) + 1,
+                                               static_cast<int>(steps.size())});
         if (step.collect) {
             lastCount = report.result.count;
         }

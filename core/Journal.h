@@ -47,6 +47,19 @@ struct JournalWrite {
     std::optional<meter::SettingsBlock> after;   // just after; nullopt: not read (yet)
 };
 
+// The kinds of JournalWrite.
+namespace journal_kind {
+inline constexpr const char* kPt = "pt";
+inline constexpr const char* kCt = "ct";
+inline constexpr const char* kWiring = "wiring";
+inline constexpr const char* kAddress = "address";
+inline constexpr const char* kBaud = "baud";
+inline constexpr const char* kParity = "parity";
+inline constexpr const char* kAccuracy = "accuracy";
+inline constexpr const char* kClearEnergy = "clear-energy";
+inline constexpr const char* kFactoryInit = "factory-init";
+}  // namespace journal_kind
+
 // The second line of a write whose "after" came later.
 struct JournalFollowUp {
     std::chrono::system_clock::time_point time;

@@ -28,3 +28,16 @@ const char* ReasonKey(FailureReason reason) {
     }
     return "no_reply";
 }
+
+std::optional<FailureReason> ReasonOfKey(std::string_view key) {
+    for (const FailureReason reason :
+         {FailureReason::NoReply, FailureReason::PortError, FailureReason::Exception,
+          FailureReason::OtherAddress, FailureReason::BadCrc, FailureReason::TooShort,
+          FailureReason::Echo, FailureReason::Garbage, FailureReason::LateReply,
+          FailureReason::Broadcast}) {
+        if (key == ReasonKey(reason)) {
+            return reason;
+        }
+    }
+    return std::nullopt;
+}

@@ -27,6 +27,7 @@
 #include "monitor/MeterTexts.h"
 #include "monitor/MonitorViews.h"
 #include "monitor/PortErrorText.h"
+#include "monitor/WindowJournal.h"
 #include "res/Texts.h"
 #include "ui/Language.h"
 #include "ui/ProgramUi.h"
@@ -101,8 +102,8 @@ CMeterMonitorDlg::CMeterMonitorDlg(SerialBackend& backend, Clock& clock, LineWor
         }
     }
     ConnectButtons();
-    m_views = std::make_unique<MonitorViews>(*this, m_ui->layoutWindow, *m_relay,
-                                             [this] { return LineState(); });
+    m_views = std::make_unique<MonitorViews>(
+        *this, m_ui->layoutWindow, *m_relay, [this] { return LineState(); }, mode);
     m_ui->IDCANCEL->setFocus();
 }
 
@@ -205,6 +206,8 @@ bool CMeterMonitorDlg::DestroyWindow() {
     m_client->Drain();
     // Closing a port that has vanished may complain; the window ends all the same.
     m_line.Close();
+    // No poll comes any more to confirm the writes still waiting for one.
+    m_views->Journal().Close();
     // What the platform's own window destruction does: the remaining timer dies with it.
     KillTimer(2);
     m_bDestroyed = true;
@@ -384,6 +387,11 @@ void CMeterMonitorDlg::RunWaiting() {
             }
         }
     }
+}
+
+std::optional<meter::SettingsBlock> CMeterMonitorDlg::LastSettingsBlock() const {
+    return m_bSettingsBlockSeen ? std::optional(meter::ParseSettingsBlock(m_sysParams))
+                                : std::nullopt;
 }
 
 meter::SettingsBlock CMeterMonitorDlg::KnownSettings() const {

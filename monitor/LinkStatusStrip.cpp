@@ -66,6 +66,8 @@ LinkStatusStrip::LinkStatusStrip(QWidget* parent) : QFrame(parent) {
     m_reason = NewLabel(this, "statusReason");
     m_log = NewLabel(this, "statusLog");
     m_log->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_journal = NewLabel(this, "statusJournal");
+    m_journal->setStyleSheet(QStringLiteral("color: #b02020;"));
     // The counters on the first line, why the last poll failed on the second; long reasons
     // and paths are cut rather than widen the fixed-size window.
     auto* layout = new QGridLayout(this);
@@ -81,15 +83,17 @@ LinkStatusStrip::LinkStatusStrip(QWidget* parent) : QFrame(parent) {
     layout->setColumnStretch(column, 1);
     auto* second = new QHBoxLayout;
     second->setSpacing(14);
-    for (QLabel* label : {m_reason, m_log}) {
+    for (QLabel* label : {m_reason, m_log, m_journal}) {
         label->setMinimumWidth(0);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
     second->addWidget(m_reason, 3);
     second->addWidget(m_log, 2);
+    second->addWidget(m_journal, 3);
     layout->addLayout(second, 1, 0, 1, column + 1);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     Show(Lamp::Off, {});
+    ShowJournalProblem(QString());
 }
 
 void LinkStatusStrip::Show(Lamp lamp, const StripTexts& texts) {
@@ -113,4 +117,10 @@ void LinkStatusStrip::ShowLogFile(const QString& text) {
     m_log->setToolTip(text);
     // While not logging the reason has the whole line.
     m_log->setVisible(!text.isEmpty());
+}
+
+void LinkStatusStrip::ShowJournalProblem(const QString& text, const QString& tip) {
+    m_journal->setText(text);
+    m_journal->setToolTip(tip.isEmpty() ? text : tip);
+    m_journal->setVisible(!text.isEmpty());
 }

@@ -18,6 +18,9 @@ public:
     void Show(Lamp lamp, const StripTexts& texts);
     // The log file being written, beside the reason; empty while not logging.
     void ShowLogFile(const QString& text);
+    // Why the journal of writes cannot be written, and the whole of it for the tip; empty
+    // once it can again.
+    void ShowJournalProblem(const QString& text, const QString& tip = QString());
 
     Lamp CurrentLamp() const { return m_lamp; }
 
@@ -30,5 +33,6 @@ private:
     QLabel* m_lastReply;
     QLabel* m_reason;
     QLabel* m_log;
+    QLabel* m_journal;
     Lamp m_lamp = Lamp::Off;
 };

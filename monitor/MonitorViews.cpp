@@ -21,6 +21,7 @@
 #include "meter/Reading.h"
 #include "monitor/CsvRows.h"
 #include "monitor/FileErrorText.h"
+#include "monitor/JournalWindow.h"
 #include "monitor/LinkStatusStrip.h"
 #include "monitor/Quantities.h"
 #include "monitor/ReportDialog.h"
@@ -29,6 +30,7 @@
 #include "monitor/TrendWindow.h"
 #include "monitor/VerdictText.h"
 #include "monitor/ViewPlacement.h"
+#include "monitor/WindowJournal.h"
 #include "monitor/WiringWindow.h"
 #include "report/ReportBuilder.h"
 #include "report/ReportFile.h"
@@ -63,14 +65,17 @@ void PlaceBesideWindow(QWidget& view, const QWidget& main) {
 }  // namespace
 
 MonitorViews::MonitorViews(CDialogBase& window, QBoxLayout* windowLayout,
-                           ExchangeObserverSeat& link, std::function<WindowLineState()> state)
+                           ExchangeObserverSeat& link, std::function<WindowLineState()> state,
+                           LineWorker::Mode journal)
     : m_window(window),
       m_link(link),
       m_state(std::move(state)),
       m_settings(std::make_unique<SettingsStore>()),
       m_menuBar(new QMenuBar(&window)),
       m_strip(new LinkStatusStrip(&window)),
+      m_journal(std::make_unique<WindowJournal>(journal, JournalPathOfEnvironment())),
       m_startedMs(QDateTime::currentMSecsSinceEpoch()) {
+    connect(m_journal.get(), &WindowJournal::Appended, this, &MonitorViews::JournalAppended);
     m_menuBar->setObjectName(QStringLiteral("menuBar"));
     windowLayout->setMenuBar(m_menuBar);
     windowLayout->addWidget(m_strip);
@@ -86,6 +91,7 @@ MonitorViews::~MonitorViews() {
     delete m_traffic;
     delete m_trend;
     delete m_wiring;
+    delete m_journalView;
 }
 
 TrafficView* MonitorViews::Traffic() const {
@@ -98,6 +104,10 @@ TrendWindow* MonitorViews::Trend() const {
 
 WiringWindow* MonitorViews::Wiring() const {
     return m_wiring;
+}
+
+JournalWindow* MonitorViews::JournalView() const {
+    return m_journalView;
 }
 
 void MonitorViews::BuildMenu() {
@@ -116,6 +126,9 @@ void MonitorViews::BuildMenu() {
     QAction* wiring = view->addAction(Tr(texts::kMenuWiring));
     wiring->setObjectName(QStringLiteral("actionWiring"));
     connect(wiring, &QAction::triggered, this, &MonitorViews::OpenWiring);
+    QAction* journal = view->addAction(Tr(texts::kMenuJournal));
+    journal->setObjectName(QStringLiteral("actionJournal"));
+    connect(journal, &QAction::triggered, this, &MonitorViews::OpenJournal);
 
     QMenu* log = m_menuBar->addMenu(Tr(texts::kMenuLog));
     m_logStart = log->addAction(Tr(texts::kMenuLogStart));
@@ -160,7 +173,37 @@ void MonitorViews::OpenWiring() {
     m_wiring->activateWindow();
 }
 
+void MonitorViews::OpenJournal() {
+    if (!m_journalView) {
+        m_journalView = new JournalWindow(*m_journal, &m_window);
+    }
+    m_journalView->show();
+    m_journalView->raise();
+    m_journalView->activateWindow();
+}
+
+void MonitorViews::JournalAppended(int error, bool tell) {
+    if (error == 0) {
+        m_strip->ShowJournalProblem(QString());
+        return;
+    }
+    if (!tell) {
+        return;
+    }
+    // Said once, in the strip: a box would stand in the way of the command that wrote.
+    const std::string path =
+        m_journal->Path().empty() ? TrText(texts::kJournalNoFolder) : m_journal->Path();
+    const std::string cause = FileErrorText(error, TrText);
+    m_strip->ShowJournalProblem(
+        QString::fromStdString(CFormat(TrText(texts::kJournalWriteFailed).c_str(), cause.c_str())),
+        QString::fromStdString(
+            CFormat(TrText(texts::kJournalWriteFailedTip).c_str(), path.c_str(), cause.c_str())));
+}
+
 void MonitorViews::PollTicked(const PollOutcome& outcome) {
+    m_journal->Polled(outcome.settingsData
+                          ? std::optional(meter::ParseSettingsBlock(outcome.settingsData->data()))
+                          : std::nullopt);
     const QDateTime now = QDateTime::currentDateTime();
     const std::int64_t nowMs = now.toMSecsSinceEpoch();
     m_status.PollTick(outcome.Decoded(), outcome.Verdict(), nowMs, outcome.SkippedBytes());

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/LineOutcome.h"
+#include "core/LineWorker.h"
 #include "meter/MeasurementDecoder.h"
 #include "monitor/CsvLogFile.h"
 #include "monitor/CsvRows.h"
@@ -21,12 +22,14 @@
 class CDialogBase;
 class LinkStatusStrip;
 class ExchangeObserverSeat;
+class JournalWindow;
 class QAction;
 class QBoxLayout;
 class QMenuBar;
 class SettingsStore;
 class TrafficView;
 class TrendWindow;
+class WindowJournal;
 class WiringWindow;
 
 // The window's side of the line as the views show it: whether it polls or scans, and the
@@ -53,15 +56,17 @@ struct ReportRequest {
 
 // What the main window shows about its line besides the template: the menu bar, the status
 // strip, the greying of stale measurement boxes, the traffic view, the log file and the
-// trend window. The window hands in each timer-1 tick's outcome and tells when polling may
-// have started or stopped; `state` gives the rest.
+// trend window, and the journal of the window's writes with its view. The window hands in each
+// timer-1 tick's outcome and tells when polling may have started or stopped; `state` gives the
+// rest.
 class MonitorViews : public QObject {
     Q_OBJECT
 public:
     // Sets the menu bar on the window's layout and adds the strip at its end; the traffic view
-    // watches `link`.
+    // watches `link`. The journal writes on a thread of its own when `journal` is Threaded.
     MonitorViews(CDialogBase& window, QBoxLayout* windowLayout, ExchangeObserverSeat& link,
-                 std::function<WindowLineState()> state);
+                 std::function<WindowLineState()> state,
+                 LineWorker::Mode journal = LineWorker::Mode::Inline);
     ~MonitorViews() override;
 
     // After a timer-1 tick: the lamp, the counts, the log row and the trend point.
@@ -77,6 +82,7 @@ public:
     void OpenTraffic();
     void OpenTrend();
     void OpenWiring();
+    void OpenJournal();
     // Starts logging to the file; false (after a message) when it cannot be opened.
     bool StartLog(const QString& path);
     void StopLog();
@@ -96,6 +102,9 @@ public:
     TrafficView* Traffic() const;
     TrendWindow* Trend() const;
     WiringWindow* Wiring() const;
+    JournalWindow* JournalView() const;
+    // The record of the window's writes to the meter.
+    WindowJournal& Journal() const { return *m_journal; }
     SettingsStore& Settings() const { return *m_settings; }
 
 private:
@@ -104,6 +113,7 @@ private:
     void LogTick(const CsvTick& tick);
     void ShowGreyed(bool greyed);
     void ShowLogState();
+    void JournalAppended(int error, bool tell);
 
     CDialogBase& m_window;
     ExchangeObserverSeat& m_link;
@@ -118,6 +128,8 @@ private:
     QPointer<TrafficView> m_traffic;
     QPointer<TrendWindow> m_trend;
     QPointer<WiringWindow> m_wiring;
+    QPointer<JournalWindow> m_journalView;
+    std::unique_ptr<WindowJournal> m_journal;
     LinkStatus m_status;
     CsvLogFile m_log;
     // For the report: when the program started, the last reading and the few before it.

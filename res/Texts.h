@@ -648,6 +648,80 @@ inline constexpr const char* kAdviceWrongPhase =
 inline constexpr const char* kAdviceMeterTrouble =
     QT_TRANSLATE_NOOP("Texts", "各值互相矛盾：解码、倍率或仪表有问题");
 
+// The journal of writes to the meter (查看 → 调试记录) and its failure in the status strip.
+inline constexpr const char* kMenuJournal = QT_TRANSLATE_NOOP("Texts", "调试记录(&J)");
+inline constexpr const char* kJournalTitle = QT_TRANSLATE_NOOP("Texts", "调试记录");
+inline constexpr const char* kJournalColumnTime = QT_TRANSLATE_NOOP("Texts", "时间");
+inline constexpr const char* kJournalColumnProgram = QT_TRANSLATE_NOOP("Texts", "程序");
+inline constexpr const char* kJournalColumnPort = QT_TRANSLATE_NOOP("Texts", "串行口与通讯设置");
+inline constexpr const char* kJournalColumnAddress = QT_TRANSLATE_NOOP("Texts", "地址");
+inline constexpr const char* kJournalColumnAsked = QT_TRANSLATE_NOOP("Texts", "写入内容");
+inline constexpr const char* kJournalColumnConfirmed = QT_TRANSLATE_NOOP("Texts", "仪表确认");
+inline constexpr const char* kJournalColumnChange = QT_TRANSLATE_NOOP("Texts", "之前 → 之后");
+// %s is the journal file.
+inline constexpr const char* kJournalFile = QT_TRANSLATE_NOOP("Texts", "记录文件：%s");
+inline constexpr const char* kJournalEmpty =
+    QT_TRANSLATE_NOOP("Texts", "还没有记录。本程序或 meterctl 每次写入仪表，都会在这里留下一行。");
+inline constexpr const char* kJournalCount =
+    QT_TRANSLATE_NOOP("Texts", "共 %d 次写入，最新的在最上面");
+// %d lines of the file are not journal lines (cut short, or another program's).
+inline constexpr const char* kJournalLeftOut =
+    QT_TRANSLATE_NOOP("Texts", "有 %d 行不是调试记录（不完整或不是本程序写的），未显示");
+inline constexpr const char* kJournalReadFailed =
+    QT_TRANSLATE_NOOP("Texts", "无法读取调试记录：%s");
+inline constexpr const char* kJournalNoFolder =
+    QT_TRANSLATE_NOOP("Texts", "（没有可用的文件夹：XDG_DATA_HOME 和 HOME 都未设置）");
+// The strip, once, when a line cannot be written: the cause, and in its tip the file too.
+inline constexpr const char* kJournalWriteFailed =
+    QT_TRANSLATE_NOOP("Texts", "调试记录无法写入（%s），写入仪表照常进行");
+inline constexpr const char* kJournalWriteFailedTip =
+    QT_TRANSLATE_NOOP("Texts", "调试记录 %s 无法写入（%s）：写入仪表照常进行，但不留记录");
+// What was asked; the value fills %s.
+inline constexpr const char* kJournalAskPt = QT_TRANSLATE_NOOP("Texts", "PT 变比 %s");
+inline constexpr const char* kJournalAskCt = QT_TRANSLATE_NOOP("Texts", "CT 变比 %s");
+inline constexpr const char* kJournalAskWiring = QT_TRANSLATE_NOOP("Texts", "接线方式 %s");
+inline constexpr const char* kJournalAskAddress = QT_TRANSLATE_NOOP("Texts", "通讯地址 %s");
+inline constexpr const char* kJournalAskBaud = QT_TRANSLATE_NOOP("Texts", "波特率 %s");
+inline constexpr const char* kJournalAskParity = QT_TRANSLATE_NOOP("Texts", "校验位 %s");
+inline constexpr const char* kJournalAskAccuracy = QT_TRANSLATE_NOOP("Texts", "精度 %s");
+inline constexpr const char* kJournalAskClearEnergy = QT_TRANSLATE_NOOP("Texts", "电能清零");
+inline constexpr const char* kJournalAskFactoryInit = QT_TRANSLATE_NOOP("Texts", "出厂初始化");
+// A step of a fixed sequence: what, the step, the steps.
+inline constexpr const char* kJournalStep = QT_TRANSLATE_NOOP("Texts", "%s（第 %d/%d 步）");
+// Whether the meter confirmed the write.
+inline constexpr const char* kJournalConfirmed = QT_TRANSLATE_NOOP("Texts", "已确认");
+inline constexpr const char* kJournalNotRead = QT_TRANSLATE_NOOP("Texts", "未读取应答");
+inline constexpr const char* kJournalNotChecked = QT_TRANSLATE_NOOP("Texts", "收到应答，未核对");
+inline constexpr const char* kJournalLate = QT_TRANSLATE_NOOP("Texts", "应答来得太迟");
+inline constexpr const char* kJournalOtherAddress =
+    QT_TRANSLATE_NOOP("Texts", "收到其他地址的应答");
+// The settings before and after.
+inline constexpr const char* kJournalFieldChange = QT_TRANSLATE_NOOP("Texts", "%s %s → %s");
+inline constexpr const char* kJournalFieldValue = QT_TRANSLATE_NOOP("Texts", "%s %s");
+inline constexpr const char* kJournalSeparator = QT_TRANSLATE_NOOP("Texts", "，");
+inline constexpr const char* kJournalUnchanged = QT_TRANSLATE_NOOP("Texts", "设置无变化");
+inline constexpr const char* kJournalUnknownValue = QT_TRANSLATE_NOOP("Texts", "？");
+inline constexpr const char* kJournalNotConfirmedByPoll =
+    QT_TRANSLATE_NOOP("Texts", "未经轮询确认");
+inline constexpr const char* kJournalNoPollYet = QT_TRANSLATE_NOOP("Texts", "尚无轮询结果");
+inline constexpr const char* kJournalAfterNotRead = QT_TRANSLATE_NOOP("Texts", "之后未读到设置");
+inline constexpr const char* kJournalDetailFrame = QT_TRANSLATE_NOOP("Texts", "发送的帧：%s");
+inline constexpr const char* kJournalDetailBefore = QT_TRANSLATE_NOOP("Texts", "之前：%s");
+inline constexpr const char* kJournalDetailAfter = QT_TRANSLATE_NOOP("Texts", "之后：%s");
+inline constexpr const char* kJournalDetailPolled =
+    QT_TRANSLATE_NOOP("Texts", "之后（%s 的轮询）：%s");
+inline constexpr const char* kJournalDetailNone = QT_TRANSLATE_NOOP("Texts", "未知");
+inline constexpr const char* kJournalFieldAddress = QT_TRANSLATE_NOOP("Texts", "地址");
+inline constexpr const char* kJournalFieldWiring = QT_TRANSLATE_NOOP("Texts", "接线方式");
+inline constexpr const char* kJournalFieldPt = QT_TRANSLATE_NOOP("Texts", "PT");
+inline constexpr const char* kJournalFieldCt = QT_TRANSLATE_NOOP("Texts", "CT");
+inline constexpr const char* kJournalFieldAccuracy = QT_TRANSLATE_NOOP("Texts", "精度");
+inline constexpr const char* kJournalFieldBaud = QT_TRANSLATE_NOOP("Texts", "波特率");
+inline constexpr const char* kJournalFieldParity = QT_TRANSLATE_NOOP("Texts", "校验位");
+inline constexpr const char* kJournalFieldExponent = QT_TRANSLATE_NOOP("Texts", "小数点位置");
+inline constexpr const char* kJournalFieldByte11 = QT_TRANSLATE_NOOP("Texts", "显示字节");
+inline constexpr const char* kJournalWiringCode = QT_TRANSLATE_NOOP("Texts", "代码 %s");
+
 // The 34 measured quantities by the key of their decoding.
 struct QuantityName {
     const char* key;

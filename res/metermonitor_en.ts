@@ -1956,8 +1956,12 @@ Status strip: the lamp is green when the last poll received measurements; amber 
         <translation>The journal %s cannot be read: %s.</translation>
     </message>
     <message>
-        <source>%s 中有 %d 行不是写入记录，已略去。</source>
-        <translation>%s holds %d lines that are not journal lines; they are left out.</translation>
+        <source>调试记录(&amp;J)</source>
+        <translation>Commissioning &amp;journal</translation>
+    </message>
+    <message>
+        <source>调试记录</source>
+        <translation>Commissioning journal</translation>
     </message>
     <message>
         <source>程序</source>
@@ -2040,8 +2044,192 @@ Status strip: the lamp is green when the last poll received measurements; amber 
         <translation>PDF files (*.pdf);;HTML files (*.html)</translation>
     </message>
     <message>
+        <source>串行口与通讯设置</source>
+        <translation>Port and line</translation>
+    </message>
+    <message>
+        <source>写入内容</source>
+        <translation>Written</translation>
+    </message>
+    <message>
+        <source>仪表确认</source>
+        <translation>Meter confirmed</translation>
+    </message>
+    <message>
+        <source>之前 → 之后</source>
+        <translation>Before → after</translation>
+    </message>
+    <message>
+        <source>记录文件：%s</source>
+        <translation>Journal file: %s</translation>
+    </message>
+    <message>
+        <source>还没有记录。本程序或 meterctl 每次写入仪表，都会在这里留下一行。</source>
+        <translation>No entries yet. Every write this program or meterctl makes to a meter leaves a line here.</translation>
+    </message>
+    <message>
+        <source>共 %d 次写入，最新的在最上面</source>
+        <translation>%d writes, newest first</translation>
+    </message>
+    <message>
+        <source>有 %d 行不是调试记录（不完整或不是本程序写的），未显示</source>
+        <translation>%d lines are not journal lines (cut short, or written by another program) and are left out</translation>
+    </message>
+    <message>
+        <source>无法读取调试记录：%s</source>
+        <translation>Cannot read the journal: %s</translation>
+    </message>
+    <message>
+        <source>（没有可用的文件夹：XDG_DATA_HOME 和 HOME 都未设置）</source>
+        <translation>(no folder: neither XDG_DATA_HOME nor HOME is set)</translation>
+    </message>
+    <message>
+        <source>调试记录 %s 无法写入（%s）：写入仪表照常进行，但不留记录</source>
+        <translation>The journal %s cannot be written (%s): writes to the meter go ahead without a record</translation>
+    </message>
+    <message>
+        <source>PT 变比 %s</source>
+        <translation>PT ratio %s</translation>
+    </message>
+    <message>
+        <source>CT 变比 %s</source>
+        <translation>CT ratio %s</translation>
+    </message>
+    <message>
+        <source>接线方式 %s</source>
+        <translation>Wiring %s</translation>
+    </message>
+    <message>
+        <source>通讯地址 %s</source>
+        <translation>Address %s</translation>
+    </message>
+    <message>
+        <source>波特率 %s</source>
+        <translation>Baud rate %s</translation>
+    </message>
+    <message>
+        <source>校验位 %s</source>
+        <translation>Parity %s</translation>
+    </message>
+    <message>
+        <source>精度 %s</source>
+        <translation>Accuracy %s</translation>
+    </message>
+    <message>
+        <source>电能清零</source>
+        <translation>Clear energy</translation>
+    </message>
+    <message>
+        <source>出厂初始化</source>
+        <translation>Factory reset</translation>
+    </message>
+    <message>
+        <source>%s（第 %d/%d 步）</source>
+        <translation>%s (step %d/%d)</translation>
+    </message>
+    <message>
+        <source>未读取应答</source>
+        <translation>Reply not read</translation>
+    </message>
+    <message>
+        <source>收到应答，未核对</source>
+        <translation>Bytes came back, not checked</translation>
+    </message>
+    <message>
+        <source>应答来得太迟</source>
+        <translation>The reply came too late</translation>
+    </message>
+    <message>
+        <source>收到其他地址的应答</source>
+        <translation>A reply from another address</translation>
+    </message>
+    <message>
+        <source>%s %s → %s</source>
+        <translation>%s %s → %s</translation>
+    </message>
+    <message>
+        <source>%s %s</source>
+        <translation>%s %s</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>设置无变化</source>
+        <translation>Settings unchanged</translation>
+    </message>
+    <message>
+        <source>？</source>
+        <translation>?</translation>
+    </message>
+    <message>
+        <source>未经轮询确认</source>
+        <translation>Not confirmed by a poll</translation>
+    </message>
+    <message>
+        <source>尚无轮询结果</source>
+        <translation>No poll yet</translation>
+    </message>
+    <message>
+        <source>之后未读到设置</source>
+        <translation>Settings after it not read</translation>
+    </message>
+    <message>
+        <source>发送的帧：%s</source>
+        <translation>Frame sent: %s</translation>
+    </message>
+    <message>
+        <source>之前：%s</source>
+        <translation>Before: %s</translation>
+    </message>
+    <message>
+        <source>之后：%s</source>
+        <translation>After: %s</translation>
+    </message>
+    <message>
+        <source>之后（%s 的轮询）：%s</source>
+        <translation>After (polled %s): %s</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>PT</source>
+        <translation>PT</translation>
+    </message>
+    <message>
+        <source>CT</source>
+        <translation>CT</translation>
+    </message>
+    <message>
+        <source>精度</source>
+        <translation>Accuracy</translation>
+    </message>
+    <message>
+        <source>小数点位置</source>
+        <translation>Decimal point</translation>
+    </message>
+    <message>
+        <source>显示字节</source>
+        <translation>Display byte</translation>
+    </message>
+    <message>
+        <source>代码 %s</source>
+        <translation>code %s</translation>
+    </message>
+    <message>
+        <source>调试记录无法写入（%s），写入仪表照常进行</source>
+        <translation>Journal not written (%s); writes to the meter go ahead</translation>
+    </message>
+    <message>
+        <source>%s 中有 %d 行不是写入记录，已略去。</source>
+        <translation>%s holds %d lines that are not journal lines; they are left out.</translation>
+    </message>
+    <message>
         <source>报告文件名须以 .pdf 或 .html 结尾：%s</source>
-        <translation>The report's file name must end in .pdf or .html: %s</translation>
+        <translation>The report&apos;s file name must end in .pdf or .html: %s</translation>
     </message>
 </context>
 </TS>

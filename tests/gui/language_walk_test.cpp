@@ -15,10 +15,12 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include "app/CCommSettingsDlg.h"
 #include "app/CMeterMonitorApp.h"
+#include "monitor/JournalWindow.h"
 #include "monitor/LinkStatusStrip.h"
 #include "monitor/MonitorViews.h"
 #include "monitor/PortErrorText.h"
@@ -356,6 +358,50 @@ private slots:
             bench.window.OnRunStop();
         }
         QVERIFY(walk.Texts() > 300);
+        QVERIFY2(walk.Chinese().isEmpty(), qPrintable(walk.Chinese().join(u'\n')));
+    }
+
+    // 调试记录 with a confirmed write and its poll, an unanswered one not confirmed by a
+    // poll, a step of a sequence, every tip; and the strip's word when it cannot be written.
+    void journalInEnglish() {
+        Walk walk;
+        // The commands walked before wrote to the same journal.
+        QFile::remove(qEnvironmentVariable("XDG_DATA_HOME") +
+                      QStringLiteral("/metermonitor/journal.jsonl"));
+        {
+            CommandBench bench;
+            bench.window.OnTimer(1);
+            bench.window.Views().OpenJournal();
+            JournalWindow& view = *bench.window.Views().JournalView();
+            walk.Window(QStringLiteral("journal, empty"), &view);
+            bench.script.AnswerBox(QMessageBox::Yes);
+            bench.Run(&CMeterMonitorDlg::OnToggleAccuracy);
+            bench.window.OnTimer(1);
+            UseMeter(bench.backend, nullptr);
+            bench.script.AnswerBox(QMessageBox::Yes);
+            bench.Run(&CMeterMonitorDlg::OnClearEnergy);
+            for (int i = 0; i < 3; ++i) {
+                bench.window.OnTimer(1);
+            }
+            QCOMPARE(view.Table()->rowCount(), 5);
+            walk.Window(QStringLiteral("journal"), &view);
+            for (int r = 0; r < view.Table()->rowCount(); ++r) {
+                walk.Text(QStringLiteral("journal tip"), view.Table()->item(r, 0)->toolTip());
+            }
+        }
+        QTemporaryFile notAFolder;
+        QVERIFY(notAFolder.open());
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", notAFolder.fileName().toLocal8Bit());
+        {
+            CommandBench bench;
+            bench.script.AnswerBox(QMessageBox::Yes);
+            bench.Run(&CMeterMonitorDlg::OnToggleAccuracy);
+            walk.Window(QStringLiteral("status strip, journal failing"),
+                        bench.window.Views().Strip());
+        }
+        qputenv("XDG_DATA_HOME", saved);
+        QVERIFY(walk.Texts() > 40);
         QVERIFY2(walk.Chinese().isEmpty(), qPrintable(walk.Chinese().join(u'\n')));
     }
 

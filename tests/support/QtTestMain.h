@@ -4,7 +4,8 @@
 // A Qt Test main that runs the test class in one language of the user interface, the way the
 // program starts in the one chosen, and with a settings store of its own in a temporary
 // folder: neither the machine's locale nor what a user or another test process left behind
-// changes what the tests see, and the tests leave nothing behind.
+// changes what the tests see, and the tests leave nothing behind. The journal of the
+// window's writes goes to that folder too ($XDG_DATA_HOME), never the user's.
 
 #include <QApplication>
 #include <QSettings>
@@ -25,6 +26,7 @@
             return 1;                                                                    \
         }                                                                                \
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path()); \
+        qputenv("XDG_DATA_HOME", settings.path().toLocal8Bit());                         \
         TestObject tc;                                                                   \
         QTEST_SET_MAIN_SOURCE_PATH                                                       \
         return QTest::qExec(&tc, argc, argv);                                            \

@@ -13,3 +13,12 @@ mm_add_gtest(monitor_line_status_test
 # The texts of port errors.
 mm_add_gtest(monitor_port_error_text_test SOURCES unit/port_error_text_test.cpp LIBS mm_monitor
     LABELS unit)
+# The window's journal on its thread of its own, the lines the window makes of its writes,
+# and the rows of the 调试记录 view.
+mm_add_qtest(monitor_window_journal_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_journal_test.cpp
+    LIBS mm_monitor
+    LABELS unit
+    ENV QT_QPA_PLATFORM=offscreen)
+mm_add_gtest(monitor_journal_rows_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/journal_rows_test.cpp
+    LIBS mm_monitor LABELS unit)
