@@ -649,7 +649,8 @@ Every write (set, accuracy, clear-energy, factory-init, apply) is read around an
 recorded in $XDG_DATA_HOME/metermonitor/journal.jsonl (~/.local/share/...).
 
 Exit status: 0 success; 1 no valid reply, a write not confirmed, no meter found or a
-finding of diagnose; 2 bad usage or a bad job file; 3 port error; 4 check found a wiring
+finding of diagnose; 2 bad usage or a bad job file; 3 port error (missing, forbidden or
+busy, in every command); 4 check found a wiring
 fault; 5 a setting of a job did not take.
 )";
 }
