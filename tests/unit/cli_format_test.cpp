@@ -399,6 +399,9 @@ TEST(CliText, ReasonsOfFailedExchanges) {
         {{FailureReason::TooShort}, "a reply cut short"},
         {{FailureReason::Echo}, "only our own request came back (the adapter echoes)"},
         {{FailureReason::Garbage}, "bytes but no valid frame"},
+        {{FailureReason::LateReply, 0, 1, 300}, "a late reply, after the 300 ms wait"},
+        {{FailureReason::LateReply, 0, 1, 300, true},
+         "a late reply, after the 300 ms wait (the gateway adds a delay of its own)"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(ReasonWords(row.verdict), row.text);
