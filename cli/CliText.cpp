@@ -20,9 +20,25 @@ std::string MeterctlPortWords(PortWords word, int sysErrno) {
         case PortWords::Permission:
             return "cannot open %s: permission denied; add yourself to the dialout group (sudo "
                    "usermod -aG dialout $USER) and log in again";
+        case PortWords::PermissionOf:
+            return "cannot open %s (%s): permission denied; %s";
         case PortWords::Busy:
             return "cannot open %s: the port is busy, another program holds it; close that "
                    "program first";
+        case PortWords::BusyBy:
+            return "cannot open %s: it is in use by %s; stop that program, or use another port";
+        case PortWords::Holder:
+            return "%s (pid %d)";
+        case PortWords::HolderSeparator:
+            return ", ";
+        case PortWords::JoinGroupAdvice:
+            return "add yourself to the %s group (sudo usermod -aG %s $USER) and log in again";
+        case PortWords::LogInAgainAdvice:
+            return "you are in the %s group, but this session began before you were added: log "
+                   "out and in again (or run newgrp %s)";
+        case PortWords::AdministratorAdvice:
+            return "joining a group will not help: an administrator must allow it, with a udev "
+                   "rule (for example GROUP=\"dialout\", MODE=\"0660\") or chmod";
         case PortWords::Unsupported:
             return "%s refuses the line settings %s";
         case PortWords::Gone:

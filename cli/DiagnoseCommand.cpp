@@ -77,16 +77,17 @@ std::string Options(const Place& place) {
     return "--baud " + std::to_string(place.baud) + " --parity " + ParityName(place.parity);
 }
 
-int Finding(const std::string& line) {
+int Finding(const std::string& line, int status = kExitFailed) {
     Note(line);
-    return kExitFailed;
+    return status;
 }
 
 }  // namespace
 
 int RunDiagnose(const CliOptions& o, MeterSession& session, const std::string& device) {
     if (const std::optional<PortError> error = session.Open(device, o.baud, o.parity)) {
-        return Finding("the port cannot be opened: " + PortErrorText(*error, MeterctlPortWords));
+        return Finding("the port cannot be opened: " + PortErrorText(*error, MeterctlPortWords),
+                       kExitPort);
     }
     const std::string meter = MeterAt(session, o.address);
     const std::uint32_t timeout = o.Timeout();
@@ -117,8 +118,9 @@ int RunDiagnose(const CliOptions& o, MeterSession& session, const std::string& d
     switch (verdict.reason) {
         case FailureReason::PortError:
             return Finding("the port failed: " +
-                           (read.portError ? PortErrorText(*read.portError, MeterctlPortWords)
-                                           : std::string("?")));
+                               (read.portError ? PortErrorText(*read.portError, MeterctlPortWords)
+                                               : std::string("?")),
+                           kExitPort);
         case FailureReason::Exception:
             if (IsGatewayException(verdict.exceptionCode)) {
                 return Finding("the gateway answers for " + meter + " with " +

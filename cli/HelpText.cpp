@@ -271,8 +271,9 @@ std::string UsageText() {
         "\n"
         "Exit status: 0 success; 1 no valid reply, a write not confirmed, no meter found, a\n"
         "finding of diagnose or a report that cannot be written; 2 bad usage, a bad job file or "
-        "--config file; 3 port error (also\n"
-        "the port of --listen); 4 check found a wiring fault; 5 a setting of a job did not take.\n";
+        "--config file; 3 port error (missing,\n"
+        "forbidden or busy, in every command; also the port of --listen); 4 check found a wiring "
+        "fault; 5 a setting of a job did not take.\n";
     return text;
 }
 

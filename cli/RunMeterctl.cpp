@@ -60,7 +60,7 @@ int RunMeterctl(const std::vector<std::string>& arguments) {
     const std::optional<std::string> device = ResolvePort(o.port, &error, &status);
     if (!device) {
         Note(error);
-        return o.command == Command::Diagnose ? kExitFailed : status;
+        return status;
     }
     LineBackend port;
     SteadyClock clock;

@@ -6,6 +6,7 @@
 
 #include "link/CharacterTime.h"
 #include "link/Exchange.h"
+#include "link/NetworkPort.h"
 #include "link/SettingsText.h"
 
 namespace {
@@ -194,7 +195,7 @@ TransactionResult MeterLink::Transact(std::int16_t length, const TransactionOpti
             if (late && result.verdict.reason != FailureReason::PortError &&
                 result.verdict.reason != FailureReason::Exception) {
                 result.verdict = {FailureReason::LateReply, 0, late->missed.address,
-                                  late->missed.waitMs};
+                                  late->missed.waitMs, IsNetworkPortName(m_comm.DeviceName())};
             }
             m_missed = Missed{m_sequence, options.function, options.address, options.replyLength,
                               options.waitMs};

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/PortErrorText.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 #include "link/CFormat.h"
@@ -26,9 +28,9 @@ PortWords Message(const PortError& error) {
         case PortErrorKind::NoDevice:
             return IsPortNumber(error.device) ? PortWords::NoNumber : PortWords::NoDevice;
         case PortErrorKind::Permission:
-            return PortWords::Permission;
+            return error.access ? PortWords::PermissionOf : PortWords::Permission;
         case PortErrorKind::Busy:
-            return PortWords::Busy;
+            return error.holders.empty() ? PortWords::Busy : PortWords::BusyBy;
         case PortErrorKind::Unsupported:
             return PortWords::Unsupported;
         case PortErrorKind::Gone:
@@ -69,6 +71,43 @@ std::string Cause(int sysErrno, PortWordsLookup words) {
     }
 }
 
+// A few are named; a port rarely has more than a shell and the program it started.
+constexpr std::size_t kHoldersNamed = 3;
+
+std::string Holders(const std::vector<PortHolder>& holders, PortWordsLookup words) {
+    std::string text;
+    for (std::size_t i = 0; i < holders.size() && i < kHoldersNamed; ++i) {
+        if (i > 0) {
+            text += words(PortWords::HolderSeparator, 0);
+        }
+        text += CFormat(words(PortWords::Holder, 0).c_str(),
+                        OneLinePath(holders[i].command).c_str(), holders[i].pid);
+    }
+    if (holders.size() > kHoldersNamed) {
+        text += words(PortWords::HolderSeparator, 0) + "…";
+    }
+    return text;
+}
+
+std::string Advice(const PortError& error, PortWordsLookup words) {
+    if (error.kind != PortErrorKind::Permission || !error.access) {
+        return {};
+    }
+    PortWords advice = PortWords::AdministratorAdvice;
+    switch (error.access->advice) {
+        case PermissionAdvice::JoinGroup:
+            advice = PortWords::JoinGroupAdvice;
+            break;
+        case PermissionAdvice::LogInAgain:
+            advice = PortWords::LogInAgainAdvice;
+            break;
+        case PermissionAdvice::AskAdministrator:
+            break;
+    }
+    const std::string group = OneLinePath(error.access->group);
+    return CFormat(words(advice, 0).c_str(), group.c_str(), group.c_str());
+}
+
 std::string Detail(const PortError& error, PortWordsLookup words) {
     switch (error.kind) {
         case PortErrorKind::Unsupported:
@@ -79,9 +118,15 @@ std::string Detail(const PortError& error, PortWordsLookup words) {
             return words(PortWords::SendTimeoutCause, error.sysErrno);
         case PortErrorKind::Other:
             return Cause(error.sysErrno, words);
-        case PortErrorKind::NoDevice:
-        case PortErrorKind::Permission:
         case PortErrorKind::Busy:
+            return Holders(error.holders, words);
+        case PortErrorKind::Permission:
+            if (error.access) {
+                return ModeText(error.access->mode) + " " + error.access->owner + ":" +
+                       error.access->group;
+            }
+            break;
+        case PortErrorKind::NoDevice:
         case PortErrorKind::Gone:
         case PortErrorKind::NotOpen:
         case PortErrorKind::BadAddress:
@@ -98,7 +143,55 @@ std::string Detail(const PortError& error, PortWordsLookup words) {
 
 std::string PortErrorText(const PortError& error, PortWordsLookup words) {
     return CFormat(words(Message(error), error.sysErrno).c_str(), OneLinePath(error.device).c_str(),
-                   Detail(error, words).c_str());
+                   Detail(error, words).c_str(), Advice(error, words).c_str());
+}
+
+std::string ModeText(unsigned mode) {
+    std::string text;
+    switch (mode & S_IFMT) {
+        case S_IFCHR:
+            text = "c";
+            break;
+        case S_IFBLK:
+            text = "b";
+            break;
+        case S_IFDIR:
+            text = "d";
+            break;
+        case S_IFREG:
+            text = "-";
+            break;
+        case S_IFLNK:
+            text = "l";
+            break;
+        case S_IFIFO:
+            text = "p";
+            break;
+        case S_IFSOCK:
+            text = "s";
+            break;
+        default:
+            text = "?";
+            break;
+    }
+    // Each class: read, write, and execute with its special bit folded in as ls does.
+    const struct {
+        unsigned shift;
+        unsigned special;
+        char set;
+        char unset;
+    } classes[] = {{6, S_ISUID, 's', 'S'}, {3, S_ISGID, 's', 'S'}, {0, S_ISVTX, 't', 'T'}};
+    for (const auto& c : classes) {
+        const unsigned bits = (mode >> c.shift) & 7U;
+        text += (bits & 4U) != 0 ? 'r' : '-';
+        text += (bits & 2U) != 0 ? 'w' : '-';
+        if ((mode & c.special) != 0) {
+            text += (bits & 1U) != 0 ? c.set : c.unset;
+        } else {
+            text += (bits & 1U) != 0 ? 'x' : '-';
+        }
+    }
+    return text;
 }
 
 std::string OneLinePath(const std::string& path) {

@@ -59,7 +59,8 @@ std::string ReasonWords(const ReplyVerdict& verdict) {
             return "exception " + std::to_string(verdict.exceptionCode) + " (" +
                    ExceptionWords(verdict.exceptionCode) + ")";
         case FailureReason::LateReply:
-            return "a late reply, after the " + std::to_string(verdict.waitMs) + " ms wait";
+            return "a late reply, after the " + std::to_string(verdict.waitMs) + " ms wait" +
+                   (verdict.throughGateway ? " (the gateway adds a delay of its own)" : "");
         case FailureReason::OtherAddress:
             return "a reply from address " + std::to_string(verdict.otherAddress);
         case FailureReason::BadCrc:

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 // Why a port operation failed, in terms a user can act on.
 enum class PortErrorKind {
@@ -22,11 +24,36 @@ enum class PortErrorKind {
     Other,        // anything else; sysErrno tells
 };
 
+// Another process holding the device open.
+struct PortHolder {
+    int pid = 0;
+    std::string command;  // its name as the system gives it (/proc/PID/comm)
+    bool operator==(const PortHolder&) const = default;
+};
+
+// What would let this user open a device the system refused.
+enum class PermissionAdvice {
+    JoinGroup,         // the device's group may use it and the user is not in that group
+    LogInAgain,        // the user was added to that group after this session began
+    AskAdministrator,  // no group helps: its mode grants the group nothing, or the group is root's
+};
+
+// The device's owner, group and mode, with the advice that fits this user.
+struct PortAccess {
+    unsigned mode = 0;  // st_mode: type and permission bits
+    std::string owner;  // user name, or the number when it has none
+    std::string group;  // group name, or the number
+    PermissionAdvice advice = PermissionAdvice::AskAdministrator;
+};
+
 struct PortError {
     PortErrorKind kind = PortErrorKind::Other;
     std::string device;  // the device path (or the port as the user named it)
     int sysErrno = 0;    // errno of the failing call, 0 when none
     std::string detail;  // the rejected settings text (Unsupported), else empty
+    // Initialised here, so that an error made of the four above needs no more.
+    std::vector<PortHolder> holders{};   // Busy: the other processes found holding it open
+    std::optional<PortAccess> access{};  // Permission: when the device could be examined
 };
 
 // Classifies an errno of open()/ioctl()/read()/write() on a serial device.

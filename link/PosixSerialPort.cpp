@@ -10,8 +10,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <utility>
 
 #include "link/CFormat.h"
+#include "link/PortAccess.h"
+#include "link/PortHolders.h"
 
 namespace {
 
@@ -51,6 +54,14 @@ PortError Unsupported(const std::string& device, const LineSettings& settings, i
     return {PortErrorKind::Unsupported, device, sysErrno, TextOf(settings)};
 }
 
+// A busy port is named with the processes holding it, when they can be found.
+PortError Refused(PortError error) {
+    if (error.kind == PortErrorKind::Busy) {
+        error.holders = FindPortHolders(error.device);
+    }
+    return error;
+}
+
 bool ValidShape(const LineSettings& settings) {
     return (settings.dataBits == 7 || settings.dataBits == 8) &&
            (settings.stopBits == 1 || settings.stopBits == 2) &&
@@ -73,21 +84,41 @@ std::optional<PortError> PosixSerialPort::Open(const std::string& device,
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
-        return PortError{ClassifyErrno(err, false), device, err, {}};
+        PortError error{ClassifyErrno(err, false), device, err, {}};
+        if (error.kind == PortErrorKind::Permission) {
+            error.access = ExaminePortAccess(device);
+        }
+        return Refused(std::move(error));
     }
     if (!::isatty(fd)) {
         ::close(fd);
         return PortError{PortErrorKind::NotSerial, device, ENOTTY, {}};
     }
-    // TIOCEXCL keeps other users from opening the line at all; root passes it, so the lock
-    // is what stops a second copy run as root (or run before the flag was set).
+    // Another program's TIOCEXCL refuses our open with EBUSY, unless we run as root: then it is
+    // seen here and the port is left alone, its lock untouched.
+    int locked = 0;
+    if (::ioctl(fd, TIOCGEXCL, &locked) == 0 && locked != 0) {
+        ::close(fd);
+        return Refused({PortErrorKind::Busy, device, EBUSY, {}});
+    }
+    // The lock stops a second copy of this program, also one run as root.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
-        return PortError{
-            err == EWOULDBLOCK ? PortErrorKind::Busy : ClassifyErrno(err, false), device, err, {}};
+        return Refused({err == EWOULDBLOCK ? PortErrorKind::Busy : ClassifyErrno(err, false),
+                        device,
+                        err,
+                        {}});
     }
-    ::ioctl(fd, TIOCEXCL);
+    // A program that takes no lock (a Modbus poller) would share the line and cut our replies
+    // short: a port another process holds open is refused too.
+    if (std::vector<PortHolder> holders = FindPortHolders(device); !holders.empty()) {
+        ::close(fd);
+        PortError error{PortErrorKind::Busy, device, EBUSY, {}};
+        error.holders = std::move(holders);
+        return error;
+    }
+    m_ownsExclusive = ::ioctl(fd, TIOCEXCL) == 0;
     m_fd = fd;
     m_device = device;
     if (std::optional<PortError> error = Configure(settings)) {
@@ -163,8 +194,13 @@ void PosixSerialPort::Close() {
     if (m_fd < 0) {
         return;
     }
-    ::ioctl(m_fd, TIOCNXCL);
-    ::close(m_fd);  // also drops the lock
+    // The exclusive flag lives in the tty, not in our descriptor: a serial adapter's tty goes
+    // with its last close, but a pseudo-terminal's stays while its master is open, flag and
+    // all. So the flag we set is cleared, and only that one.
+    if (std::exchange(m_ownsExclusive, false)) {
+        ::ioctl(m_fd, TIOCNXCL);
+    }
+    ::close(m_fd);  // also drops the flock
     m_fd = -1;
 }
 

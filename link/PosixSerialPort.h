@@ -6,7 +6,9 @@
 
 #include "link/SerialBackend.h"
 
-// A serial device on termios: raw 8-bit line, non-blocking, held exclusively.
+// A serial device on termios: raw 8-bit line, non-blocking, held exclusively. A device another
+// process holds (its exclusive flag, our lock, or merely open) is refused as Busy, naming the
+// processes found holding it.
 // A write that cannot be queued within a bounded time leaves a fault of kind SendTimeout and the
 // port open; a vanished device (EIO, ENXIO, ENODEV, or a hang-up) closes it with kind Gone.
 class PosixSerialPort final : public SerialBackend {
@@ -38,6 +40,7 @@ private:
     bool HungUp();
 
     int m_fd = -1;
+    bool m_ownsExclusive = false;  // TIOCEXCL was set by this port
     std::string m_device;
     std::optional<PortError> m_fault;
 };

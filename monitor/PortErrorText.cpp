@@ -17,6 +17,20 @@ const char* Source(PortWords word) {
             return texts::kPortPermission;
         case PortWords::Busy:
             return texts::kPortBusy;
+        case PortWords::BusyBy:
+            return texts::kPortBusyBy;
+        case PortWords::PermissionOf:
+            return texts::kPortPermissionOf;
+        case PortWords::Holder:
+            return texts::kPortHolder;
+        case PortWords::HolderSeparator:
+            return texts::kPortHolderSeparator;
+        case PortWords::JoinGroupAdvice:
+            return texts::kPortAdviceJoinGroup;
+        case PortWords::LogInAgainAdvice:
+            return texts::kPortAdviceLogInAgain;
+        case PortWords::AdministratorAdvice:
+            return texts::kPortAdviceAdministrator;
         case PortWords::Unsupported:
             return texts::kPortUnsupported;
         case PortWords::Gone:

@@ -43,7 +43,10 @@ std::string FailureShortText(const ReplyVerdict& verdict, TextLookup lookup) {
                     .c_str(),
                 verdict.exceptionCode, lookup(ExceptionSource(verdict.exceptionCode)).c_str());
         case FailureReason::LateReply:
-            return CFormat(lookup(texts::kReasonLate).c_str(), verdict.waitMs);
+            return CFormat(
+                lookup(verdict.throughGateway ? texts::kReasonLateGateway : texts::kReasonLate)
+                    .c_str(),
+                verdict.waitMs);
         case FailureReason::OtherAddress:
             return CFormat(lookup(texts::kReasonOtherAddress).c_str(), verdict.otherAddress);
         case FailureReason::BadCrc:

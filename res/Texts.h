@@ -107,6 +107,25 @@ inline constexpr const char* kPortPermission =
                       "（sudo usermod -aG dialout $USER），重新登录后再试。");
 inline constexpr const char* kPortBusy = QT_TRANSLATE_NOOP(
     "Texts", "无法打开串行口 %s：该串行口正被其他程序占用。\n请关闭占用它的程序后再试。");
+// A busy port with the processes found holding it (%s names them), each named by kPortHolder.
+inline constexpr const char* kPortBusyBy = QT_TRANSLATE_NOOP(
+    "Texts", "无法打开串行口 %s：它正被 %s占用。\n请先停止该程序，或改用其他串行口。");
+inline constexpr const char* kPortHolder = QT_TRANSLATE_NOOP("Texts", "%s（进程号 %d）");
+inline constexpr const char* kPortHolderSeparator = QT_TRANSLATE_NOOP("Texts", "、");
+// A refused device: its mode and ownership ("crw-rw---- root:dialout"), then the advice that
+// fits, a format of the device's group (given twice).
+inline constexpr const char* kPortPermissionOf =
+    QT_TRANSLATE_NOOP("Texts", "无法打开串行口 %s（%s）：没有访问权限。\n%s");
+inline constexpr const char* kPortAdviceJoinGroup = QT_TRANSLATE_NOOP(
+    "Texts", "请把当前用户加入 %s 组（sudo usermod -aG %s $USER），重新登录后再试。");
+inline constexpr const char* kPortAdviceLogInAgain =
+    QT_TRANSLATE_NOOP("Texts",
+                      "当前用户已在 %s 组中，但本次登录早于加入该组：请注销后重新登录"
+                      "（或运行 newgrp %s）。");
+inline constexpr const char* kPortAdviceAdministrator =
+    QT_TRANSLATE_NOOP("Texts",
+                      "加入用户组也无济于事：请管理员用 udev 规则（例如 GROUP=\"dialout\", "
+                      "MODE=\"0660\"）或 chmod 开放这个设备。");
 inline constexpr const char* kPortUnsupported =
     QT_TRANSLATE_NOOP("Texts", "串行口 %s 不接受通讯参数 %s。\n请选择其他波特率或校验方式。");
 inline constexpr const char* kPortGone =
@@ -322,9 +341,10 @@ inline constexpr const char* kFindMeterStep =
     QT_TRANSLATE_NOOP("Texts", "正在寻找仪表：%d 波特，%s，地址 %d\n还需约 %d 秒");
 inline constexpr const char* kFindMeterFound = QT_TRANSLATE_NOOP(
     "Texts", "在地址 %d 找到仪表（%d 波特，%s）。\n本机串口已改为这些设置。\n\n现在开始轮询吗？");
-inline constexpr const char* kFindMeterNone = QT_TRANSLATE_NOOP(
-    "Texts",
-    "在 %d 种通讯设置下，地址 1 至 247 都没有仪表应答。\n请检查接线和仪表电源。\n本机串口已恢复原来的设置。");
+inline constexpr const char* kFindMeterNone =
+    QT_TRANSLATE_NOOP("Texts",
+                      "在 %d 种通讯设置下，地址 1 至 247 "
+                      "都没有仪表应答。\n请检查接线和仪表电源。\n本机串口已恢复原来的设置。");
 inline constexpr const char* kParityWordNone = QT_TRANSLATE_NOOP("Texts", "无校验");
 inline constexpr const char* kParityWordOdd = QT_TRANSLATE_NOOP("Texts", "奇校验");
 inline constexpr const char* kParityWordEven = QT_TRANSLATE_NOOP("Texts", "偶校验");
@@ -362,9 +382,10 @@ inline constexpr const char* kStripFound = QT_TRANSLATE_NOOP("Texts", "在地址
 // what to try (kAdviceSilentPass), the search over every line setting among it.
 inline constexpr const char* kStripSilentPass =
     QT_TRANSLATE_NOOP("Texts", "在 %d bps、%s下没有地址应答：%s");
-inline constexpr const char* kAdviceSilentPass = QT_TRANSLATE_NOOP(
-    "Texts",
-    "请检查接线和仪表电源；仪表若是其他波特率或校验位，请用“设置 → 寻找仪表”查找，或用“设置 → 仅更改本机串口”换用");
+inline constexpr const char* kAdviceSilentPass =
+    QT_TRANSLATE_NOOP("Texts",
+                      "请检查接线和仪表电源；仪表若是其他波特率或校验位，请用“设置 → "
+                      "寻找仪表”查找，或用“设置 → 仅更改本机串口”换用");
 inline constexpr const char* kMenuResetCounts = QT_TRANSLATE_NOOP("Texts", "计数清零(&R)");
 inline constexpr const char* kLampGood =
     QT_TRANSLATE_NOOP("Texts", "通讯正常：上一次轮询收到了测量数据");
@@ -388,6 +409,9 @@ inline constexpr const char* kReasonPortError = QT_TRANSLATE_NOOP("Texts", "串�
 // %u is the fixed wait the reply came after.
 inline constexpr const char* kReasonLate =
     QT_TRANSLATE_NOOP("Texts", "仪表应答太慢（应答在 %u ms 的等待之后才到）");
+// The same through a network gateway, which adds its own delay to the meter's.
+inline constexpr const char* kReasonLateGateway =
+    QT_TRANSLATE_NOOP("Texts", "仪表应答太慢（应答在 %u ms 的等待之后才到；网关本身也会增加延迟）");
 inline constexpr const char* kReasonBroadcast = QT_TRANSLATE_NOOP("Texts", "广播地址 0 无应答");
 inline constexpr const char* kAdviceNoReply =
     QT_TRANSLATE_NOOP("Texts", "请检查接线、子机地址和仪表电源");

@@ -2228,6 +2228,42 @@ Status strip: the lamp is green when the last poll received measurements; amber 
         <translation>%s holds %d lines that are not journal lines; they are left out.</translation>
     </message>
     <message>
+        <source>无法打开串行口 %s：它正被 %s占用。
+请先停止该程序，或改用其他串行口。</source>
+        <translation>Cannot open serial port %s: it is in use by %s.
+Stop that program, or choose another serial port.</translation>
+    </message>
+    <message>
+        <source>%s（进程号 %d）</source>
+        <translation>%s (pid %d)</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>无法打开串行口 %s（%s）：没有访问权限。
+%s</source>
+        <translation>Cannot open serial port %s (%s): permission denied.
+%s</translation>
+    </message>
+    <message>
+        <source>请把当前用户加入 %s 组（sudo usermod -aG %s $USER），重新登录后再试。</source>
+        <translation>Add the current user to the %s group (sudo usermod -aG %s $USER), log in again and retry.</translation>
+    </message>
+    <message>
+        <source>当前用户已在 %s 组中，但本次登录早于加入该组：请注销后重新登录（或运行 newgrp %s）。</source>
+        <translation>The current user is in the %s group, but this session began before it was added: log out and in again (or run newgrp %s).</translation>
+    </message>
+    <message>
+        <source>加入用户组也无济于事：请管理员用 udev 规则（例如 GROUP=&quot;dialout&quot;, MODE=&quot;0660&quot;）或 chmod 开放这个设备。</source>
+        <translation>Joining a group will not help: an administrator must allow the device with a udev rule (for example GROUP=&quot;dialout&quot;, MODE=&quot;0660&quot;) or chmod.</translation>
+    </message>
+    <message>
+        <source>仪表应答太慢（应答在 %u ms 的等待之后才到；网关本身也会增加延迟）</source>
+        <translation>A late reply, after the %u ms wait (the gateway adds a delay of its own)</translation>
+    </message>
+    <message>
         <source>报告文件名须以 .pdf 或 .html 结尾：%s</source>
         <translation>The report&apos;s file name must end in .pdf or .html: %s</translation>
     </message>

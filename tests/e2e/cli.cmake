@@ -1,5 +1,6 @@
 # meterctl against the simulated meter on a pseudo-terminal, run as a shell runs it.
-foreach(name cli_meterctl_test cli_diagnose_test cli_meters_test cli_factory_init_test)
+foreach(name cli_meterctl_test cli_diagnose_test cli_meters_test cli_factory_init_test
+    cli_busy_port_test)
     add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
     target_link_libraries(${name} PRIVATE mm_sim GTest::gtest GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE METERCTL_PATH="$<TARGET_FILE:meterctl>")
@@ -9,6 +10,7 @@ gtest_discover_tests(cli_meterctl_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS e2
 gtest_discover_tests(cli_meters_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS e2e TIMEOUT 180)
 gtest_discover_tests(cli_factory_init_test DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS e2e TIMEOUT 180)
+gtest_discover_tests(cli_busy_port_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS e2e TIMEOUT 180)
 # The slow-reply row measures the meter's latency with the real clock: no other load.
 gtest_discover_tests(cli_diagnose_test DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 180)

@@ -81,7 +81,7 @@ TEST(CliDiagnose, SaysWhyTheMeterDoesNotAnswer) {
          {},
          SimFault::None,
          {"--port", "/dev/no-such-meter-port"},
-         1,
+         3,
          "the port cannot be opened: cannot open /dev/no-such-meter-port: no such device"},
     };
     for (const auto& row : rows) {

@@ -1,5 +1,5 @@
 # Start-up, the main window, polling and the address scan on the fake line and virtual clock.
-foreach(name startup window polling views strip traffic port_list)
+foreach(name startup window polling views strip traffic port_list busy_port)
     mm_add_qtest(monitor_${name}_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/monitor_${name}_test.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/../support/MonitorBench.h

@@ -293,6 +293,28 @@ TEST_F(CoreLink, ALateReplyIsToldInTheNextExchange) {
     }
 }
 
+// Over a network line the late reply is told as coming through a gateway, and the fixed wait
+// it missed is the serial line's, unchanged.
+TEST_F(CoreLink, ALateReplyThroughAGatewaySaysSo) {
+    UseMeter(backend, nullptr);
+    const Bytes reply7 = WithCrc({0x07, 0x03, 0x02, 0x00, 0x01});
+    for (const char* port : {"/dev/ttyFAKE0", "rtu+tcp://10.0.0.7:4001", "tcp://gw:502"}) {
+        comm.SetCommPortPath(port);
+        backend.DiscardInput();
+        int frame = 0;
+        backend.SetResponder([&](const Bytes&, const LineSettings&) {
+            return frame++ == 0 ? std::vector<FakeSerialBackend::Arrival>{{350, reply7}}
+                                : std::vector<FakeSerialBackend::Arrival>{};
+        });
+        link.Transact(Probe(7), ProbeOptions(7, FlushAt::None));
+        const TransactionResult second = link.Transact(Probe(8), ProbeOptions(8, FlushAt::None));
+        EXPECT_EQ(second.verdict.reason, FailureReason::LateReply) << port;
+        EXPECT_EQ(second.verdict.waitMs, 300u) << port;
+        EXPECT_EQ(second.verdict.throughGateway, port[0] != '/') << port;
+        (void)link.Transact(Probe(9), ProbeOptions(9, FlushAt::None));
+    }
+}
+
 // A command's closing flush goes through the link: an observer sees what it throws away,
 // and a late reply among it.
 TEST_F(CoreLink, AFlushOnItsOwnIsReported) {

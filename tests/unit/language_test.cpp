@@ -170,6 +170,7 @@ private slots:
         for (int code = 0; code <= 0xFF; ++code) {
             verdicts.push_back({FailureReason::Exception, std::uint8_t(code), 0});
         }
+        verdicts.push_back({FailureReason::LateReply, 0, 1, 300, true});
         for (const ReplyVerdict& verdict : verdicts) {
             std::string words = ReasonWords(verdict);
             words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));

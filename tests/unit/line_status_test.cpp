@@ -38,6 +38,9 @@ TEST(VerdictText, EveryReasonInPlainWords) {
         {{FailureReason::LateReply, 0, 1, 300},
          "仪表应答太慢（应答在 300 ms 的等待之后才到）",
          "meterctl diagnose"},
+        {{FailureReason::LateReply, 0, 1, 300, true},
+         "仪表应答太慢（应答在 300 ms 的等待之后才到；网关本身也会增加延迟）",
+         "meterctl diagnose"},
         {{FailureReason::Broadcast}, "广播地址 0 无应答", "0 是广播地址，仪表通常不应答"},
     };
     for (const VerdictCase& c : cases) {

@@ -22,6 +22,31 @@ TEST(PortErrorText, NamesThePortAndTheCause) {
         {{PortErrorKind::NoDevice, "-3", 0, {}}, {"-3", "没有这个编号"}},
         {{PortErrorKind::Permission, "/dev/ttyUSB0", EACCES, {}}, {"/dev/ttyUSB0", "dialout"}},
         {{PortErrorKind::Busy, "/dev/ttyS0", EWOULDBLOCK, {}}, {"/dev/ttyS0", "占用"}},
+        {{PortErrorKind::Busy, "/dev/ttyS0", EBUSY, {}, {{4242, "mbpoll"}}},
+         {"/dev/ttyS0", "正被 mbpoll（进程号 4242）占用", "停止该程序"}},
+        {{PortErrorKind::Busy, "/dev/ttyS0", EBUSY, {}, {{10, "bash"}, {11, "sle\nep"}}},
+         {"bash（进程号 10）、sle\\nep（进程号 11）"}},
+        {{PortErrorKind::Permission,
+          "/dev/ttyUSB0",
+          EACCES,
+          {},
+          {},
+          PortAccess{020660, "root", "dialout", PermissionAdvice::JoinGroup}},
+         {"/dev/ttyUSB0（crw-rw---- root:dialout）", "加入 dialout 组", "usermod -aG dialout"}},
+        {{PortErrorKind::Permission,
+          "/dev/ttyUSB0",
+          EACCES,
+          {},
+          {},
+          PortAccess{020660, "root", "uucp", PermissionAdvice::LogInAgain}},
+         {"crw-rw---- root:uucp", "已在 uucp 组中", "重新登录", "newgrp uucp"}},
+        {{PortErrorKind::Permission,
+          "/dev/ttyUSB0",
+          EACCES,
+          {},
+          {},
+          PortAccess{020600, "root", "root", PermissionAdvice::AskAdministrator}},
+         {"crw------- root:root", "管理员", "udev"}},
         {{PortErrorKind::Unsupported, "/dev/ttyS0", EINVAL, "1234,N,8,2"},
          {"/dev/ttyS0", "1234,N,8,2"}},
         {{PortErrorKind::Gone, "/dev/ttyUSB0", EIO, {}}, {"/dev/ttyUSB0", "已断开"}},
@@ -61,6 +86,30 @@ TEST(PortErrorText, ReopeningPointsToThisComputersPortOnly) {
         EXPECT_NE(text.find("仅更改本机串口"), std::string::npos) << text;
         EXPECT_EQ(text.find("通讯设置"), std::string::npos) << text;
     }
+}
+
+TEST(ModeText, AsLsWritesIt) {
+    const struct {
+        unsigned mode;
+        const char* text;
+    } rows[] = {
+        {020660, "crw-rw----"},  {020000, "c---------"},  {060600, "brw-------"},
+        {0104755, "-rwsr-xr-x"}, {041777, "drwxrwxrwt"},  {022660, "crw-rwS---"},
+        {0120777, "lrwxrwxrwx"}, {0010644, "prw-r--r--"}, {0140755, "srwxr-xr-x"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(ModeText(row.mode), row.text);
+    }
+}
+
+// A device no group may use gets no advice to join one.
+TEST(PortErrorText, NoGroupToJoinWhenTheModeGrantsTheGroupNothing) {
+    PortError error{PortErrorKind::Permission, "/dev/ttyUSB0", EACCES, {}};
+    error.access = PortAccess{020000, "root", "dialout", PermissionAdvice::AskAdministrator};
+    const std::string text = PortErrorText(error, TrPortWords);
+    EXPECT_EQ(text.find("usermod"), std::string::npos) << text;
+    EXPECT_NE(text.find("c--------- root:dialout"), std::string::npos) << text;
+    EXPECT_NE(text.find("udev"), std::string::npos) << text;
 }
 
 TEST(OneLinePath, ControlCharactersAreEscaped) {
