@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "cli/MqttSettings.h"
 #include "core/ReadingFields.h"
 #include "format/Time.h"
 #include "meter/MeterMap.h"
@@ -27,6 +28,11 @@ enum class Opt {
     Count,
     Output,
     Name,
+    Mqtt,
+    MqttCa,
+    MqttCredentials,
+    MqttQueue,
+    HaDiscovery,
     From,
     To,
     Bauds,
@@ -46,17 +52,33 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"--port", Opt::Port, true},         {"--baud", Opt::Baud, true},
-    {"--parity", Opt::Parity, true},     {"--address", Opt::Address, true},
-    {"--timeout", Opt::Timeout, true},   {"--retries", Opt::Retries, true},
-    {"--format", Opt::Format, true},     {"--yes", Opt::Yes, false},
-    {"--interval", Opt::Interval, true}, {"--count", Opt::Count, true},
-    {"--output", Opt::Output, true},     {"--name", Opt::Name, true},
-    {"--from", Opt::From, true},         {"--to", Opt::To, true},
-    {"--bauds", Opt::Bauds, true},       {"--parities", Opt::Parities, true},
-    {"--first", Opt::First, false},      {"--since", Opt::Since, true},
-    {"--save", Opt::Save, false},        {"--samples", Opt::Samples, true},
-    {"--help", Opt::Help, false},        {"-h", Opt::Help, false},
+    {"--port", Opt::Port, true},
+    {"--baud", Opt::Baud, true},
+    {"--parity", Opt::Parity, true},
+    {"--address", Opt::Address, true},
+    {"--timeout", Opt::Timeout, true},
+    {"--retries", Opt::Retries, true},
+    {"--format", Opt::Format, true},
+    {"--yes", Opt::Yes, false},
+    {"--interval", Opt::Interval, true},
+    {"--count", Opt::Count, true},
+    {"--output", Opt::Output, true},
+    {"--name", Opt::Name, true},
+    {"--mqtt", Opt::Mqtt, true},
+    {"--mqtt-ca", Opt::MqttCa, true},
+    {"--mqtt-credentials", Opt::MqttCredentials, true},
+    {"--mqtt-queue", Opt::MqttQueue, true},
+    {"--ha-discovery", Opt::HaDiscovery, false},
+    {"--from", Opt::From, true},
+    {"--to", Opt::To, true},
+    {"--bauds", Opt::Bauds, true},
+    {"--parities", Opt::Parities, true},
+    {"--first", Opt::First, false},
+    {"--since", Opt::Since, true},
+    {"--save", Opt::Save, false},
+    {"--samples", Opt::Samples, true},
+    {"--help", Opt::Help, false},
+    {"-h", Opt::Help, false},
     {"--version", Opt::Version, false},
 };
 
@@ -91,6 +113,11 @@ bool OptionFits(Opt option, Command command) {
         case Opt::Count:
         case Opt::Output:
         case Opt::Name:
+        case Opt::Mqtt:
+        case Opt::MqttCa:
+        case Opt::MqttCredentials:
+        case Opt::MqttQueue:
+        case Opt::HaDiscovery:
             return command == Command::Watch;
         case Opt::From:
         case Opt::To:
@@ -201,6 +228,22 @@ std::optional<OutputFormat> FormatNamed(std::string_view name) {
     return std::nullopt;
 }
 
+// The options that only go with --mqtt, or with mqtts://.
+std::string MqttOptionsError(const CliOptions& o) {
+    if (o.mqttUrl.empty()) {
+        if (o.haDiscovery || !o.mqttCa.empty() || !o.mqttCredentials.empty() ||
+            o.mqttQueue != CliOptions{}.mqttQueue) {
+            return "--ha-discovery, --mqtt-ca, --mqtt-credentials and --mqtt-queue go with "
+                   "--mqtt URL";
+        }
+        return {};
+    }
+    if (!o.mqttCa.empty() && o.mqttUrl.rfind("mqtts://", 0) != 0) {
+        return "--mqtt-ca goes with an mqtts:// broker";
+    }
+    return {};
+}
+
 ParseOutcome Error(std::string message) {
     ParseOutcome outcome;
     outcome.kind = ParseOutcome::Kind::Error;
@@ -293,6 +336,32 @@ std::string TakeOption(Opt id, std::string_view name, const std::string& value, 
                 return bad + "takes a name for the meter";
             }
             o.name = value;
+            return {};
+        case Opt::Mqtt: {
+            std::string error;
+            if (!ParseMqttUrl(value, &error)) {
+                return error;
+            }
+            o.mqttUrl = value;
+            return {};
+        }
+        case Opt::MqttCa:
+        case Opt::MqttCredentials:
+            if (value.empty()) {
+                return bad + "takes a file name";
+            }
+            (id == Opt::MqttCa ? o.mqttCa : o.mqttCredentials) = value;
+            return {};
+        case Opt::MqttQueue: {
+            const std::optional<long long> records = Decimal(value, 1, 10'000'000);
+            if (!records) {
+                return bad + "takes a number of records, 1..10000000";
+            }
+            o.mqttQueue = static_cast<std::size_t>(*records);
+            return {};
+        }
+        case Opt::HaDiscovery:
+            o.haDiscovery = true;
             return {};
         case Opt::From:
         case Opt::To: {
@@ -577,6 +646,9 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
         if (!formatGiven) {
             o.format = OutputFormat::Csv;
         }
+        if (std::string error = MqttOptionsError(o); !error.empty()) {
+            return Error(error);
+        }
     }
     const std::vector<OutputFormat> formats = FormatsOf(o.command);
     if (std::find(formats.begin(), formats.end(), o.format) == formats.end()) {
@@ -605,6 +677,15 @@ Commands:
                           FILE is appended to; --name NAME names the meter
                           for what its polls are handed to (else the line and
                           the address)
+  watch ... --mqtt mqtt://HOST[:PORT] [--ha-discovery] [--mqtt-queue N]
+        [--mqtt-credentials FILE] [--mqtt-ca CA.pem]
+                          each poll also to an MQTT broker (mqtts:// with TLS;
+                          --mqtt-ca: its CA, else the system's) under
+                          metermonitor/METER/...; --ha-discovery adds Home
+                          Assistant's configs; up to N records (10000) wait for
+                          an absent broker; FILE holds the user name and the
+                          password on two lines (mode 600), else
+                          METERMONITOR_MQTT_USERNAME and _PASSWORD
   scan [--from 1] [--to 247] [--bauds LIST|all] [--parities LIST|all] [--first]
                           every meter that answers, with its address, baud and parity;
                           line settings commonest first (9600 N, 9600 E, 19200 N,

@@ -103,7 +103,7 @@ int RunWatch(const CliOptions& o, MeterSession& session) {
         ++polls;
         failures += poll.reading ? 0 : 1;
         const std::string time = format::LocalIsoTime(when);
-        const WatchEvent event{meter, o.address, when, time, &poll};
+        const WatchEvent event{meter, o.address, session.Device(), when, time, &poll};
         for (const auto& sink : sinks) {
             sink->Polled(event);
         }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/WatchSink.h"
 
+#include "cli/MqttSink.h"
+
 namespace cli {
 
 namespace {
@@ -35,9 +37,16 @@ std::string MeterId(const std::string& device, std::uint8_t address, const std::
     return Reduced(line + "-" + number);
 }
 
-std::vector<std::unique_ptr<WatchSink>> MakeWatchSinks(const CliOptions& /*options*/,
-                                                       std::string* /*error*/) {
+std::vector<std::unique_ptr<WatchSink>> MakeWatchSinks(const CliOptions& options,
+                                                       std::string* error) {
     std::vector<std::unique_ptr<WatchSink>> sinks;
+    if (!options.mqttUrl.empty()) {
+        std::unique_ptr<WatchSink> mqtt = MakeMqttSink(options, error);
+        if (!mqtt) {
+            return {};
+        }
+        sinks.push_back(std::move(mqtt));
+    }
     return sinks;
 }
 

@@ -16,6 +16,7 @@ namespace cli {
 struct WatchEvent {
     std::string meter;  // MeterId of the meter polled
     std::uint8_t address = 0;
+    std::string line;                            // the device or gateway the meter is on, as opened
     std::chrono::system_clock::time_point when;  // when the poll began
     std::string time;                            // the same, ISO 8601 with offset
     const WatchPoll* poll = nullptr;
