@@ -78,7 +78,8 @@ MqttRecord MqttRecordOf(const std::string& time, const WatchPoll& poll) {
     record.reading = poll.reading ? &*poll.reading : nullptr;
     MqttRecord out;
     out.state = JsonRecordLine(record);
-    out.state.pop_back();  // the line break
+    out.state.pop_back();       // the line break
+    out.state.shrink_to_fit();  // built piece by piece: up to twice its size held otherwise
     if (poll.reading) {
         out.values.reserve(poll.reading->quantities.size());
         for (const Measurement& m : poll.reading->quantities) {

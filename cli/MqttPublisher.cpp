@@ -2,6 +2,8 @@
 #include "cli/MqttPublisher.h"
 
 #include <mosquitto.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -140,6 +142,8 @@ bool MqttPublisher::State::Connect() {
         return false;
     }
     mosquitto_int_option(mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    // A record is 35 small packets: Nagle's wait for the first one's ACK would hold the rest.
+    mosquitto_int_option(mosq, MOSQ_OPT_TCP_NODELAY, 1);
     // No limit of the library's: the window here is the only one, and a lost connection takes
     // the library's queue with it, so nothing is sent twice over by two queues.
     mosquitto_max_inflight_messages_set(mosq, 0);
@@ -295,6 +299,11 @@ void MqttPublisher::State::Turn(milliseconds timeout) {
     int rc = MOSQ_ERR_SUCCESS;
     if (socket >= 0 && (fds[1].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
         rc = mosquitto_loop_read(mosq, 1);
+        // A broker without TCP_NODELAY holds back its next PUBACKs until this side has
+        // acknowledged the first; delayed, that would be 40 ms a record. Linux forgets the
+        // option after each receive, so it is set again each time.
+        const int one = 1;
+        setsockopt(socket, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
     }
     if (rc == MOSQ_ERR_SUCCESS && socket >= 0 && (fds[1].revents & POLLOUT) != 0) {
         rc = mosquitto_loop_write(mosq, 1);

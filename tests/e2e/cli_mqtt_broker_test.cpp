@@ -208,6 +208,26 @@ TEST(MqttWatch, RecordsQueuedWhileTheBrokerIsAwayArriveInOrder) {
     EXPECT_EQ(first, written);
 }
 
+TEST(MqttWatch, BeyondItsBoundTheQueueDropsTheOldestAndSaysSoOnce) {
+    auto sim = StartMeter();
+    // Nothing listens on the port: the broker is away the whole run.
+    const std::string url = "mqtt://127.0.0.1:" + std::to_string(FreePort());
+    const CliRun run = Meterctl(Watch(*sim, url, {"--count", "7", "--mqtt-queue", "3"}));
+    EXPECT_EQ(run.status, 0) << run.err;  // the polls themselves went well
+    EXPECT_EQ(RecordTimes(run.out).size(), 7u);
+    const auto said = [&](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = run.err.find(text); at != std::string::npos;
+             at = run.err.find(text, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(said("cannot reach the broker"), 1u) << run.err;
+    EXPECT_EQ(said("the oldest are dropped"), 1u) << run.err;
+    EXPECT_EQ(said("0 records delivered, 4 dropped, 3 not delivered"), 1u) << run.err;
+}
+
 TEST(MqttWatch, AKilledWatchLeavesItsLastWill) {
     NEED_MOSQUITTO();
     MosquittoBroker broker;
