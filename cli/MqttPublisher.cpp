@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -70,6 +72,7 @@ struct MqttPublisher::State {
     void SendWaiting();
     void Turn(milliseconds timeout);
     void Say(const std::string& text);
+    void SayUnreachable(const std::string& why);
 
     static void OnConnect(mosquitto*, void* self, int rc);
     static void OnDisconnect(mosquitto*, void* self, int rc);
@@ -107,6 +110,11 @@ void MqttPublisher::State::Say(const std::string& text) {
         Note("mqtt " + meter + ": " + text);
         lastSaid = text;
     }
+}
+
+void MqttPublisher::State::SayUnreachable(const std::string& why) {
+    Say("cannot reach the broker at " + connection.broker.Text() + " (" + why +
+        "); keeping up to " + std::to_string(connection.queueBound) + " records and trying again");
 }
 
 bool MqttPublisher::State::Ending() {
@@ -176,10 +184,7 @@ bool MqttPublisher::State::Connect() {
             rc == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(rc);
         mosquitto_destroy(mosq);
         mosq = nullptr;
-        std::lock_guard lock(mutex);
-        Say("cannot reach the broker at " + connection.broker.Text() + " (" + why +
-            "); keeping up to " + std::to_string(connection.queueBound) +
-            " records and trying again");
+        SayUnreachable(why);
         return false;
     }
     lost = false;
@@ -195,6 +200,8 @@ void MqttPublisher::State::Drop(const std::string& why) {
         lastSaid.clear();
         Say("lost the broker at " + connection.broker.Text() + " (" + why + "); keeping up to " +
             std::to_string(connection.queueBound) + " records and reconnecting");
+    } else {
+        SayUnreachable(why);  // a TLS handshake or a login that failed after the connect
     }
     connected = false;
     inFlight.clear();
@@ -206,10 +213,7 @@ void MqttPublisher::State::OnConnect(mosquitto* mosq, void* self, int rc) {
     auto* s = static_cast<State*>(self);
     if (rc != 0) {
         s->lost = true;
-        s->lostWhy = mosquitto_connack_string(rc);
-        std::lock_guard lock(s->mutex);
-        s->Say("the broker at " + s->connection.broker.Text() +
-               " refused the connection: " + s->lostWhy);
+        s->lostWhy = std::string("it refused the connection: ") + mosquitto_connack_string(rc);
         return;
     }
     for (const MqttMessage& m : s->greeting) {
@@ -383,9 +387,16 @@ MqttPublisher::MqttPublisher(MqttConnection connection, std::string meter,
                              std::vector<MqttMessage> greeting)
     : m_state(
           std::make_shared<State>(std::move(connection), std::move(meter), std::move(greeting))) {
-    // The thread holds the state too, so it may outlive this object when it is stuck in a
-    // connect at the end.
+    // The thread takes no signals: Ctrl-C must reach watch's thread to cut its sleep short, and
+    // a write to a broker gone away (TLS writes without MSG_NOSIGNAL) must not end the program
+    // with SIGPIPE. It holds the state too, so it may outlive this object when it is stuck in
+    // a connect at the end.
+    sigset_t all;
+    sigset_t old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
     std::thread([state = m_state] { state->Run(); }).detach();
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 MqttPublisher::~MqttPublisher() {

@@ -38,8 +38,9 @@ public:
     // was last reached (so the caller says it once per outage).
     bool Push(MqttRecord record);
 
-    // While connected, waits up to `grace` for the queue to empty, says offline and disconnects;
-    // otherwise stops at once. What is still queued then is lost (Totals().waiting).
+    // While connected or connecting, waits up to `grace` for the queue to empty, says offline
+    // and disconnects; while the broker is away, stops at once. What is still queued then is
+    // lost (Counts().waiting).
     void Finish(std::chrono::milliseconds grace);
 
     struct Totals {

@@ -421,6 +421,7 @@ TEST(MqttWatch, MqttsWithTheCaGiven) {
         Meterctl(Watch(*sim, url, {"--count", "2", "--mqtt-ca", certs.File("other.pem")}));
     EXPECT_EQ(other.status, 0) << other.err;
     EXPECT_NE(other.err.find("0 records delivered"), std::string::npos) << other.err;
+    EXPECT_NE(other.err.find("TLS error"), std::string::npos) << other.err;
     EXPECT_EQ(live.Messages().size(), 2u);
 }
 
