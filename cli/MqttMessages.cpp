@@ -123,7 +123,7 @@ std::vector<MqttMessage> HaDiscoveryMessages(const std::string& meter, std::uint
         const HaSensorKind kind = HaSensorKindOfUnit(column.unit);
         const std::string id = "metermonitor_" + meter + "_" + column.key;
         std::string config = "{" + Field("name", SensorName(column.key)) + ", " +
-                             Field("unique_id", id) + ", " + Field("object_id", id) + ", " +
+                             Field("unique_id", id) + ", " +
                              Field("state_topic", MqttQuantityTopic(meter, column.key)) + ", " +
                              Field("availability_topic", MqttStatusTopic(meter)) + ", " +
                              Field("payload_available", kMqttOnline) + ", " +
