@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cli/CommandArguments.h"
+#include "cli/MqttSettings.h"
 #include "cli/OptionValues.h"
 #include "core/ReadingFields.h"
 #include "format/Time.h"
@@ -31,6 +32,11 @@ enum class Opt {
     Count,
     Output,
     Name,
+    Mqtt,
+    MqttCa,
+    MqttCredentials,
+    MqttQueue,
+    HaDiscovery,
     From,
     To,
     Bauds,
@@ -71,6 +77,11 @@ constexpr OptionSpec kOptions[] = {
     {"--count", Opt::Count, true},
     {"--output", Opt::Output, true},
     {"--name", Opt::Name, true},
+    {"--mqtt", Opt::Mqtt, true},
+    {"--mqtt-ca", Opt::MqttCa, true},
+    {"--mqtt-credentials", Opt::MqttCredentials, true},
+    {"--mqtt-queue", Opt::MqttQueue, true},
+    {"--ha-discovery", Opt::HaDiscovery, false},
     {"--from", Opt::From, true},
     {"--to", Opt::To, true},
     {"--bauds", Opt::Bauds, true},
@@ -128,6 +139,11 @@ bool OptionFits(Opt option, Command command) {
         case Opt::Name:
         case Opt::Listen:
         case Opt::Config:
+        case Opt::Mqtt:
+        case Opt::MqttCa:
+        case Opt::MqttCredentials:
+        case Opt::MqttQueue:
+        case Opt::HaDiscovery:
             return command == Command::Watch;
         case Opt::From:
         case Opt::To:
@@ -215,6 +231,22 @@ std::optional<ListenAddress> ListenAddressOf(std::string_view text) {
     }
     address.port = static_cast<int>(*number);
     return address;
+}
+
+// The options that only go with --mqtt, or with mqtts://.
+std::string MqttOptionsError(const CliOptions& o) {
+    if (o.mqttUrl.empty()) {
+        if (o.haDiscovery || !o.mqttCa.empty() || !o.mqttCredentials.empty() ||
+            o.mqttQueue != CliOptions{}.mqttQueue) {
+            return "--ha-discovery, --mqtt-ca, --mqtt-credentials and --mqtt-queue go with "
+                   "--mqtt URL";
+        }
+        return {};
+    }
+    if (!o.mqttCa.empty() && o.mqttUrl.rfind("mqtts://", 0) != 0) {
+        return "--mqtt-ca goes with an mqtts:// broker";
+    }
+    return {};
 }
 
 ParseOutcome Error(std::string message) {
@@ -315,6 +347,32 @@ std::string TakeOption(Opt id, std::string_view name, const std::string& value, 
                 return bad + "takes a name for the meter";
             }
             o.name = value;
+            return {};
+        case Opt::Mqtt: {
+            std::string error;
+            if (!ParseMqttUrl(value, &error)) {
+                return error;
+            }
+            o.mqttUrl = value;
+            return {};
+        }
+        case Opt::MqttCa:
+        case Opt::MqttCredentials:
+            if (value.empty()) {
+                return bad + "takes a file name";
+            }
+            (id == Opt::MqttCa ? o.mqttCa : o.mqttCredentials) = value;
+            return {};
+        case Opt::MqttQueue: {
+            const std::optional<long long> records = Decimal(value, 1, 10'000'000);
+            if (!records) {
+                return bad + "takes a number of records, 1..10000000";
+            }
+            o.mqttQueue = static_cast<std::size_t>(*records);
+            return {};
+        }
+        case Opt::HaDiscovery:
+            o.haDiscovery = true;
             return {};
         case Opt::From:
         case Opt::To: {
@@ -615,6 +673,9 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
         }
         if (!formatGiven) {
             o.format = OutputFormat::Csv;
+        }
+        if (std::string error = MqttOptionsError(o); !error.empty()) {
+            return Error(error);
         }
     }
     const std::vector<OutputFormat> formats = FormatsOf(o.command);

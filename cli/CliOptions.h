@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -69,6 +70,13 @@ struct CliOptions {
     std::string name;  // the meter's id where polls are handed on; empty: line and address
     std::optional<ListenAddress> listen;
     std::string config;  // the file the options came from, if any
+    // watch --mqtt: the broker's URL, the CA file for mqtts://, the file of the user name and
+    // password, Home Assistant discovery, and how many records wait for an absent broker
+    std::string mqttUrl;
+    std::string mqttCa;
+    std::string mqttCredentials;
+    bool haDiscovery = false;
+    std::size_t mqttQueue = 10000;
 
     // scan: empty lists mean the --baud and --parity of the line
     int from = 1;

@@ -56,7 +56,16 @@ constexpr CommandHelp kHelp[] = {
      "                          network can then read)\n"
      "  watch --config FILE     the options from FILE, one KEY=VALUE a line (port=/dev/ttyUSB0,\n"
      "                          interval=1000, listen=9464, ...; a flag as KEY alone), # starts\n"
-     "                          a comment; options on the command line win over the file\n",
+     "                          a comment; options on the command line win over the file\n"
+     "  watch ... --mqtt mqtt://HOST[:PORT] [--ha-discovery] [--mqtt-queue N]\n"
+     "        [--mqtt-credentials FILE] [--mqtt-ca CA.pem]\n"
+     "                          each poll also to an MQTT broker (mqtts:// with TLS;\n"
+     "                          --mqtt-ca: its CA, else the system's) under\n"
+     "                          metermonitor/METER/...; --ha-discovery adds Home\n"
+     "                          Assistant's configs; up to N records (10000) wait for\n"
+     "                          an absent broker; FILE holds the user name and the\n"
+     "                          password on two lines (mode 600), else\n"
+     "                          METERMONITOR_MQTT_USERNAME and _PASSWORD\n",
      "Each poll reads both blocks. A record is written whole as soon as it is complete, in\n"
      "the columns of the window's log (csv, the default) or as one JSON object a line\n"
      "(jsonl). A failed poll is a record too, with its reason. --interval runs from the\n"
@@ -69,7 +78,8 @@ constexpr CommandHelp kHelp[] = {
      "  meterctl watch --interval 500 --count 20 --output feeder3.csv\n"
      "  meterctl watch --interval 1000 --format jsonl | jq .quantities.voltage_a.value\n"
      "  meterctl watch --interval 1000 --address 1,2,5      three meters on one line\n"
-     "  meterctl watch --interval 1000 --listen 9464        also for Prometheus\n",
+     "  meterctl watch --interval 1000 --listen 9464        also for Prometheus\n"
+     "  meterctl watch --interval 1000 --mqtt mqtt://broker.site --ha-discovery\n",
      true},
     {Command::Scan,
      "  scan [--from 1] [--to 247] [--bauds LIST|all] [--parities LIST|all] [--first]\n"

@@ -124,9 +124,13 @@ int RunWatch(const CliOptions& o, MeterSession& session) {
             ++polls;
             const std::string time = format::LocalIsoTime(when);
             // One meter alone is polled at every turn: no other waits for it.
-            const WatchEvent event{ids[i], address,
-                                   when,   time,
-                                   &poll,  several ? rota.At(i).backoff : std::chrono::seconds(0)};
+            const WatchEvent event{ids[i],
+                                   address,
+                                   when,
+                                   time,
+                                   &poll,
+                                   several ? rota.At(i).backoff : std::chrono::seconds(0),
+                                   session.Device()};
             for (const auto& sink : sinks) {
                 sink->Polled(event);
             }

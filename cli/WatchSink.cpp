@@ -3,6 +3,7 @@
 
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
+#include "cli/MqttSink.h"
 #include "cli/PrometheusSink.h"
 
 namespace cli {
@@ -52,6 +53,13 @@ std::vector<std::unique_ptr<WatchSink>> MakeWatchSinks(const CliOptions& options
         }
         Note("metrics on http://" + ListenAddressText(*options.listen) + "/metrics");
         sinks.push_back(std::move(metrics));
+    }
+    if (!options.mqttUrl.empty()) {
+        std::unique_ptr<WatchSink> mqtt = MakeMqttSink(options, error);
+        if (!mqtt) {
+            return {};
+        }
+        sinks.push_back(std::move(mqtt));
     }
     return sinks;
 }

@@ -22,6 +22,7 @@ struct WatchEvent {
     // How long the meter now waits before it is tried again (several meters only: one that
     // failed is backed off); 0 when it is polled in turn.
     std::chrono::seconds backoff{0};
+    std::string line{};  // the device or gateway the meter is on, as opened
 };
 
 // Somewhere watch's polls go as they are made: a broker, a metrics endpoint, a live table.

@@ -76,6 +76,7 @@ public:
     CliProcess& operator=(const CliProcess&) = delete;
 
     void Signal(int signal) const { kill(m_pid, signal); }
+    pid_t Pid() const { return m_pid; }
 
     // Reads both streams to their end and waits for the exit.
     CliRun Finish() {

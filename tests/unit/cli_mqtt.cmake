@@ -1,0 +1,4 @@
+# What watch sends a broker, without one: topics, payloads, the Home Assistant configs, the
+# queue of an absent broker, the broker's URL, the credentials and the options.
+mm_add_gtest(cli_mqtt_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_mqtt_test.cpp
+    LIBS mm_cli mm_sim mm_test_frames Qt6::Core LABELS unit)
