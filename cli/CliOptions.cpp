@@ -9,6 +9,7 @@
 #include "cli/CommandArguments.h"
 #include "cli/MqttSettings.h"
 #include "cli/OptionValues.h"
+#include "cli/SinkOptions.h"
 #include "core/ReadingFields.h"
 #include "format/Time.h"
 #include "meter/MeterMap.h"
@@ -204,49 +205,6 @@ std::optional<OutputFormat> FormatNamed(std::string_view name) {
         return OutputFormat::Jsonl;
     }
     return std::nullopt;
-}
-
-// "9464" (loopback), "HOST:9464" or "[::1]:9464".
-std::optional<ListenAddress> ListenAddressOf(std::string_view text) {
-    ListenAddress address;
-    std::string_view port = text;
-    if (!text.empty() && text.front() == '[') {
-        const std::size_t close = text.find("]:");
-        if (close == std::string_view::npos || close == 1) {
-            return std::nullopt;
-        }
-        address.host = std::string(text.substr(1, close - 1));
-        port = text.substr(close + 2);
-    } else if (const std::size_t colon = text.rfind(':'); colon != std::string_view::npos) {
-        // ":9464" means every interface to some programs and loopback to others: not taken.
-        if (colon == 0 || text.substr(0, colon).find(':') != std::string_view::npos) {
-            return std::nullopt;
-        }
-        address.host = std::string(text.substr(0, colon));
-        port = text.substr(colon + 1);
-    }
-    const std::optional<long long> number = Decimal(port, 1, 65535);
-    if (!number) {
-        return std::nullopt;
-    }
-    address.port = static_cast<int>(*number);
-    return address;
-}
-
-// The options that only go with --mqtt, or with mqtts://.
-std::string MqttOptionsError(const CliOptions& o) {
-    if (o.mqttUrl.empty()) {
-        if (o.haDiscovery || !o.mqttCa.empty() || !o.mqttCredentials.empty() ||
-            o.mqttQueue != CliOptions{}.mqttQueue) {
-            return "--ha-discovery, --mqtt-ca, --mqtt-credentials and --mqtt-queue go with "
-                   "--mqtt URL";
-        }
-        return {};
-    }
-    if (!o.mqttCa.empty() && o.mqttUrl.rfind("mqtts://", 0) != 0) {
-        return "--mqtt-ca goes with an mqtts:// broker";
-    }
-    return {};
 }
 
 ParseOutcome Error(std::string message) {
