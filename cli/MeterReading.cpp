@@ -133,7 +133,7 @@ WatchPoll JudgeWatchPoll(const ExchangeOutcome& settings, const ExchangeOutcome&
     return poll;
 }
 
-std::string WatchRecord(OutputFormat form, const std::string& time, const WatchPoll& poll) {
+PollRecord PollRecordOf(const std::string& time, const WatchPoll& poll) {
     PollRecord record;
     record.time = time;
     record.ok = poll.reading.has_value();
@@ -142,6 +142,11 @@ std::string WatchRecord(OutputFormat form, const std::string& time, const WatchP
     record.settings = poll.settings;
     record.reading = poll.reading ? &*poll.reading : nullptr;
     record.address = poll.address;
+    return record;
+}
+
+std::string WatchRecord(OutputFormat form, const std::string& time, const WatchPoll& poll) {
+    const PollRecord record = PollRecordOf(time, poll);
     return form == OutputFormat::Jsonl ? JsonRecordLine(record) : CsvRecordLine(record);
 }
 

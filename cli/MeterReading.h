@@ -9,6 +9,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/MeterSession.h"
+#include "core/PollRecord.h"
 #include "meter/Reading.h"
 
 namespace cli {
@@ -58,5 +59,8 @@ WatchPoll JudgeWatchPoll(const ExchangeOutcome& settings, const ExchangeOutcome&
 // record in the csv or jsonl form.
 std::string WatchCsvHeader();
 std::string WatchRecord(OutputFormat form, const std::string& time, const WatchPoll& poll);
+// The record of a poll as both the records and what they are handed to carry it; it points
+// into `poll`, which must outlive it.
+PollRecord PollRecordOf(const std::string& time, const WatchPoll& poll);
 
 }  // namespace cli

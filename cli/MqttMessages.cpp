@@ -69,13 +69,7 @@ std::string MqttQuantityTopic(const std::string& meter, const std::string& key) 
 }
 
 MqttRecord MqttRecordOf(const std::string& time, const WatchPoll& poll) {
-    PollRecord record;
-    record.time = time;
-    record.ok = poll.reading.has_value();
-    record.reasonKey = poll.reasonKey;
-    record.reasonText = poll.reason;
-    record.settings = poll.settings;
-    record.reading = poll.reading ? &*poll.reading : nullptr;
+    const PollRecord record = PollRecordOf(time, poll);
     MqttRecord out;
     out.state = JsonRecordLine(record);
     out.state.pop_back();       // the line break
