@@ -74,7 +74,10 @@ struct Record {
 int main() {
     std::string addresses;
     for (const int a : kLive) {
-        addresses += (addresses.empty() ? "" : ",") + std::to_string(a);
+        if (!addresses.empty()) {
+            addresses += ',';
+        }
+        addresses += std::to_string(a);
     }
     Metersim sim({"--baud", std::to_string(kBaud), "--address", addresses});
     const std::string dev = sim.FirstLine();

@@ -116,20 +116,24 @@ std::vector<MqttMessage> HaDiscoveryMessages(const std::string& meter, std::uint
     for (const MeasurementColumn& column : MeasurementColumns()) {
         const HaSensorKind kind = HaSensorKindOfUnit(column.unit);
         const std::string id = "metermonitor_" + meter + "_" + column.key;
-        std::string config = "{" + Field("name", SensorName(column.key)) + ", " +
-                             Field("unique_id", id) + ", " +
-                             Field("state_topic", MqttQuantityTopic(meter, column.key)) + ", " +
-                             Field("availability_topic", MqttStatusTopic(meter)) + ", " +
-                             Field("payload_available", kMqttOnline) + ", " +
-                             Field("payload_not_available", kMqttOffline) + ", " +
-                             Field("state_class", kind.stateClass);
+        std::string config(1, '{');
+        config += Field("name", SensorName(column.key)) + ", " + Field("unique_id", id) + ", " +
+                  Field("state_topic", MqttQuantityTopic(meter, column.key)) + ", " +
+                  Field("availability_topic", MqttStatusTopic(meter)) + ", " +
+                  Field("payload_available", kMqttOnline) + ", " +
+                  Field("payload_not_available", kMqttOffline) + ", " +
+                  Field("state_class", kind.stateClass);
         if (kind.deviceClass[0] != '\0') {
-            config += ", " + Field("device_class", kind.deviceClass);
+            config += ", ";
+            config += Field("device_class", kind.deviceClass);
         }
         if (kind.unit[0] != '\0') {
-            config += ", " + Field("unit_of_measurement", kind.unit);
+            config += ", ";
+            config += Field("unit_of_measurement", kind.unit);
         }
-        config += ", \"device\": " + device + "}";
+        config += ", \"device\": ";
+        config += device;
+        config += '}';
         out.push_back({"homeassistant/sensor/metermonitor_" + meter + "/" + column.key + "/config",
                        std::move(config), true});
     }

@@ -146,34 +146,34 @@ std::string PortErrorText(const PortError& error, PortWordsLookup words) {
                    Detail(error, words).c_str(), Advice(error, words).c_str());
 }
 
-std::string ModeText(unsigned mode) {
-    std::string text;
+namespace {
+
+// The file type's letter as ls writes it.
+char TypeLetter(unsigned mode) {
     switch (mode & S_IFMT) {
         case S_IFCHR:
-            text = "c";
-            break;
+            return 'c';
         case S_IFBLK:
-            text = "b";
-            break;
+            return 'b';
         case S_IFDIR:
-            text = "d";
-            break;
+            return 'd';
         case S_IFREG:
-            text = "-";
-            break;
+            return '-';
         case S_IFLNK:
-            text = "l";
-            break;
+            return 'l';
         case S_IFIFO:
-            text = "p";
-            break;
+            return 'p';
         case S_IFSOCK:
-            text = "s";
-            break;
+            return 's';
         default:
-            text = "?";
-            break;
+            return '?';
     }
+}
+
+}  // namespace
+
+std::string ModeText(unsigned mode) {
+    std::string text(1, TypeLetter(mode));
     // Each class: read, write, and execute with its special bit folded in as ls does.
     const struct {
         unsigned shift;

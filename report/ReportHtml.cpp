@@ -40,7 +40,9 @@ void AddTable(const Table& table, std::string& out) {
             if (const char* colour = Background(cell.tone)) {
                 out += std::string(" bgcolor=\"") + colour + "\"";
             }
-            out += ">" + HtmlEscaped(cell.text) + "</td>";
+            out += '>';
+            out += HtmlEscaped(cell.text);
+            out += "</td>";
         }
         out += "</tr>\n";
     }
