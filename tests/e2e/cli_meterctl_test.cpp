@@ -57,15 +57,6 @@ int WritesHeard(MeterSimulator& sim) {
     }));
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // Fields of a csv line; commas inside quotes do not count.
 std::size_t CsvFieldCount(const std::string& line) {
     std::size_t fields = 1;

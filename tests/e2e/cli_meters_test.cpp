@@ -42,15 +42,6 @@ Args On(const MeterSimulator& sim, Args args) {
     return args;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // The fields of a csv line; commas inside quotes do not split.
 std::vector<std::string> Fields(const std::string& line) {
     std::vector<std::string> fields(1);

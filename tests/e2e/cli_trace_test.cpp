@@ -20,15 +20,6 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // stderr split into the trace's lines and the rest.
 struct Stderr {
     std::vector<std::string> trace;
