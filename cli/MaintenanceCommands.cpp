@@ -169,7 +169,8 @@ int RunClearEnergy(const CliOptions& o, MeterSession& session, Journal& journal)
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const ExchangeOutcome write =
             session.WriteSingle(o.address, steps[i].reg, steps[i].value, o.Timeout());
-        record.Sent(session, o.address, write, "clear-energy", {}, static_cast<int>(i) + 1, count);
+        record.Sent(session, o.address, write, journal_kind::kClearEnergy, {},
+                    static_cast<int>(i) + 1, count);
         if (write.portError) {
             Note(PortErrorText(*write.portError, MeterctlPortWords));
             return kExitPort;
@@ -181,7 +182,8 @@ int RunClearEnergy(const CliOptions& o, MeterSession& session, Journal& journal)
             if (i > 0 && i + 1 < steps.size()) {
                 const ExchangeOutcome close = session.WriteSingle(o.address, steps.back().reg,
                                                                   steps.back().value, o.Timeout());
-                record.Sent(session, o.address, close, "clear-energy", {}, count, count);
+                record.Sent(session, o.address, close, journal_kind::kClearEnergy, {}, count,
+                            count);
             }
             record.Settled(SettingsAfter(o, session, o.address));
             return kExitFailed;
@@ -228,7 +230,8 @@ int RunFactoryInit(const CliOptions& o, MeterSession& session, Journal& journal)
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const ExchangeOutcome write =
             session.WriteSingle(o.address, steps[i].reg, steps[i].value, o.Timeout());
-        record.Sent(session, o.address, write, "factory-init", {}, static_cast<int>(i) + 1, count);
+        record.Sent(session, o.address, write, journal_kind::kFactoryInit, {},
+                    static_cast<int>(i) + 1, count);
         if (write.portError) {
             Note(PortErrorText(*write.portError, MeterctlPortWords));
             return kExitPort;

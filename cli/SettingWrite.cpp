@@ -3,6 +3,7 @@
 
 #include "cli/CliText.h"
 #include "cli/CommandSupport.h"
+#include "core/Journal.h"
 #include "core/ReadingFields.h"
 #include "meter/MeterMap.h"
 
@@ -116,22 +117,23 @@ std::string SettingWords(SetTarget target) {
     return "setting";
 }
 
+// The journal's kind of a write is meterctl's word for it (set pt, set baud, ...).
 const char* SettingKey(SetTarget target) {
     switch (target) {
         case SetTarget::Pt:
-            return "pt";
+            return journal_kind::kPt;
         case SetTarget::Ct:
-            return "ct";
+            return journal_kind::kCt;
         case SetTarget::Wiring:
-            return "wiring";
+            return journal_kind::kWiring;
         case SetTarget::Address:
-            return "address";
+            return journal_kind::kAddress;
         case SetTarget::Baud:
-            return "baud";
+            return journal_kind::kBaud;
         case SetTarget::Parity:
-            return "parity";
+            return journal_kind::kParity;
         case SetTarget::Accuracy:
-            return "accuracy";
+            return journal_kind::kAccuracy;
     }
     return "";
 }
