@@ -35,7 +35,8 @@ using PortDialog = std::function<std::optional<PortChoice>(
 
 // The main window, dialog 102. It owns all run-time state; the command handlers of the
 // configuration buttons and menus are defined in config/, which also connects them
-// (WireCommands): a window built without that has dead configuration buttons.
+// (WireCommands): a window built without that has dead configuration buttons. Its serial
+// port's members are in WindowPort.cpp.
 class CMeterMonitorDlg : public CDialogBase {
     Q_OBJECT
 public:

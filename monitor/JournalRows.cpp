@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "monitor/JournalRows.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <map>
@@ -251,26 +252,24 @@ JournalRow RowOf(const JournalEntry& e, const JournalEntry* followUp, TextLookup
     return row;
 }
 
-}  // namespace
-
-JournalTable JournalTableOf(const JournalContents& contents, TextLookup lookup) {
+// The rows in the entries' order, each write with its follow-up joined to it.
+JournalTable TableOf(const std::vector<const JournalEntry*>& entries, TextLookup lookup) {
     JournalTable table;
-    table.leftOut = contents.unreadable;
     std::map<std::string, const JournalEntry*> writes;
     std::map<std::string, const JournalEntry*> followUps;
-    for (const JournalEntry& e : contents.entries) {
-        if (!e.followUp) {
-            writes.emplace(e.id, &e);
+    for (const JournalEntry* e : entries) {
+        if (!e->followUp) {
+            writes.emplace(e->id, e);
         }
     }
-    for (const JournalEntry& e : contents.entries) {
-        if (e.followUp) {
-            if (writes.count(e.follows) == 0 || !followUps.emplace(e.follows, &e).second) {
+    for (const JournalEntry* e : entries) {
+        if (e->followUp) {
+            if (writes.count(e->follows) == 0 || !followUps.emplace(e->follows, e).second) {
                 ++table.leftOut;
             }
         }
     }
-    for (auto e = contents.entries.rbegin(); e != contents.entries.rend(); ++e) {
+    for (const JournalEntry* e : entries) {
         if (e->followUp) {
             continue;
         }
@@ -279,4 +278,29 @@ JournalTable JournalTableOf(const JournalContents& contents, TextLookup lookup) 
             RowOf(*e, followUp != followUps.end() ? followUp->second : nullptr, lookup));
     }
     return table;
+}
+
+}  // namespace
+
+std::vector<std::string> JournalColumnTexts(TextLookup lookup) {
+    return {lookup(texts::kJournalColumnTime),  lookup(texts::kJournalColumnProgram),
+            lookup(texts::kJournalColumnPort),  lookup(texts::kJournalColumnAddress),
+            lookup(texts::kJournalColumnAsked), lookup(texts::kJournalColumnConfirmed),
+            lookup(texts::kJournalColumnChange)};
+}
+
+JournalTable JournalTableOf(const JournalContents& contents, TextLookup lookup) {
+    std::vector<const JournalEntry*> entries;
+    for (const JournalEntry& e : contents.entries) {
+        entries.push_back(&e);
+    }
+    JournalTable table = TableOf(entries, lookup);
+    std::reverse(table.rows.begin(), table.rows.end());
+    table.leftOut += contents.unreadable;
+    return table;
+}
+
+JournalTable JournalTableInOrder(const std::vector<const JournalEntry*>& entries,
+                                 TextLookup lookup) {
+    return TableOf(entries, lookup);
 }

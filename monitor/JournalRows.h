@@ -7,8 +7,9 @@
 #include "core/JournalReader.h"
 #include "res/TextLookup.h"
 
-// The journal as the 调试记录 view lists it: one row per write, newest first, its follow-up
-// joined to it. The texts are made through `lookup` (the window passes its translation).
+// The journal as the 调试记录 view and the commissioning report list it: one row per write,
+// its follow-up joined to it. The texts are made through `lookup` (the window passes its
+// translation).
 
 struct JournalRow {
     std::string time;  // "2024-05-01 14:03:27", local time as written
@@ -32,4 +33,11 @@ struct JournalTable {
     int leftOut = 0;
 };
 
+// The headings of the row's texts, time to change.
+std::vector<std::string> JournalColumnTexts(TextLookup lookup = SourceText);
+
+// Newest first, as the view lists them.
 JournalTable JournalTableOf(const JournalContents& contents, TextLookup lookup = SourceText);
+// In the entries' order, oldest first, as the commissioning report lists them.
+JournalTable JournalTableInOrder(const std::vector<const JournalEntry*>& entries,
+                                 TextLookup lookup = SourceText);

@@ -53,11 +53,11 @@ JournalWindow::JournalWindow(WindowJournal& journal, QWidget* parent)
     m_summary->setWordWrap(true);
 
     m_table->setObjectName(QStringLiteral("journalTable"));
-    m_table->setHorizontalHeaderLabels(
-        {Tr(texts::kJournalColumnTime), Tr(texts::kJournalColumnProgram),
-         Tr(texts::kJournalColumnPort), Tr(texts::kJournalColumnAddress),
-         Tr(texts::kJournalColumnAsked), Tr(texts::kJournalColumnConfirmed),
-         Tr(texts::kJournalColumnChange)});
+    QStringList headings;
+    for (const std::string& heading : JournalColumnTexts(TrText)) {
+        headings.push_back(Q(heading));
+    }
+    m_table->setHorizontalHeaderLabels(headings);
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -4,6 +4,7 @@
 #include "link/CFormat.h"
 #include "meter/MeterMap.h"
 #include "monitor/FileErrorText.h"
+#include "monitor/JournalRows.h"
 #include "monitor/LinkStatus.h"
 #include "monitor/MeterTexts.h"
 #include "monitor/Quantities.h"
@@ -35,73 +36,25 @@ std::vector<report::Field> SettingsFields(const meter::SettingsBlock& s, TextLoo
     };
 }
 
-std::string Asked(const JournalEntry& e, TextLookup lookup) {
-    if (e.followUp) {
-        return CFormat(lookup(texts::kReportJournalAfter).c_str(), e.follows.c_str());
+// The 调试记录 view's rows in the journal's order, with each write's id.
+report::Table JournalReportTable(const std::vector<const JournalEntry*>& entries,
+                                 TextLookup lookup) {
+    report::Table table;
+    for (std::string& column : JournalColumnTexts(lookup)) {
+        table.columns.push_back(std::move(column));
     }
-    // The kind and value are the journal's own keys: "pt 100", "parity even".
-    std::string text = e.kind + (e.value.empty() ? "" : " " + e.value);
-    if (e.steps > 0) {
-        text = CFormat(lookup(texts::kReportJournalStep).c_str(), text.c_str(), e.step, e.steps);
-    }
-    return text;
-}
-
-std::string Answer(const JournalEntry& e, TextLookup lookup) {
-    if (e.followUp) {
-        return lookup(e.confirmed ? texts::kReportPollConfirmed : texts::kReportPollNotConfirmed);
-    }
-    if (e.confirmed) {
-        return lookup(texts::kReportConfirmed);
-    }
-    if (e.reason == "exception") {
-        return CFormat(lookup(texts::kReportRefused).c_str(), e.exceptionCode);
-    }
-    return CFormat(lookup(texts::kReportNotConfirmed).c_str(),
-                   e.reason.empty() ? "?" : e.reason.c_str());
-}
-
-// "pt 1 → 100, ct 1 → 5": the settings that differ, by the journal's names.
-std::string Changed(const JournalEntry& e, TextLookup lookup) {
-    if (e.after.empty()) {
-        return e.followUp ? "" : lookup(texts::kReportAfterNotRead);
-    }
-    if (e.before.empty()) {
-        return "";
-    }
-    std::string text;
-    for (std::size_t i = 0; i < e.after.size() && i < e.before.size(); ++i) {
-        const std::string& name = e.after[i].first;
-        // Implied by the codes beside them.
-        if (name == "wiring_name" || name == "accuracy_class" || name == "summary") {
-            continue;
-        }
-        if (e.before[i].second != e.after[i].second) {
-            text += (text.empty() ? "" : ", ") + name + " " + e.before[i].second + " → " +
-                    e.after[i].second;
-        }
-    }
-    return text.empty() ? lookup(texts::kReportNoChange) : text;
-}
-
-report::Table JournalTable(const std::vector<const JournalEntry*>& entries, TextLookup lookup) {
-    report::Table table{
-        {lookup(texts::kTrafficColumnTime), lookup(texts::kReportJournalProgram),
-         lookup(texts::kReportPort), lookup(texts::kReportLine), lookup(texts::kReportAddress),
-         lookup(texts::kReportJournalAsked), lookup(texts::kReportJournalAnswer),
-         lookup(texts::kReportJournalChanged), lookup(texts::kReportJournalId)},
-        {}};
-    for (const JournalEntry* e : entries) {
+    table.columns.push_back(lookup(texts::kReportJournalId));
+    for (const JournalRow& row : JournalTableInOrder(entries, lookup).rows) {
         table.rows.push_back(
-            {{e->time},
-             {e->program},
-             {e->port},
-             {e->line},
-             {e->followUp ? "" : std::to_string(e->address), report::Tone::None, true},
-             {Asked(*e, lookup)},
-             {Answer(*e, lookup)},
-             {Changed(*e, lookup)},
-             {e->id}});
+            {{row.time},
+             {row.program},
+             {row.port},
+             {row.address, report::Tone::None, true},
+             {row.asked},
+             {row.confirmed, row.answer == JournalRow::Answer::NotConfirmed ? report::Tone::Fault
+                                                                            : report::Tone::None},
+             {row.change},
+             {row.id}});
     }
     return table;
 }
@@ -160,7 +113,7 @@ report::ReportWords WindowReportWords(TextLookup lookup) {
         return CFormat(lookup(texts::kReportJournalScope).c_str(), since.c_str());
     };
     w.journalTable = [lookup](const std::vector<const JournalEntry*>& entries) {
-        return JournalTable(entries, lookup);
+        return JournalReportTable(entries, lookup);
     };
     w.journalEmpty = lookup(texts::kReportJournalEmpty);
     w.statisticsHeading = lookup(texts::kReportStatistics);

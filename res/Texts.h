@@ -242,8 +242,14 @@ inline constexpr const char* kHelp = QT_TRANSLATE_NOOP(
     "帧的内容和结果；长帧可展开，复制和保存时总是整帧。\n"
     "查看 → 趋势图：所选测量值最近 10 分钟的曲线，以及最小值、最大值和平均值。\n"
     "查看 → 计数清零：状态栏的计数重新从 0 开始。\n"
+    "查看 → 调试记录：本程序和 meterctl 对仪表的每次写入，最新的在最上面："
+    "写入内容、仪表是否确认，以及设置之前和之后的值；鼠标停在一行上可看到发送的帧和全部设置。"
+    "记录保存在文件中，程序关闭后仍在。\n"
     "记录 → 开始记录到文件、停止记录：每次轮询在 CSV 文件中写一行"
     "（时间、地址、PT、CT 和 34 个测量值；轮询失败时写原因）。\n"
+    "记录 → 调试报告…：把现场、仪表名称和调试人员，仪表参数，最后一次读数，接线检查，"
+    "自程序启动（或所选时间）以来的写入记录和通讯统计保存为 PDF 或 HTML 文件；"
+    "报告只用已轮询到的数据，不向仪表发送任何数据。\n"
     "设置 → 仅更改本机串口：只按所选设置重新打开本机串口，不向仪表发送任何数据"
     "（仪表已是其他通讯设置时使用）。\n"
     "设置 → 界面语言：中文或英文，下次启动程序时生效。\n"
@@ -300,24 +306,8 @@ inline constexpr const char* kReportJournalUnreadable =
     QT_TRANSLATE_NOOP("Texts", "无法读取写入记录 %s：%s。");
 inline constexpr const char* kReportJournalSkipped =
     QT_TRANSLATE_NOOP("Texts", "%s 中有 %d 行不是写入记录，已略去。");
-// The journal's columns (the time is kTrafficColumnTime, the port kReportPort, the line
-// kReportLine, the address kReportAddress).
-inline constexpr const char* kReportJournalProgram = QT_TRANSLATE_NOOP("Texts", "程序");
-inline constexpr const char* kReportJournalAsked = QT_TRANSLATE_NOOP("Texts", "所做操作");
-inline constexpr const char* kReportJournalAnswer = QT_TRANSLATE_NOOP("Texts", "仪表应答");
-inline constexpr const char* kReportJournalChanged = QT_TRANSLATE_NOOP("Texts", "设置变化");
+// The journal's rows are the 调试记录 view's (kJournal*), with each write's id.
 inline constexpr const char* kReportJournalId = QT_TRANSLATE_NOOP("Texts", "编号");
-// A follow-up line: %s is the id of the write it confirms.
-inline constexpr const char* kReportJournalAfter = QT_TRANSLATE_NOOP("Texts", "接 %s");
-inline constexpr const char* kReportJournalStep = QT_TRANSLATE_NOOP("Texts", "%s 第 %d/%d 步");
-inline constexpr const char* kReportConfirmed = QT_TRANSLATE_NOOP("Texts", "已确认");
-inline constexpr const char* kReportNotConfirmed = QT_TRANSLATE_NOOP("Texts", "未确认（%s）");
-inline constexpr const char* kReportRefused = QT_TRANSLATE_NOOP("Texts", "被拒绝（异常 %d）");
-inline constexpr const char* kReportPollConfirmed = QT_TRANSLATE_NOOP("Texts", "已由轮询确认");
-inline constexpr const char* kReportPollNotConfirmed =
-    QT_TRANSLATE_NOOP("Texts", "未被轮询确认");
-inline constexpr const char* kReportNoChange = QT_TRANSLATE_NOOP("Texts", "无变化");
-inline constexpr const char* kReportAfterNotRead = QT_TRANSLATE_NOOP("Texts", "写后未读取");
 inline constexpr const char* kReportStatistics = QT_TRANSLATE_NOOP("Texts", "通讯统计");
 // The dialog: the fields, from when on the journal's writes are listed, and the file.
 inline constexpr const char* kReportSinceStart =

@@ -2,7 +2,8 @@
 // 记录 → 调试报告 on the fake line and the virtual clock: the dialog's fields, remembered for
 // the next report; the PDF's text in Chinese and in English with every part of the report
 // (the settings, the last reading with its time, the wiring check, the journal's writes since
-// the program started, the strip's counts); no frame sent for it; a report before anything
+// the program started, the strip's counts); the journal's rows in the 调试记录 view's words;
+// no frame sent for it; a report before anything
 // was polled; a bad name and a file that cannot be written.
 
 #include <QAction>
@@ -18,6 +19,8 @@
 
 #include "cli/ReportWords.h"
 #include "core/Journal.h"
+#include "link/CFormat.h"
+#include "monitor/JournalRows.h"
 #include "monitor/MonitorViews.h"
 #include "monitor/ReportDialog.h"
 #include "monitor/ReportTexts.h"
@@ -172,9 +175,9 @@ private slots:
                               Tr8(texts::kReportJournal),
                               written,
                               "metermonitor",
-                              "ct 5",
+                              "CT 变比 5",
                               "已确认",
-                              "ct 1 → 5",
+                              "CT 1 → 5",
                               Tr8(texts::kReportStatistics),
                               "轮询次数：3",
                               "失败：0",
@@ -230,12 +233,81 @@ private slots:
                                                      "Result: Normal",
                                                      "Journal",
                                                      written,
+                                                     "CT ratio 5",
                                                      "confirmed",
-                                                     "ct 1 → 5",
+                                                     "CT 1 → 5",
                                                      "Line statistics",
                                                      "Polls: 3",
                                                      "Failed: 0",
                                                      "Failure rate: 0.0%"});
+    }
+
+    // The report's journal rows are the 调试记录 view's, oldest first, a refusal in the
+    // window's words for its reason rather than the journal's key.
+    void theJournalInTheViewsWords() {
+        JournalEntry refused;
+        refused.id = "w1";
+        refused.time = "2024-05-01T14:03:27.125+08:00";
+        refused.program = "metermonitor";
+        refused.port = "/dev/ttyUSB0";
+        refused.line = "9600,N,8,2";
+        refused.address = 1;
+        refused.kind = "pt";
+        refused.value = "100";
+        refused.reason = "no_reply";
+        JournalEntry excepted = refused;
+        excepted.id = "w2";
+        excepted.reason = "exception";
+        excepted.exceptionCode = 2;
+        JournalEntry confirmed = refused;
+        confirmed.id = "w3";
+        confirmed.reason.clear();
+        confirmed.confirmed = true;
+        confirmed.before = {{"pt", "1"}};
+        JournalEntry polled;
+        polled.followUp = true;
+        polled.id = "f3";
+        polled.follows = "w3";
+        polled.time = "2024-05-01T14:03:28.000+08:00";
+        polled.program = "metermonitor";
+        polled.confirmed = true;
+        polled.after = {{"pt", "100"}};
+        JournalContents contents;
+        contents.entries = {refused, excepted, confirmed, polled};
+        const std::vector<const JournalEntry*> entries = {
+            &contents.entries[0], &contents.entries[1], &contents.entries[2], &contents.entries[3]};
+
+        for (const Language language : {Language::Chinese, Language::English}) {
+            QVERIFY(UseLanguage(language));
+            const report::Table table = WindowReportWords(TrText).journalTable(entries);
+            const JournalTable view = JournalTableOf(contents, TrText);
+            QCOMPARE(table.rows.size(), std::size_t{3});
+            QCOMPARE(view.rows.size(), std::size_t{3});
+            const std::vector<std::string> headings = JournalColumnTexts(TrText);
+            for (std::size_t c = 0; c < headings.size(); ++c) {
+                QCOMPARE(table.columns[c], headings[c]);
+            }
+            for (std::size_t r = 0; r < 3; ++r) {
+                const JournalRow& shown = view.rows[2 - r];
+                const std::vector<report::Cell>& row = table.rows[r];
+                const std::string texts[] = {shown.time,    shown.program, shown.port,
+                                             shown.address, shown.asked,   shown.confirmed,
+                                             shown.change,  shown.id};
+                for (std::size_t c = 0; c < std::size(texts); ++c) {
+                    QCOMPARE(row[c].text, texts[c]);
+                }
+            }
+            QCOMPARE(table.rows[0][5].text, TrText(texts::kReasonNoReply));
+            QCOMPARE(table.rows[0][5].tone, report::Tone::Fault);
+            QVERIFY2(table.rows[1][5].text.find('2') != std::string::npos,
+                     table.rows[1][5].text.c_str());
+            QCOMPARE(table.rows[2][5].text, TrText(texts::kJournalConfirmed));
+            QCOMPARE(table.rows[2][5].tone, report::Tone::None);
+            QCOMPARE(table.rows[2][6].text,
+                     CFormat(TrText(texts::kJournalFieldChange).c_str(),
+                             TrText(texts::kJournalFieldPt).c_str(), "1", "100"));
+        }
+        QVERIFY(UseLanguage(Language::Chinese));
     }
 
     void beforeAnyPollTheReportSaysSo() {
