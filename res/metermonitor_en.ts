@@ -2194,9 +2194,11 @@ Stop that program, or choose another serial port.</translation>
 查看 → 通讯监视：与仪表的每次交换，包括时间、发送和接收的字节、往返时间、帧的内容和结果；长帧可展开，复制和保存时总是整帧。
 查看 → 趋势图：所选测量值最近 10 分钟的曲线，以及最小值、最大值和平均值。
 查看 → 计数清零：状态栏的计数重新从 0 开始。
+查看 → 接线检查：按接线方式检查最近 5 次读数，给出结论和应检查的端子或设置。
 查看 → 调试记录：本程序和 meterctl 对仪表的每次写入，最新的在最上面：写入内容、仪表是否确认，以及设置之前和之后的值；鼠标停在一行上可看到发送的帧和全部设置。记录保存在文件中，程序关闭后仍在。
 记录 → 开始记录到文件、停止记录：每次轮询在 CSV 文件中写一行（时间、地址、PT、CT 和 34 个测量值；轮询失败时写原因）。
 记录 → 调试报告…：把现场、仪表名称和调试人员，仪表参数，最后一次读数，接线检查，自程序启动（或所选时间）以来的写入记录和通讯统计保存为 PDF 或 HTML 文件；报告只用已轮询到的数据，不向仪表发送任何数据。
+设置 → 寻找仪表…：依次试 15 种通讯设置下的全部地址，找到后设置子机地址和本机串口。
 设置 → 仅更改本机串口：只按所选设置重新打开本机串口，不向仪表发送任何数据（仪表已是其他通讯设置时使用）。
 设置 → 界面语言：中文或英文，下次启动程序时生效。
 维护（以 --service 启动时）：修改精度、出厂初始化。
@@ -2218,9 +2220,11 @@ Menus:
 View → Traffic: every exchange with the meter, with its time, the bytes sent and received, the round trip, what each frame says and the verdict; a long frame expands, and copying or saving always gives it whole.
 View → Trend graph: the chosen measurements over the last 10 minutes, with their minimum, maximum and mean.
 View → Reset counts: the status strip&apos;s counts start again from 0.
+View → Wiring check: checks the last 5 readings by the wiring mode, with each verdict and the terminal or setting to look at.
 View → Commissioning journal: every write to a meter by this program and by meterctl, newest first: what was written, whether the meter confirmed it, and the settings before and after; rest the pointer on a row to see the frame sent and every setting. The journal is kept in a file and is still there after the program is closed.
 Log → Start logging to a file, Stop logging: one CSV row per poll (time, address, PT, CT and the 34 measurements; the reason when a poll failed).
 Log → Commissioning report…: saves the site, the meter&apos;s name and the engineer, the meter&apos;s settings, the last reading, the wiring check, the journal&apos;s writes since the program started (or a chosen time) and the line statistics as a PDF or HTML file; the report uses only what was polled and sends nothing to the meter.
+Settings → Find the meter…: tries every address at each of the 15 line settings; a meter found sets the slave address and this computer&apos;s port.
 Settings → This computer&apos;s port only: reopen this computer&apos;s port with the chosen settings and send nothing to the meter (for a meter already at other line settings).
 Settings → Language: Chinese or English, from the next start of the program.
 Maintenance (when started with --service): accuracy class, factory reset.
