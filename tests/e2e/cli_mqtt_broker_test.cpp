@@ -193,6 +193,16 @@ TEST(MqttWatch, RecordsQueuedWhileTheBrokerIsAwayArriveInOrder) {
     EXPECT_NE(run.err.find("reconnected to"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(" 0 dropped, 0 not delivered"), std::string::npos) << run.err;
 
+    // The broker acknowledged every record; its copies reach the subscriber a moment later.
+    const std::vector<std::string> written = RecordTimes(run.out);
+    live.WaitFor([&](const auto& m) {
+        std::set<std::string> times;
+        for (const ReceivedMessage& message : m) {
+            times.insert(TimeOf(message));
+        }
+        return times.size() >= written.size();
+    });
+
     // The first arrival of each record, in the order they came: the polls' order, none
     // missing. Later copies of a record are the at-least-once resend.
     std::vector<std::string> first;
@@ -203,7 +213,6 @@ TEST(MqttWatch, RecordsQueuedWhileTheBrokerIsAwayArriveInOrder) {
             first.push_back(time);
         }
     }
-    const std::vector<std::string> written = RecordTimes(run.out);
     EXPECT_GE(written.size(), 15u);
     EXPECT_EQ(first, written);
 }
