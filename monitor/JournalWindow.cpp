@@ -92,18 +92,9 @@ void JournalWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_placed) {
         m_placed = true;
-        PlaceBesideParent();
+        MoveBesideParent(*this);
     }
     Reload();
-}
-
-void JournalWindow::PlaceBesideParent() {
-    QWidget* main = parentWidget();
-    if (main == nullptr || !main->isVisible() || screen() == nullptr) {
-        return;
-    }
-    move(PlaceBeside(main->frameGeometry(), frameGeometry().size(),
-                     main->screen()->availableGeometry()));
 }
 
 void JournalWindow::Reload() {

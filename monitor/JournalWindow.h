@@ -30,7 +30,6 @@ protected:
 
 private:
     void Reload();
-    void PlaceBesideParent();
 
     WindowJournal& m_journal;
     QLabel* m_file;

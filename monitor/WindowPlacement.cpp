@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "monitor/WindowPlacement.h"
 
+#include <QScreen>
+#include <QWidget>
 #include <algorithm>
 
 QPoint PlaceBeside(const QRect& main, const QSize& size, const QRect& screen) {
@@ -28,4 +30,13 @@ QPoint PlaceBeside(const QRect& main, const QSize& size, const QRect& screen) {
         }
     }
     return onScreen(candidates[2]);
+}
+
+void MoveBesideParent(QWidget& view) {
+    QWidget* main = view.parentWidget();
+    if (main == nullptr || !main->isVisible() || view.screen() == nullptr) {
+        return;
+    }
+    view.move(PlaceBeside(main->frameGeometry(), view.frameGeometry().size(),
+                          main->screen()->availableGeometry()));
 }

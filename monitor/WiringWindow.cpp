@@ -107,18 +107,9 @@ void WiringWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_placed) {
         m_placed = true;
-        PlaceBesideParent();
+        MoveBesideParent(*this);
     }
     Recheck();
-}
-
-void WiringWindow::PlaceBesideParent() {
-    QWidget* main = parentWidget();
-    if (main == nullptr || !main->isVisible() || screen() == nullptr) {
-        return;
-    }
-    move(PlaceBeside(main->frameGeometry(), frameGeometry().size(),
-                     main->screen()->availableGeometry()));
 }
 
 void WiringWindow::Recheck() {

@@ -38,7 +38,6 @@ protected:
 private:
     void Recheck();
     void ShowReport(const meter::Reading* median);
-    void PlaceBesideParent();
 
     RecentReadings m_recent;
     meter::WiringReport m_report;

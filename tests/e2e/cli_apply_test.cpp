@@ -42,11 +42,6 @@ std::string WriteJob(const std::string& name, const std::string& text) {
     return path;
 }
 
-std::string FileText(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::vector<std::string> JournalLines() {
     std::vector<std::string> lines;
     std::ifstream in(JournalFile());

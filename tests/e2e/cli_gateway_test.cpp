@@ -54,22 +54,6 @@ std::string PortOf(const std::string& url) {
     return url.substr(url.rfind(':') + 1);
 }
 
-std::string FileText(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool WaitFor(const std::function<bool()>& done, int seconds = 20) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 std::string TempPath(const std::string& name) {
     return testing::TempDir() + "meterctl-gateway-" + std::to_string(getpid()) + "-" + name;
 }

@@ -68,23 +68,6 @@ std::size_t CsvFieldCount(const std::string& line) {
     return fields;
 }
 
-std::string FileText(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Waits until `done` holds, for at most `seconds`.
-bool WaitFor(const std::function<bool()>& done, int seconds = 20) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 std::string TempPath(const std::string& name) {
     return testing::TempDir() + "meterctl-" + std::to_string(getpid()) + "-" + name;
 }

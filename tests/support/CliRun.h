@@ -13,10 +13,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/FileText.h"
 
 // meterctl's journal goes to a folder of the test's own, never the user's: XDG_DATA_HOME is
 // set before any test starts a process.
@@ -127,6 +130,18 @@ private:
     int m_out = -1;
     int m_err = -1;
 };
+
+// Waits until `done` holds, for at most `seconds`.
+inline bool WaitFor(const std::function<bool()>& done, int seconds = 20) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
 
 // The lines of a program's output, without their line breaks.
 inline std::vector<std::string> Lines(const std::string& text) {

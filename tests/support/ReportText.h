@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/FileText.h"
+
 inline bool HavePdfToText() {
     return std::system("command -v pdftotext >/dev/null 2>&1") == 0;
 }
@@ -29,13 +31,6 @@ inline std::string PdfText(const std::string& path) {
         pclose(pipe);
     }
     return text;
-}
-
-inline std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // The page's text: tags dropped, the five entities the report writes read back.
