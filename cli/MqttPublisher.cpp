@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -36,6 +37,8 @@ constexpr milliseconds kLongestPause{8000};
 // A broker that takes the connection but does not answer it within this is given up.
 constexpr milliseconds kConnackWait{10000};
 constexpr int kKeepAliveSeconds = 30;
+// How long the end waits for the thread: enough to leave a connect that is being answered.
+constexpr milliseconds kJoinWait{3000};
 
 void InitLibrary() {
     static std::once_flag once;
@@ -89,6 +92,8 @@ struct MqttPublisher::State {
     bool stop = false;
     bool exited = false;
     bool dropSaid = false;
+    // The owner is gone: a thread left behind says nothing more.
+    std::atomic<bool> silent = false;
     Clock::time_point finishBy;
     const int wake;
 
@@ -106,7 +111,7 @@ struct MqttPublisher::State {
 };
 
 void MqttPublisher::State::Say(const std::string& text) {
-    if (text != lastSaid) {
+    if (text != lastSaid && !silent) {
         Note("mqtt " + meter + ": " + text);
         lastSaid = text;
     }
@@ -389,22 +394,30 @@ MqttPublisher::MqttPublisher(MqttConnection connection, std::string meter,
           std::make_shared<State>(std::move(connection), std::move(meter), std::move(greeting))) {
     // The thread takes no signals: Ctrl-C must reach watch's thread to cut its sleep short, and
     // a write to a broker gone away (TLS writes without MSG_NOSIGNAL) must not end the program
-    // with SIGPIPE. It holds the state too, so it may outlive this object when it is stuck in
-    // a connect at the end.
+    // with SIGPIPE. It holds the state too, for the case it outlives this object.
     sigset_t all;
     sigset_t old;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &old);
-    std::thread([state = m_state] { state->Run(); }).detach();
+    m_thread = std::thread([state = m_state] { state->Run(); });
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 MqttPublisher::~MqttPublisher() {
-    {
-        std::lock_guard lock(m_state->mutex);
-        m_state->stop = true;
-    }
+    std::unique_lock lock(m_state->mutex);
+    m_state->stop = true;
+    lock.unlock();
     m_state->Wake();
+    lock.lock();
+    const bool ended = m_state->changed.wait_for(lock, kJoinWait, [&] { return m_state->exited; });
+    lock.unlock();
+    if (ended) {
+        m_thread.join();
+        return;
+    }
+    // Held in a blocking connect: it sees the stop when the connect ends, by itself.
+    m_state->silent = true;
+    m_thread.detach();
 }
 
 bool MqttPublisher::Push(MqttRecord record) {

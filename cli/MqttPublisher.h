@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/MqttMessages.h"
@@ -30,6 +31,9 @@ struct MqttConnection {
 class MqttPublisher {
 public:
     MqttPublisher(MqttConnection connection, std::string meter, std::vector<MqttMessage> greeting);
+    // Stops the thread and joins it, waiting a few seconds at most: a thread still held in a
+    // connect the broker does not answer is then left to end by itself, silent, with its own
+    // hold on the state it uses.
     ~MqttPublisher();
     MqttPublisher(const MqttPublisher&) = delete;
     MqttPublisher& operator=(const MqttPublisher&) = delete;
@@ -56,6 +60,7 @@ public:
 
 private:
     std::shared_ptr<State> m_state;
+    std::thread m_thread;
 };
 
 }  // namespace cli

@@ -10,18 +10,17 @@
 
 namespace {
 
+using meter::kCurrStatusIndex;
 using meter::kMeasureBlock;
 using meter::kMeasureRegisters;
 using meter::kProbeRegisters;
 using meter::kSystemBlock;
 using meter::kSystemRegisters;
+using meter::kVoltStatusIndex;
 
 constexpr int kMeasureDataBytes = 2 * kMeasureRegisters;
 // The receive trace covers the first 85 bytes of the buffer, wherever the reply starts.
 constexpr int kRxTraceBytes = 85;
-// The two status bytes sit past the end of an 87-byte reply that starts the buffer.
-constexpr int kVoltStatusIndex = 95;
-constexpr int kCurrStatusIndex = 96;
 
 }  // namespace
 

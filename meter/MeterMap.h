@@ -48,6 +48,11 @@ constexpr std::uint16_t kEnergyRegister[4] = {33, 35, 37, 39};
 // Highest count a read request may ask for.
 constexpr std::uint16_t kMaxReadRegisters = 125;
 
+// No register holds the two alarm status bytes: the window takes them from its receive
+// buffer, past the end of an 87-byte measurement reply that starts it.
+constexpr int kVoltStatusIndex = 95;
+constexpr int kCurrStatusIndex = 96;
+
 }  // namespace meter
 
 // Write registers of the configuration commands.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "core/ExchangeWait.h"
 #include "core/PortOpening.h"
@@ -32,16 +33,7 @@
 
 namespace {
 
-using meter::kMeasureBlock;
-using meter::kMeasureRegisters;
-using meter::kProbeRegisters;
-using meter::kSystemBlock;
-using meter::kSystemRegisters;
-
-constexpr int kSystemDataBytes = 2 * kSystemRegisters;
-// The two status bytes sit past the end of an 87-byte reply that starts the buffer.
-constexpr int kVoltStatusIndex = 95;
-constexpr int kCurrStatusIndex = 96;
+constexpr int kSystemDataBytes = 2 * meter::kSystemRegisters;
 
 // Template controls that are hidden and stay hidden; their texts are still kept up to date.
 // The status edits join them until a meter register for the alarm bytes is known.
@@ -420,10 +412,8 @@ void CMeterMonitorDlg::ApplyPoll(PollOutcome& outcome) {
     ShowExchange(outcome.measurement);
     m_lastPollVerdict = outcome.Verdict();
     if (outcome.reading) {
+        m_statusBytes = outcome.alarms;
         DecodeMeasurements(*outcome.reading);
-        if (outcome.alarms) {
-            ShowAlarms(*outcome.alarms);
-        }
         m_strTrace += Text(outcome.receiveTrace);
         SetDlgItemText(IDC_RX_TRACE, m_strTrace);
         ++m_nReplyCount;
@@ -534,19 +524,16 @@ void CMeterMonitorDlg::DecodeMeasurements(const meter::Reading& reading) {
         SetDlgItemText(m.id, Text(m.text));
         GetDlgItem(m.id)->setToolTip(Text(m.text));
     }
+    DecodeAlarmStatus();
 }
 
 void CMeterMonitorDlg::DecodeAlarmStatus() {
-    // Bytes past what this collection delivered are left over from an older reception and
-    // say nothing about the meter now.
-    if (m_nLastCollect <= kCurrStatusIndex) {
+    // Taken once: a later decode without status bytes leaves flags and texts as they are.
+    const std::optional<AlarmBytes> bytes = std::exchange(m_statusBytes, std::nullopt);
+    if (!bytes) {
         return;
     }
-    ShowAlarms(AlarmBytes{m_rxBuf[kVoltStatusIndex], m_rxBuf[kCurrStatusIndex]});
-}
-
-void CMeterMonitorDlg::ShowAlarms(const AlarmBytes& bytes) {
-    const AlarmDecode decoded = DecodeAlarmBytes(bytes.voltage, bytes.current);
+    const AlarmDecode decoded = DecodeAlarmBytes(bytes->voltage, bytes->current);
     std::copy(std::begin(decoded.volt), std::end(decoded.volt), std::begin(m_bVoltAlarm));
     std::copy(std::begin(decoded.curr), std::end(decoded.curr), std::begin(m_bCurrAlarm));
     for (const AlarmField& field : decoded.fields) {

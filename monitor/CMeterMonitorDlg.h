@@ -59,9 +59,9 @@ public:
     void OnRunStop();
     void OnScanAddress();
     void ProbeAddress(int address);
-    // Shows a decoded reading in the 34 boxes.
+    // Shows a decoded reading in the 34 boxes, then its alarm status.
     void DecodeMeasurements(const meter::Reading& reading);
-    // The alarm bytes behind the last collection, when it reached them.
+    // The flags and texts of m_statusBytes, when the reply's collection reached them.
     void DecodeAlarmStatus();
     // Text colour of the status edits (1064, 1065, 1072..1077): red while flagged and an
     // enabled, editable edit; black otherwise.
@@ -164,7 +164,9 @@ public:
     std::uint8_t m_txFrame[kTxFrameSize] = {};
     std::uint8_t m_sysParams[96] = {};
     std::int16_t m_nLastCollect = 0;  // count of the last collection
-    PortDialog m_portDialog;          // for the port commands, given by the command wiring
+    // The alarm status bytes of the reply being decoded, as the line read them from m_rxBuf.
+    std::optional<AlarmBytes> m_statusBytes;
+    PortDialog m_portDialog;  // for the port commands, given by the command wiring
 
 signals:
     // The port was opened with these settings (at start-up or by a settings command).
@@ -186,7 +188,6 @@ private:
     void ApplyProbe(const ProbeOutcome& outcome, const ScanStep& step);
     void ShowExchange(const ExchangeReport& report);
     void ShowProbe(const ExchangeReport& report, int address);
-    void ShowAlarms(const AlarmBytes& bytes);
     void ShowStatistics();
     WindowLineState LineState() const;
     // Work on the line whose value the caller waits for.

@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
-#include <QScreen>
 
 #include "core/Journal.h"
 #include "format/Time.h"
@@ -29,8 +28,8 @@
 #include "monitor/TrafficView.h"
 #include "monitor/TrendWindow.h"
 #include "monitor/VerdictText.h"
-#include "monitor/ViewPlacement.h"
 #include "monitor/WindowJournal.h"
+#include "monitor/WindowPlacement.h"
 #include "monitor/WiringWindow.h"
 #include "report/ReportBuilder.h"
 #include "report/ReportFile.h"
@@ -44,23 +43,6 @@ namespace {
 
 const QColor kStaleText(150, 150, 150);
 const QColor kFreshText(0, 0, 0);
-
-// A view opens beside the main window, within the screen, rather than on top of it. Its
-// frame is not known before it is shown: it is taken to be the main window's.
-void PlaceBesideWindow(QWidget& view, const QWidget& main) {
-    const QScreen* screen = main.screen();
-    if (screen == nullptr || !main.isVisible()) {
-        return;
-    }
-    const QRect frame = main.frameGeometry();
-    const QRect free = screen->availableGeometry();
-    const QSize decoration = frame.size() - main.size();
-    const ScreenBox box = PlaceBeside(
-        {frame.x(), frame.y(), frame.width(), frame.height()}, view.width() + decoration.width(),
-        view.height() + decoration.height(), {free.x(), free.y(), free.width(), free.height()});
-    view.resize(box.width - decoration.width(), box.height - decoration.height());
-    view.move(box.x, box.y);
-}
 
 }  // namespace
 
@@ -147,7 +129,7 @@ void MonitorViews::BuildMenu() {
 void MonitorViews::OpenTraffic() {
     if (!m_traffic) {
         m_traffic = new TrafficView(m_link, *m_settings, &m_window);
-        PlaceBesideWindow(*m_traffic, m_window);
+        MoveBesideParent(*m_traffic);
     }
     m_traffic->show();
     m_traffic->raise();
@@ -157,7 +139,7 @@ void MonitorViews::OpenTraffic() {
 void MonitorViews::OpenTrend() {
     if (!m_trend) {
         m_trend = new TrendWindow(*m_settings, &m_window);
-        PlaceBesideWindow(*m_trend, m_window);
+        MoveBesideParent(*m_trend);
     }
     m_trend->show();
     m_trend->raise();

@@ -26,6 +26,7 @@ class JournalWindow;
 class QAction;
 class QBoxLayout;
 class QMenuBar;
+struct ReportRequest;
 class SettingsStore;
 class TrafficView;
 class TrendWindow;
@@ -42,16 +43,6 @@ struct WindowLineState {
     int parity = 0;
     std::string port;  // the device
     int address = 0;   // the address box's
-};
-
-// What the commissioning report is asked for: the record's fields, the journal's lines from
-// when on, and the file (.pdf or .html).
-struct ReportRequest {
-    QString site;
-    QString meter;
-    QString engineer;
-    std::int64_t sinceMs = 0;
-    QString path;
 };
 
 // What the main window shows about its line besides the template: the menu bar, the status

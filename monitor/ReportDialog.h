@@ -2,14 +2,24 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 #include <cstdint>
 
-#include "monitor/MonitorViews.h"
 #include "ui/SettingsStore.h"
 
 class QDateTimeEdit;
 class QLineEdit;
 class QRadioButton;
+
+// What the commissioning report is asked for: the record's fields, the journal's lines from
+// when on, and the file (.pdf or .html).
+struct ReportRequest {
+    QString site;
+    QString meter;
+    QString engineer;
+    std::int64_t sinceMs = 0;
+    QString path;
+};
 
 // 调试报告: the record's fields (those of the last report to begin with), from when on the
 // journal's writes are listed (the program's start unless another time is chosen), and the

@@ -5,8 +5,9 @@
 #include <QWidget>
 #include <algorithm>
 
-QPoint PlaceBeside(const QRect& main, const QSize& size, const QRect& screen) {
+QRect PlaceBeside(const QRect& main, QSize size, const QRect& screen) {
     constexpr int kGap = 8;
+    size = size.boundedTo(screen.size());
     const QPoint candidates[] = {
         {main.right() + 1 + kGap, main.top()},
         {main.left() - kGap - size.width(), main.top()},
@@ -17,7 +18,7 @@ QPoint PlaceBeside(const QRect& main, const QSize& size, const QRect& screen) {
     const auto onScreen = [&](QPoint at) {
         at.setX(std::max(std::min(at.x(), screen.right() + 1 - size.width()), screen.left()));
         at.setY(std::max(std::min(at.y(), screen.bottom() + 1 - size.height()), screen.top()));
-        return at;
+        return QRect(at, size);
     };
     for (int i = 0; i < 4; ++i) {
         const QPoint& c = candidates[i];
@@ -33,10 +34,19 @@ QPoint PlaceBeside(const QRect& main, const QSize& size, const QRect& screen) {
 }
 
 void MoveBesideParent(QWidget& view) {
-    QWidget* main = view.parentWidget();
-    if (main == nullptr || !main->isVisible() || view.screen() == nullptr) {
+    const QWidget* main = view.parentWidget();
+    if (main == nullptr || !main->isVisible() || main->screen() == nullptr) {
         return;
     }
-    view.move(PlaceBeside(main->frameGeometry(), view.frameGeometry().size(),
-                          main->screen()->availableGeometry()));
+    const QRect frame = main->frameGeometry();
+    QSize decoration = view.frameGeometry().size() - view.size();
+    if (decoration.isNull()) {
+        decoration = frame.size() - main->size();
+    }
+    const QRect box =
+        PlaceBeside(frame, view.size() + decoration, main->screen()->availableGeometry());
+    if (box.size() != view.size() + decoration) {
+        view.resize(box.size() - decoration);
+    }
+    view.move(box.topLeft());
 }

@@ -21,6 +21,7 @@
 #include "link/ModbusFrames.h"
 #include "sim/MeterSimulator.h"
 #include "tests/support/CliRun.h"
+#include "tests/support/CsvFields.h"
 
 namespace {
 
@@ -55,17 +56,6 @@ int WritesHeard(MeterSimulator& sim) {
     return static_cast<int>(std::count_if(heard.begin(), heard.end(), [](const auto& frame) {
         return frame[1] == kFnWriteSingle || frame[1] == kFnWriteMultiple;
     }));
-}
-
-// Fields of a csv line; commas inside quotes do not count.
-std::size_t CsvFieldCount(const std::string& line) {
-    std::size_t fields = 1;
-    bool quoted = false;
-    for (const char c : line) {
-        quoted = c == '"' ? !quoted : quoted;
-        fields += c == ',' && !quoted ? 1 : 0;
-    }
-    return fields;
 }
 
 std::string TempPath(const std::string& name) {
@@ -429,7 +419,7 @@ TEST(CliWatch, AKillLeavesOnlyWholeRecords) {
         const std::vector<std::string> lines = Lines(text);
         for (const std::string& line : lines) {
             if (std::string(format) == "csv") {
-                EXPECT_EQ(CsvFieldCount(line), CsvFieldCount(lines[0])) << line;
+                EXPECT_EQ(CsvFields(line).size(), CsvFields(lines[0]).size()) << line;
             } else {
                 EXPECT_EQ(line.rfind("{\"time\": \"", 0), 0u) << line;
                 EXPECT_EQ(line.substr(line.size() - 2), "}}") << line;

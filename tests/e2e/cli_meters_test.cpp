@@ -25,6 +25,7 @@
 #include "sim/MeterSimulator.h"
 #include "sim/WiringFaults.h"
 #include "tests/support/CliRun.h"
+#include "tests/support/CsvFields.h"
 
 namespace {
 
@@ -40,22 +41,6 @@ std::unique_ptr<MeterSimulator> StartMeters(const std::vector<MeterIdentity>& me
 Args On(const MeterSimulator& sim, Args args) {
     args.insert(args.end(), {"--port", sim.DevicePath()});
     return args;
-}
-
-// The fields of a csv line; commas inside quotes do not split.
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (const char c : line) {
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            fields.emplace_back();
-        } else {
-            fields.back() += c;
-        }
-    }
-    return fields;
 }
 
 void WriteFile(const std::string& path, const std::string& text) {
@@ -90,7 +75,7 @@ void ExpectWholeCsv(const std::string& text) {
     const std::vector<std::string> lines = Lines(text);
     EXPECT_EQ(lines[0].rfind("time,ok,reason,reason_text,address,", 0), 0u) << lines[0];
     for (const std::string& line : lines) {
-        EXPECT_EQ(Fields(line).size(), Fields(lines[0]).size()) << line;
+        EXPECT_EQ(CsvFields(line).size(), CsvFields(lines[0]).size()) << line;
     }
 }
 
@@ -111,7 +96,7 @@ TEST(CliWatchSeveral, EachMeterInTurnAndASilentOneBacksOffWithoutSlowingTheOther
     std::map<int, std::vector<double>> times;  // of each meter's records
     std::map<int, int> failures;
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        const std::vector<std::string> f = Fields(lines[i]);
+        const std::vector<std::string> f = CsvFields(lines[i]);
         const int address = std::stoi(f.at(4));
         times[address].push_back(RecordSeconds(lines[i]));
         failures[address] += f[1] == "0" ? 1 : 0;

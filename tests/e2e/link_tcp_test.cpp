@@ -3,9 +3,6 @@
 // bytes both ways, Modbus TCP through the core's framed exchange, a connection dropped and
 // taken up again, the back-off, the connect timeout, the pause option.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -30,20 +27,6 @@ using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
 const LineSettings kLine{9600, 'N', 8, 2};
-
-// A plain client connection, to fill a listener's queue.
-int ConnectPlain(std::uint16_t port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // Waits for the backend to have `count` bytes, at most 2 s.
 bool WaitForBytes(TcpBackend& backend, std::size_t count) {
@@ -192,7 +175,7 @@ TEST(TcpBackend, AGatewayThatDoesNotAnswerTimesOut) {
     // Backlog 0 and nobody accepting: the first connection fills the queue, and the SYN of
     // the next is dropped, as by a host that is not there.
     LoopbackServer gateway(0);
-    const int filler = ConnectPlain(gateway.Port());
+    const int filler = gateway.ConnectClient();
     ASSERT_GE(filler, 0);
     TcpBackend backend(200);
     const auto start = steady_clock::now();

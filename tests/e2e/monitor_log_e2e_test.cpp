@@ -18,6 +18,7 @@
 #include "monitor/CMeterMonitorDlg.h"
 #include "monitor/MonitorViews.h"
 #include "sim/MeterSimulator.h"
+#include "tests/support/CsvFields.h"
 
 namespace {
 
@@ -56,18 +57,11 @@ QByteArray Contents(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The fields of a line; commas inside quotes do not count.
+// The fields of a line, as QByteArrays.
 QList<QByteArray> Fields(const QByteArray& line) {
-    QList<QByteArray> fields(1);
-    bool quoted = false;
-    for (const char c : line) {
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            fields.append(QByteArray());
-        } else {
-            fields.last().append(c);
-        }
+    QList<QByteArray> fields;
+    for (const std::string& field : CsvFields(line.toStdString())) {
+        fields.append(QByteArray::fromStdString(field));
     }
     return fields;
 }

@@ -167,10 +167,8 @@ private slots:
         Walk walk;
         CommandBench bench;
         bench.window.OnTimer(1);
-        // Alarm bytes past a long reception: under-voltage and over-current somewhere.
-        bench.window.m_rxBuf[95] = 0x64;
-        bench.window.m_rxBuf[96] = 0x98;
-        bench.window.m_nLastCollect = 100;
+        // Alarm bytes of a long reception: under-voltage and over-current somewhere.
+        bench.window.m_statusBytes = AlarmBytes{0x64, 0x98};
         bench.window.DecodeAlarmStatus();
         bench.window.OnRunStop();
         walk.Window(QStringLiteral("main window"), &bench.window);

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Polling ticks, Run/Stop, the address scan and the alarm status on the fake line.
 
+#include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <climits>
+#include <iterator>
 
 #include "meter/MeasurementDecoder.h"
 #include "res/Texts.h"
@@ -533,10 +536,28 @@ void PollingTest::alarmStatus() {
     }
     bench.backend.ScriptReply(sys);
     bench.backend.ScriptReply(meas);
-    w.OnTimer(1);
-    QCOMPARE(w.m_nReplyCount, 0);
     const int ids[] = {IDC_VOLT_STATUS_1, IDC_VOLT_STATUS_2, IDC_VOLT_STATUS_3, IDC_CURR_STATUS_0,
                        IDC_CURR_STATUS_1, IDC_CURR_STATUS_2, IDC_CURR_STATUS_3};
+    // The order the edits take their texts in: every box before the status.
+    std::vector<int> written;
+    {
+        QObject watching;
+        std::vector<int> watched(std::begin(ids), std::end(ids));
+        for (const MeasurementColumn& column : MeasurementColumns()) {
+            watched.push_back(column.id);
+        }
+        for (int id : watched) {
+            connect(qobject_cast<QLineEdit*>(w.GetDlgItem(id)), &QLineEdit::textChanged, &watching,
+                    [&written, id] { written.push_back(id); });
+        }
+        w.OnTimer(1);
+    }
+    QCOMPARE(w.m_nReplyCount, 0);
+    const auto firstStatus = std::find_if(written.begin(), written.end(), [&ids](int id) {
+        return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
+    });
+    QCOMPARE(int(firstStatus - written.begin()), int(MeasurementColumns().size()));
+    QCOMPARE(int(written.end() - firstStatus), fresh ? int(std::size(ids)) : 0);
     for (int i = 0; i < 7; ++i) {
         QCOMPARE(bench.Text(ids[i]), texts.at(i));
     }

@@ -26,6 +26,7 @@
 #include "monitor/TrafficView.h"
 #include "monitor/TrendWindow.h"
 #include "res/Texts.h"
+#include "tests/support/CsvFields.h"
 #include "tests/support/MonitorBench.h"
 #include "tests/support/QtTestMain.h"
 #include "ui/SettingsStore.h"
@@ -153,21 +154,9 @@ QList<QStringList> CsvLines(const QString& path) {
         if (line.isEmpty()) {
             continue;
         }
-        const QString text = QString::fromUtf8(line);
-        QStringList fields(QString{});
-        bool quoted = false;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text[i];
-            if (quoted && c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
-                fields.last() += c;
-                ++i;
-            } else if (c == u'"') {
-                quoted = !quoted;
-            } else if (c == u',' && !quoted) {
-                fields << QString();
-            } else {
-                fields.last() += c;
-            }
+        QStringList fields;
+        for (const std::string& field : CsvFields(line.toStdString())) {
+            fields << QString::fromStdString(field);
         }
         lines << fields;
     }

@@ -1,18 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window itself: opening, template, keys, closing and port errors.
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <algorithm>
 
 #include "app/CMeterMonitorApp.h"
 #include "link/CFormat.h"
@@ -22,6 +27,7 @@
 #include "tests/support/FrameBytes.h"
 #include "tests/support/MonitorBench.h"
 #include "tests/support/QtTestMain.h"
+#include "ui/Language.h"
 #include "ui/ProgramUi.h"
 
 namespace {
@@ -81,6 +87,8 @@ private slots:
     void enterInAddressBox();
     void enterOnButtonClicksNothing();
     void helpOnF1();
+    void helpNamesEveryMenuItem_data();
+    void helpNamesEveryMenuItem();
     void closingStopsPollingAndClosesPort_data();
     void closingStopsPollingAndClosesPort();
 };
@@ -521,20 +529,71 @@ void WindowTest::helpOnF1() {
     // The two ways out that no button shows.
     QVERIFY(help.contains(QStringLiteral("子机地址框中按回车键")));
     QVERIFY(help.contains(QStringLiteral("Esc")));
-    // Every menu and its commands by the names they show, the status strip and its lamp.
-    for (const char* menu :
-         {texts::kMenuView, texts::kMenuTraffic, texts::kMenuTrend, texts::kMenuResetCounts,
-          texts::kMenuLog, texts::kMenuLogStart, texts::kMenuLogStop, texts::kMenuSettings,
-          texts::kMenuLocalPort, texts::kMenuLanguage, texts::kMenuMaintenance,
-          texts::kMenuAccuracy, texts::kMenuFactoryInit}) {
-        QString name = QString::fromUtf8(menu);
-        name.remove(QRegularExpression(QStringLiteral("\\(&.\\)|…")));
-        QVERIFY2(help.contains(name), qPrintable(name));
-    }
+    // The status strip and its lamp; the menus are walked below.
     for (const char* word : {"状态栏", "指示灯", "橙黄色", "计数清零", "CSV"}) {
         QVERIFY2(help.contains(QString::fromUtf8(word)), word);
     }
     QVERIFY(w.isVisible());
+}
+
+void WindowTest::helpNamesEveryMenuItem_data() {
+    QTest::addColumn<int>("language");
+    QTest::newRow("Chinese") << int(Language::Chinese);
+    QTest::newRow("English") << int(Language::English);
+}
+
+// Every item of every menu of the live menu bar, the service menu too, is named in F1's help
+// on a line about its menu ("查看 → 通讯监视：…", "维护（…）：修改精度、…").
+void WindowTest::helpNamesEveryMenuItem() {
+    QFETCH(int, language);
+    QVERIFY(UseLanguage(Language(language)));
+    const auto chinese = qScopeGuard([] { UseLanguage(Language::Chinese); });
+    MonitorBench bench;
+    CMeterMonitorDlg& w = bench.window;
+    bench.Open(1);
+    w.OfferMaintenance();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    bench.script.AnswerBox();
+    bench.script.Start();
+    QTest::keyClick(&w, Qt::Key_F1);
+    QCOMPARE(bench.script.Texts().size(), 1);
+    const QStringList lines = bench.script.Texts().front().split(u'\n');
+    // The name as shown, without its access key and ellipsis.
+    const auto shown = [](QString text) {
+        text.remove(QRegularExpression(QStringLiteral("\\(&.\\)|…")));
+        return text.remove(u'&').trimmed();
+    };
+    QStringList menus;
+    for (QAction* entry : w.Views().MenuBar()->actions()) {
+        const QMenu* menu = entry->menu();
+        if (menu == nullptr) {
+            continue;
+        }
+        const QString name = shown(menu->title());
+        menus << name;
+        QStringList about;
+        for (const QString& line : lines) {
+            if (line.startsWith(name)) {
+                about << line;
+            }
+        }
+        int items = 0;
+        for (const QAction* action : menu->actions()) {
+            if (action->isSeparator()) {
+                continue;
+            }
+            ++items;
+            const QString item = shown(action->text());
+            const bool named = std::any_of(
+                about.begin(), about.end(),
+                [&item](const QString& line) { return line.contains(item, Qt::CaseInsensitive); });
+            QVERIFY2(named, qPrintable(name + QStringLiteral(" → ") + item));
+        }
+        QVERIFY2(items > 0, qPrintable(name));
+    }
+    QVERIFY2(menus.contains(shown(Tr(texts::kMenuMaintenance))), qPrintable(menus.join(u' ')));
+    QVERIFY2(menus.contains(shown(Tr(texts::kMenuSettings))), qPrintable(menus.join(u' ')));
 }
 
 void WindowTest::closingStopsPollingAndClosesPort_data() {

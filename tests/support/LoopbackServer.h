@@ -57,6 +57,21 @@ public:
         return std::string(scheme) + "127.0.0.1:" + std::to_string(m_port);
     }
 
+    // A client of the test's own connected to this server (a socket to close); -1 when it
+    // cannot connect.
+    int ConnectClient() const {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(m_port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
     // Whether a connection waits to be accepted, within ms.
     bool Pending(int ms) {
         pollfd entry{m_listen, POLLIN, 0};

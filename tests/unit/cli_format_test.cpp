@@ -16,6 +16,7 @@
 #include "cli/MeterReading.h"
 #include "cli/OutputRows.h"
 #include "cli/WatchSink.h"
+#include "tests/support/CsvFields.h"
 
 using namespace cli;
 
@@ -53,26 +54,6 @@ std::vector<std::uint8_t> Measurements() {
 meter::Reading Known() {
     return meter::BuildReading(meter::ParseSettingsBlock(Settings().data()), Measurements().data(),
                                meter::kPowerScaleAfterSettingsRead);
-}
-
-// Fields of one csv line, quotes taken off.
-std::vector<std::string> CsvFields(const std::string& line) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-            fields.back() += '"';
-            ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            fields.emplace_back();
-        } else {
-            fields.back() += c;
-        }
-    }
-    return fields;
 }
 
 std::vector<std::string> Lines(const std::string& text) {

@@ -24,30 +24,11 @@
 #include "monitor/Quantities.h"
 #include "monitor/TrendColumns.h"
 #include "monitor/TrendHistory.h"
+#include "tests/support/CsvFields.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Splits one CSV line, honouring quotes.
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> out(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-            out.back() += '"';
-            ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            out.emplace_back();
-        } else {
-            out.back() += c;
-        }
-    }
-    return out;
-}
 
 std::string Contents(const fs::path& file) {
     std::ifstream in(file);
@@ -98,7 +79,8 @@ meter::SettingsBlock Settings() {
 }
 
 TEST(CsvRows, HeaderNamesTheSettingsAndEveryQuantityWithItsUnit) {
-    const std::vector<std::string> header = Fields(CsvHeader().substr(0, CsvHeader().size() - 1));
+    const std::vector<std::string> header =
+        CsvFields(CsvHeader().substr(0, CsvHeader().size() - 1));
     ASSERT_EQ(header.size(), 4u + 12u + 1u + 34u);
     const std::vector<std::string> start(header.begin(), header.begin() + 18);
     EXPECT_EQ(start, (std::vector<std::string>{
@@ -118,7 +100,7 @@ TEST(CsvRows, DecodedRowCarriesTheSettingsAndTheValuesAtTheWindowsDecimals) {
     const std::string row = CsvRow(tick);
     ASSERT_EQ(row.back(), '\n');
     EXPECT_EQ(row.find("e+"), std::string::npos) << row;
-    const std::vector<std::string> fields = Fields(row.substr(0, row.size() - 1));
+    const std::vector<std::string> fields = CsvFields(row.substr(0, row.size() - 1));
     ASSERT_EQ(fields.size(), 51u);
     const std::vector<std::string> start(fields.begin(), fields.begin() + 17);
     EXPECT_EQ(start, (std::vector<std::string>{tick.timestamp, "1", "", "", "17", "3",

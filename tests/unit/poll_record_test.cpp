@@ -16,34 +16,12 @@
 #include "meter/Reading.h"
 #include "monitor/CsvRows.h"
 #include "sim/MeterModel.h"
+#include "tests/support/CsvFields.h"
 #include "tests/support/FrameBytes.h"
 
 namespace {
 
 constexpr const char* kTime = "2024-06-11T22:03:05.123+08:00";
-
-// One CSV line, its line break dropped, split honouring quotes.
-std::vector<std::string> Fields(std::string line) {
-    if (!line.empty() && line.back() == '\n') {
-        line.pop_back();
-    }
-    std::vector<std::string> out(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-            out.back() += '"';
-            ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            out.emplace_back();
-        } else {
-            out.back() += c;
-        }
-    }
-    return out;
-}
 
 // A meter with settings unlike the defaults and live values in every unit range.
 struct WorkedReplies {
@@ -129,9 +107,9 @@ TEST(PollRecord, WindowRowAndWatchRecordOfOneReplyAgreeFieldByField) {
     const std::string watch =
         cli::WatchRecord(cli::OutputFormat::Csv, kTime,
                          cli::JudgeWatchPoll(Found(replies.settings), Found(replies.values)));
-    const std::vector<std::string> header = Fields(CsvHeader());
-    const std::vector<std::string> a = Fields(window);
-    const std::vector<std::string> b = Fields(watch);
+    const std::vector<std::string> header = CsvFields(CsvHeader());
+    const std::vector<std::string> a = CsvFields(window);
+    const std::vector<std::string> b = CsvFields(watch);
     ASSERT_EQ(a.size(), header.size());
     ASSERT_EQ(b.size(), header.size());
     for (std::size_t i = 0; i < header.size(); ++i) {
@@ -167,8 +145,9 @@ TEST(PollRecord, FailedPollsAgreeButForTheWordsOfTheReason) {
         SCOPED_TRACE(row.key);
         cli::ExchangeOutcome values;
         values.verdict = row.verdict;
-        const std::vector<std::string> a = Fields(CsvRow(WindowTick(replies, false, row.verdict)));
-        const std::vector<std::string> b = Fields(cli::WatchRecord(
+        const std::vector<std::string> a =
+            CsvFields(CsvRow(WindowTick(replies, false, row.verdict)));
+        const std::vector<std::string> b = CsvFields(cli::WatchRecord(
             cli::OutputFormat::Csv, kTime, cli::JudgeWatchPoll(Found(replies.settings), values)));
         ASSERT_EQ(a.size(), b.size());
         for (std::size_t i = 0; i < a.size(); ++i) {

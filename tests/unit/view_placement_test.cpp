@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Where the traffic view and the trend open: beside the main window, within the screen.
+// Where the views open: beside the main window, within the screen.
 
 #include <gtest/gtest.h>
 
-#include "monitor/ViewPlacement.h"
+#include "monitor/WindowPlacement.h"
 
 namespace {
 
 TEST(ViewPlacement, BesideTheMainWindowWithinTheScreen) {
-    const ScreenBox screen{0, 0, 1280, 1024};
+    const QRect screen(0, 0, 1280, 1024);
     const struct {
         const char* what;
-        ScreenBox main;
+        QRect main;
         int width;
         int height;
-        ScreenBox expected;
+        QRect expected;
     } rows[] = {
         {"room on the right", {100, 100, 600, 500}, 500, 400, {708, 100, 500, 400}},
         {"on the right, slid up to stay on the screen",
@@ -29,7 +29,7 @@ TEST(ViewPlacement, BesideTheMainWindowWithinTheScreen) {
          900,
          500,
          {380, 458, 900, 500}},
-        {"no room anywhere: on the screen, over the main window as little as can be",
+        {"no room anywhere: below, moved up to stay on the screen",
          {200, 200, 880, 624},
          900,
          600,
@@ -41,11 +41,11 @@ TEST(ViewPlacement, BesideTheMainWindowWithinTheScreen) {
          {0, 0, 1280, 1024}},
     };
     for (const auto& row : rows) {
-        const ScreenBox box = PlaceBeside(row.main, row.width, row.height, screen);
-        EXPECT_EQ(box.x, row.expected.x) << row.what;
-        EXPECT_EQ(box.y, row.expected.y) << row.what;
-        EXPECT_EQ(box.width, row.expected.width) << row.what;
-        EXPECT_EQ(box.height, row.expected.height) << row.what;
+        const QRect box = PlaceBeside(row.main, QSize(row.width, row.height), screen);
+        EXPECT_EQ(box.x(), row.expected.x()) << row.what;
+        EXPECT_EQ(box.y(), row.expected.y()) << row.what;
+        EXPECT_EQ(box.width(), row.expected.width()) << row.what;
+        EXPECT_EQ(box.height(), row.expected.height()) << row.what;
     }
 }
 

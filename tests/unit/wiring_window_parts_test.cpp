@@ -80,7 +80,7 @@ TEST(WindowPlacement, BesideTheMainWindowAndOnTheScreen) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const QPoint at = PlaceBeside(row.main, row.size, screen);
+        const QPoint at = PlaceBeside(row.main, row.size, screen).topLeft();
         EXPECT_EQ(at, row.at) << at.x() << "," << at.y();
         if (row.size.width() <= screen.width()) {
             EXPECT_TRUE(screen.contains(QRect(at, row.size)));
