@@ -7,9 +7,9 @@
 #include <cmath>
 #include <iterator>
 
-#include "core/ReasonKey.h"
 #include "meter/MeasurementDecoder.h"
 #include "meter/Units.h"
+#include "words/ReasonWords.h"
 
 namespace cli {
 
@@ -121,12 +121,11 @@ constexpr Series kSeries[] = {
     {"reactive_energy_reverse", kReactiveExport, ""},
 };
 
-// The reasons a watch poll can fail for; a broadcast is never polled.
-constexpr FailureReason kPollFailures[] = {
-    FailureReason::NoReply,      FailureReason::PortError, FailureReason::Exception,
-    FailureReason::LateReply,    FailureReason::BadCrc,    FailureReason::TooShort,
-    FailureReason::OtherAddress, FailureReason::Echo,      FailureReason::Garbage,
-};
+// Whether a watch poll can fail for the reason: every one but a broadcast's, which it never
+// polls.
+bool PollCanFail(FailureReason reason) {
+    return reason != FailureReason::None && reason != FailureReason::Broadcast;
+}
 
 // The family of each of the 34 in column order, or none for a key without a row.
 const std::vector<const Series*>& SeriesOfColumns() {
@@ -205,8 +204,10 @@ void MetricsBoard::Record(const WatchEvent& event) {
     if (meter == m_meters.end()) {
         MeterMetrics fresh;
         fresh.meter = event.meter;
-        for (const FailureReason reason : kPollFailures) {
-            fresh.failures.emplace_back(ReasonKey(reason), 0);
+        for (const ReasonRow& row : ReasonRows()) {
+            if (PollCanFail(row.reason)) {
+                fresh.failures.emplace_back(row.key, 0);
+            }
         }
         m_meters.push_back(std::move(fresh));
         meter = std::prev(m_meters.end());

@@ -28,7 +28,6 @@
 #include "monitor/ReportTexts.h"
 #include "monitor/TrafficView.h"
 #include "monitor/TrendWindow.h"
-#include "monitor/VerdictText.h"
 #include "monitor/ViewPlacement.h"
 #include "monitor/WindowJournal.h"
 #include "monitor/WiringWindow.h"
@@ -39,6 +38,7 @@
 #include "ui/DialogBase.h"
 #include "ui/Language.h"
 #include "ui/SettingsStore.h"
+#include "words/ReasonWords.h"
 
 namespace {
 

@@ -16,6 +16,8 @@
 #include "cli/MeterReading.h"
 #include "cli/OutputRows.h"
 #include "cli/WatchSink.h"
+#include "words/PortWords.h"
+#include "words/ReasonWords.h"
 
 using namespace cli;
 
@@ -441,7 +443,7 @@ TEST(CliText, PortErrorsSayTheCauseAndTheFix) {
         {{PortErrorKind::Other, "/dev/ttyUSB9", EIO, {}}, "Input/output error"},
     };
     for (const auto& row : rows) {
-        const std::string text = PortErrorText(row.error, MeterctlPortWords);
+        const std::string text = PortErrorWords(row.error);
         EXPECT_NE(text.find("/dev/ttyUSB9"), std::string::npos) << text;
         EXPECT_NE(text.find(row.part), std::string::npos) << text;
     }
@@ -461,7 +463,7 @@ TEST(CliText, GatewayErrorsSayTheCauseAndTheFix) {
         {{PortErrorKind::Dropped, url, ECONNRESET, {}}, "the gateway closed the connection"},
     };
     for (const auto& row : rows) {
-        const std::string text = PortErrorText(row.error, MeterctlPortWords);
+        const std::string text = PortErrorWords(row.error);
         EXPECT_NE(text.find(row.error.device), std::string::npos) << text;
         EXPECT_NE(text.find(row.part), std::string::npos) << text;
     }
