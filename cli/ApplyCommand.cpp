@@ -20,6 +20,7 @@
 #include "cli/OutputRows.h"
 #include "cli/SettingWrite.h"
 #include "core/ReadingFields.h"
+#include "words/PortWords.h"
 
 namespace cli {
 
@@ -141,8 +142,7 @@ int RunApply(const CliOptions& o, MeterSession& session, Journal& journal, const
         }
         int status = kExitNotTaken;
         if (proof.outcome == WriteProof::Outcome::PortError) {
-            Note("the " + what +
-                 " did not take: " + PortErrorText(*proof.portError, MeterctlPortWords));
+            Note("the " + what + " did not take: " + PortErrorWords(*proof.portError));
             status = kExitPort;
         } else {
             Note("the " + what + " did not take: " + ProofFailure(proof, setting, place));

@@ -6,7 +6,7 @@
 
 #include "cli/CliText.h"
 #include "cli/CommandSupport.h"
-#include "core/ReasonKey.h"
+#include "words/ReasonWords.h"
 
 namespace cli {
 

@@ -10,6 +10,8 @@
 #include "cli/Commands.h"
 #include "link/PortNames.h"
 #include "meter/MeterMap.h"
+#include "words/PortWords.h"
+#include "words/ReasonWords.h"
 
 namespace cli {
 
@@ -65,7 +67,7 @@ ExchangeOutcome ReadSettings(MeterSession& session, const CliOptions& options, s
 int ReportFailure(const MeterSession& session, std::uint8_t address, const std::string& what,
                   const ExchangeOutcome& outcome) {
     if (outcome.portError) {
-        Note(PortErrorText(*outcome.portError, MeterctlPortWords));
+        Note(PortErrorWords(*outcome.portError));
         return kExitPort;
     }
     // A gateway's exception says the meter was not reached, not that it refused.
@@ -80,7 +82,7 @@ int ReportFailure(const MeterSession& session, std::uint8_t address, const std::
         line += " (" + std::to_string(outcome.attempts) + " attempts)";
     }
     if (fromGateway) {
-        line += "; " + GatewayExceptionAdvice(outcome.verdict.exceptionCode);
+        line += "; " + GatewayAdviceWords(outcome.verdict.exceptionCode);
     } else if (!refused) {
         line += "; meterctl diagnose tells why";
     }

@@ -12,6 +12,8 @@
 #include "link/CharacterTime.h"
 #include "link/NetworkPort.h"
 #include "meter/MeterMap.h"
+#include "words/PortWords.h"
+#include "words/ReasonWords.h"
 
 namespace cli {
 
@@ -86,8 +88,7 @@ int Finding(const std::string& line, int status = kExitFailed) {
 
 int RunDiagnose(const CliOptions& o, MeterSession& session, const std::string& device) {
     if (const std::optional<PortError> error = session.Open(device, o.baud, o.parity)) {
-        return Finding("the port cannot be opened: " + PortErrorText(*error, MeterctlPortWords),
-                       kExitPort);
+        return Finding("the port cannot be opened: " + PortErrorWords(*error), kExitPort);
     }
     const std::string meter = MeterAt(session, o.address);
     const std::uint32_t timeout = o.Timeout();
@@ -117,15 +118,14 @@ int RunDiagnose(const CliOptions& o, MeterSession& session, const std::string& d
     const ReplyVerdict& verdict = read.verdict;
     switch (verdict.reason) {
         case FailureReason::PortError:
-            return Finding("the port failed: " +
-                               (read.portError ? PortErrorText(*read.portError, MeterctlPortWords)
-                                               : std::string("?")),
+            return Finding("the port failed: " + (read.portError ? PortErrorWords(*read.portError)
+                                                                 : std::string("?")),
                            kExitPort);
         case FailureReason::Exception:
             if (IsGatewayException(verdict.exceptionCode)) {
                 return Finding("the gateway answers for " + meter + " with " +
                                ReasonWords(verdict) + ": " +
-                               GatewayExceptionAdvice(verdict.exceptionCode));
+                               GatewayAdviceWords(verdict.exceptionCode));
             }
             return Finding(meter + " answers with " + ReasonWords(verdict) +
                            " to a read of its settings block: it is not this kind of meter, "

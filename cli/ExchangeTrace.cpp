@@ -7,13 +7,12 @@
 #include <span>
 #include <vector>
 
-#include "core/FrameSummaryText.h"
-#include "core/ReasonKey.h"
-#include "core/ReasonWords.h"
 #include "format/Hex.h"
 #include "format/Json.h"
 #include "format/Time.h"
 #include "link/FrameSummary.h"
+#include "words/FrameWords.h"
+#include "words/ReasonWords.h"
 
 namespace cli {
 
@@ -28,15 +27,13 @@ std::vector<std::uint8_t> Discarded(const ExchangeRecord& record) {
 }
 
 std::string RequestSummary(const ExchangeRecord& record) {
-    return FrameSummaryText(SummarizeRequest(record.request.data(), record.request.size()),
-                            EnglishFrameWords);
+    return FrameSummaryWords(SummarizeRequest(record.request.data(), record.request.size()));
 }
 
 std::string ReplySummary(const ExchangeRecord& record) {
-    return FrameSummaryText(
-        SummarizeCollection(record.received.data(), record.received.size(), record.found,
-                            record.request.data(), record.request.size()),
-        EnglishFrameWords);
+    return FrameSummaryWords(SummarizeCollection(record.received.data(), record.received.size(),
+                                                 record.found, record.request.data(),
+                                                 record.request.size()));
 }
 
 bool Found(const ExchangeRecord& record) {

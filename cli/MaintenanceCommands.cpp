@@ -15,6 +15,8 @@
 #include "cli/SettingWrite.h"
 #include "meter/MeterCommands.h"
 #include "meter/MeterMap.h"
+#include "words/PortWords.h"
+#include "words/ReasonWords.h"
 
 namespace cli {
 
@@ -172,7 +174,7 @@ int RunClearEnergy(const CliOptions& o, MeterSession& session, Journal& journal)
         record.Sent(session, o.address, write, journal_kind::kClearEnergy, {},
                     static_cast<int>(i) + 1, count);
         if (write.portError) {
-            Note(PortErrorText(*write.portError, MeterctlPortWords));
+            Note(PortErrorWords(*write.portError));
             return kExitPort;
         }
         if (!write.ok) {
@@ -233,7 +235,7 @@ int RunFactoryInit(const CliOptions& o, MeterSession& session, Journal& journal)
         record.Sent(session, o.address, write, journal_kind::kFactoryInit, {},
                     static_cast<int>(i) + 1, count);
         if (write.portError) {
-            Note(PortErrorText(*write.portError, MeterctlPortWords));
+            Note(PortErrorWords(*write.portError));
             return kExitPort;
         }
         if (write.ok) {
@@ -255,7 +257,7 @@ int RunFactoryInit(const CliOptions& o, MeterSession& session, Journal& journal)
         const ExchangeOutcome found =
             ReadSettingsAt(o, session, places[i], i == 0 ? o.Retries() : 0, &portError);
         if (portError) {
-            Note(PortErrorText(*portError, MeterctlPortWords));
+            Note(PortErrorWords(*portError));
             return kExitPort;
         }
         if (!found.ok) {

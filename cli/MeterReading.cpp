@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/MeterReading.h"
 
-#include "core/PortErrorText.h"
-#include "core/ReasonWords.h"
+#include "words/PortWords.h"
+#include "words/ReasonWords.h"
 
 #include <algorithm>
 #include <optional>
@@ -13,7 +13,6 @@
 #include "cli/SettingWrite.h"
 #include "core/PollRecord.h"
 #include "core/ReadingFields.h"
-#include "core/ReasonKey.h"
 #include "format/Csv.h"
 #include "format/Json.h"
 #include "meter/MeterMap.h"
@@ -123,8 +122,8 @@ WatchPoll JudgeWatchPoll(const ExchangeOutcome& settings, const ExchangeOutcome&
     if (failed.portError) {
         poll.portError = failed.portError;
         poll.reasonKey = ReasonKey(FailureReason::PortError);
-        poll.reason = "port error: " + PortErrorText(*failed.portError, MeterctlPortWords) +
-                      "; retrying every second";
+        poll.reason =
+            "port error: " + PortErrorWords(*failed.portError) + "; retrying every second";
     } else {
         poll.reasonKey = ReasonKey(failed.verdict.reason);
         poll.reason = std::string(settings.ok ? "measurements: " : "settings: ") +

@@ -7,8 +7,9 @@
 #include <cmath>
 #include <iterator>
 
-#include "core/ReasonKey.h"
 #include "meter/MeasurementDecoder.h"
+#include "meter/Units.h"
+#include "words/ReasonWords.h"
 
 namespace cli {
 
@@ -23,37 +24,42 @@ struct Family {
     std::string_view type;
     std::string_view help;
     std::string_view label;  // empty: the meter label alone
-    std::string_view unit;   // the meter's unit of its quantities
+    meter::Unit unit;        // the meter's unit of its quantities
     double scale;            // from that unit to the metric's
 };
 
 constexpr Family kFamilies[] = {
     {"metermonitor_voltage_volts", "gauge", "Phase voltage; phase mean is the mean of a, b, c.",
-     "phase", "V", 1.0},
+     "phase", meter::Unit::Volt, 1.0},
     {"metermonitor_line_voltage_volts", "gauge",
-     "Line-to-line voltage; pair mean is the mean of ab, bc, ca.", "pair", "V", 1.0},
+     "Line-to-line voltage; pair mean is the mean of ab, bc, ca.", "pair", meter::Unit::Volt, 1.0},
     {"metermonitor_current_amperes", "gauge", "Phase current; phase mean is the mean of a, b, c.",
-     "phase", "A", 1.0},
-    {"metermonitor_zero_sequence_current_amperes", "gauge", "Zero-sequence current.", "", "A", 1.0},
+     "phase", meter::Unit::Ampere, 1.0},
+    {"metermonitor_zero_sequence_current_amperes", "gauge", "Zero-sequence current.", "",
+     meter::Unit::Ampere, 1.0},
     {"metermonitor_active_power_watts", "gauge",
-     "Active power; phase total is the meter's sum of a, b, c.", "phase", "W", 1.0},
+     "Active power; phase total is the meter's sum of a, b, c.", "phase", meter::Unit::Watt, 1.0},
     {"metermonitor_reactive_power_vars", "gauge",
-     "Reactive power in var; phase total is the meter's sum of a, b, c.", "phase", "Var", 1.0},
+     "Reactive power in var; phase total is the meter's sum of a, b, c.", "phase", meter::Unit::Var,
+     1.0},
     {"metermonitor_apparent_power_volt_amperes", "gauge",
-     "Apparent power in VA; phase total is the meter's sum of a, b, c.", "phase", "VA", 1.0},
+     "Apparent power in VA; phase total is the meter's sum of a, b, c.", "phase",
+     meter::Unit::VoltAmpere, 1.0},
     {"metermonitor_power_factor_ratio", "gauge", "Power factor; phase total is the meter's own.",
-     "phase", "", 1.0},
-    {"metermonitor_frequency_hertz", "gauge", "Line frequency.", "", "Hz", 1.0},
+     "phase", meter::Unit::None, 1.0},
+    {"metermonitor_frequency_hertz", "gauge", "Line frequency.", "", meter::Unit::Hertz, 1.0},
     {"metermonitor_active_energy_import_joules_total", "counter",
-     "Active energy imported, the meter's forward total (1 Wh = 3600 J).", "", "Wh", 3600.0},
+     "Active energy imported, the meter's forward total (1 Wh = 3600 J).", "",
+     meter::Unit::WattHour, 3600.0},
     {"metermonitor_active_energy_export_joules_total", "counter",
-     "Active energy exported, the meter's reverse total (1 Wh = 3600 J).", "", "Wh", 3600.0},
+     "Active energy exported, the meter's reverse total (1 Wh = 3600 J).", "",
+     meter::Unit::WattHour, 3600.0},
     {"metermonitor_reactive_energy_import_var_seconds_total", "counter",
-     "Reactive energy imported, the meter's forward total (1 varh = 3600 var s).", "", "Varh",
-     3600.0},
+     "Reactive energy imported, the meter's forward total (1 varh = 3600 var s).", "",
+     meter::Unit::VarHour, 3600.0},
     {"metermonitor_reactive_energy_export_var_seconds_total", "counter",
-     "Reactive energy exported, the meter's reverse total (1 varh = 3600 var s).", "", "Varh",
-     3600.0},
+     "Reactive energy exported, the meter's reverse total (1 varh = 3600 var s).", "",
+     meter::Unit::VarHour, 3600.0},
 };
 
 enum FamilyIndex {
@@ -115,12 +121,11 @@ constexpr Series kSeries[] = {
     {"reactive_energy_reverse", kReactiveExport, ""},
 };
 
-// The reasons a watch poll can fail for; a broadcast is never polled.
-constexpr FailureReason kPollFailures[] = {
-    FailureReason::NoReply,      FailureReason::PortError, FailureReason::Exception,
-    FailureReason::LateReply,    FailureReason::BadCrc,    FailureReason::TooShort,
-    FailureReason::OtherAddress, FailureReason::Echo,      FailureReason::Garbage,
-};
+// Whether a watch poll can fail for the reason: every one but a broadcast's, which it never
+// polls.
+bool PollCanFail(FailureReason reason) {
+    return reason != FailureReason::None && reason != FailureReason::Broadcast;
+}
 
 // The family of each of the 34 in column order, or none for a key without a row.
 const std::vector<const Series*>& SeriesOfColumns() {
@@ -130,7 +135,8 @@ const std::vector<const Series*>& SeriesOfColumns() {
             const auto row = std::find_if(std::begin(kSeries), std::end(kSeries),
                                           [&](const Series& s) { return s.key == column.key; });
             const bool fits =
-                row != std::end(kSeries) && kFamilies[row->family].unit == column.unit;
+                row != std::end(kSeries) &&
+                meter::SpellingOf(kFamilies[row->family].unit).key == std::string_view(column.unit);
             out.push_back(fits ? &*row : nullptr);
         }
         return out;
@@ -198,8 +204,10 @@ void MetricsBoard::Record(const WatchEvent& event) {
     if (meter == m_meters.end()) {
         MeterMetrics fresh;
         fresh.meter = event.meter;
-        for (const FailureReason reason : kPollFailures) {
-            fresh.failures.emplace_back(ReasonKey(reason), 0);
+        for (const ReasonRow& row : ReasonRows()) {
+            if (PollCanFail(row.reason)) {
+                fresh.failures.emplace_back(row.key, 0);
+            }
         }
         m_meters.push_back(std::move(fresh));
         meter = std::prev(m_meters.end());

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/MqttMessages.h"
 
+#include <optional>
 #include <string_view>
 
 #include "core/PollRecord.h"
 #include "core/ReadingFields.h"
 #include "format/Json.h"
 #include "meter/MeasurementDecoder.h"
+#include "meter/Units.h"
 
 namespace cli {
 
@@ -15,21 +17,22 @@ namespace {
 constexpr std::string_view kTopicRoot = "metermonitor/";
 
 struct UnitKind {
-    std::string_view unit;
-    HaSensorKind kind;
+    meter::Unit unit;
+    const char* deviceClass;
+    const char* stateClass;
 };
 
-// Home Assistant spells reactive units in lower case, and validates a unit against its class.
+// Home Assistant validates a unit against its class; it takes the SI spelling (var, varh).
 constexpr UnitKind kUnitKinds[] = {
-    {"V", {"voltage", "measurement", "V"}},
-    {"A", {"current", "measurement", "A"}},
-    {"W", {"power", "measurement", "W"}},
-    {"VA", {"apparent_power", "measurement", "VA"}},
-    {"Var", {"reactive_power", "measurement", "var"}},
-    {"", {"power_factor", "measurement", ""}},
-    {"Hz", {"frequency", "measurement", "Hz"}},
-    {"Wh", {"energy", "total_increasing", "Wh"}},
-    {"Varh", {"", "total_increasing", "varh"}},
+    {meter::Unit::Volt, "voltage", "measurement"},
+    {meter::Unit::Ampere, "current", "measurement"},
+    {meter::Unit::Watt, "power", "measurement"},
+    {meter::Unit::VoltAmpere, "apparent_power", "measurement"},
+    {meter::Unit::Var, "reactive_power", "measurement"},
+    {meter::Unit::None, "power_factor", "measurement"},
+    {meter::Unit::Hertz, "frequency", "measurement"},
+    {meter::Unit::WattHour, "energy", "total_increasing"},
+    {meter::Unit::VarHour, "", "total_increasing"},
 };
 
 // "line_voltage_ca" -> "Line voltage CA": a phase or a pair of phases in capitals.
@@ -97,9 +100,10 @@ MqttMessage MqttStatusMessage(const std::string& meter, bool online) {
 }
 
 HaSensorKind HaSensorKindOfUnit(const std::string& unit) {
+    const std::optional<meter::Unit> known = meter::UnitOfKey(unit);
     for (const UnitKind& entry : kUnitKinds) {
-        if (entry.unit == unit) {
-            return entry.kind;
+        if (known == entry.unit) {
+            return {entry.deviceClass, entry.stateClass, meter::SiUnit(entry.unit)};
         }
     }
     return {"", "measurement", ""};

@@ -52,8 +52,8 @@ MqttMessage MqttStatusMessage(const std::string& meter, bool online);
 std::vector<MqttMessage> HaDiscoveryMessages(const std::string& meter, std::uint8_t address,
                                              const std::string& line);
 
-// Home Assistant's device_class and unit for a quantity's base unit: Varh has no class, and a
-// power factor no unit. Empty where there is none.
+// Home Assistant's device_class and unit (its SI spelling) for a quantity's base unit, given by
+// its key: Varh has no class, and a power factor no unit. Empty where there is none.
 struct HaSensorKind {
     const char* deviceClass;
     const char* stateClass;

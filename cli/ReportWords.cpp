@@ -4,8 +4,10 @@
 #include "cli/JournalText.h"
 #include "cli/MeterReading.h"
 #include "cli/WiringReportText.h"
-#include "core/WiringWords.h"
 #include "link/CFormat.h"
+#include "res/Texts.h"
+#include "words/English.h"
+#include "words/WiringWords.h"
 
 namespace cli {
 
@@ -28,17 +30,17 @@ report::Table TableOf(const Rows& rows) {
 report::ReportWords MeterctlReportWords() {
     report::ReportWords w;
     w.language = "en";
-    w.title = "Commissioning report";
-    w.recordHeading = "Record";
-    w.site = "Site";
-    w.meter = "Meter";
-    w.engineer = "Engineer";
-    w.made = "Made";
-    w.port = "Port";
-    w.line = "Line";
-    w.address = "Address";
+    w.title = EnglishText(texts::kReportTitle);
+    w.recordHeading = EnglishText(texts::kReportRecord);
+    w.site = EnglishText(texts::kReportSite);
+    w.meter = EnglishText(texts::kReportMeter);
+    w.engineer = EnglishText(texts::kReportEngineer);
+    w.made = EnglishText(texts::kReportMade);
+    w.port = EnglishText(texts::kReportPort);
+    w.line = EnglishText(texts::kReportLine);
+    w.address = EnglishText(texts::kReportAddress);
     w.notGiven = "-";
-    w.settingsHeading = "Settings";
+    w.settingsHeading = EnglishText(texts::kReportSettings);
     w.settings = [](const meter::SettingsBlock& settings) {
         std::vector<report::Field> fields;
         for (auto& [label, value] : SettingsRows(settings)) {
@@ -46,17 +48,17 @@ report::ReportWords MeterctlReportWords() {
         }
         return fields;
     };
-    w.readingHeading = "Reading";
+    w.readingHeading = EnglishText(texts::kReportReading);
     w.readingTime = [](const std::string& time, int readings) {
         return readings == 1
-                   ? CFormat("Read at %s", time.c_str())
+                   ? CFormat(EnglishText(texts::kReportReadAt).c_str(), time.c_str())
                    : CFormat("Median of %d readings, the last read at %s", readings, time.c_str());
     };
-    w.quantityColumn = "Quantity";
-    w.valueColumn = "Value";
+    w.quantityColumn = EnglishText(texts::kTrendColumnName);
+    w.valueColumn = EnglishText(texts::kReportValue);
     w.quantityName = [](const Measurement& m) { return std::string(m.key); };
     w.nothingPolled = "No reading: the meter gave no valid reply.";
-    w.wiringHeading = "Wiring check";
+    w.wiringHeading = EnglishText(texts::kWiringTitle);
     w.wiringSummary = WiringSummaryLine;
     w.wiringTable = [](const meter::WiringReport& wiring) {
         report::Table table = TableOf(WiringRows(wiring));
@@ -67,22 +69,23 @@ report::ReportWords MeterctlReportWords() {
         return table;
     };
     w.wiringResult = [](meter::Verdict worst) {
-        return std::string("result: ") + VerdictWords(worst);
+        return CFormat(InLine(EnglishText(texts::kWiringResult)).c_str(),
+                       VerdictWords(worst).c_str());
     };
-    w.journalHeading = "Journal";
+    w.journalHeading = EnglishText(texts::kReportJournal);
     w.journalScope = [](const std::string& since) {
-        return CFormat("The writes to a meter recorded from %s on", since.c_str());
+        return CFormat(EnglishText(texts::kReportJournalScope).c_str(), since.c_str());
     };
     w.journalTable = [](const std::vector<const JournalEntry*>& entries) {
         return TableOf(JournalTable(entries));
     };
-    w.journalEmpty = "No writes in that time.";
-    w.statisticsHeading = "Line statistics";
+    w.journalEmpty = EnglishText(texts::kReportJournalEmpty);
+    w.statisticsHeading = EnglishText(texts::kReportStatistics);
     w.statistics = [](long long polls, long long failed) {
         const double share = polls > 0 ? 100.0 * double(failed) / double(polls) : 0.0;
-        return std::vector<std::string>{CFormat("Polls: %lld", polls),
-                                        CFormat("Failed: %lld", failed),
-                                        CFormat("Failure rate: %.1f%%", share)};
+        return std::vector<std::string>{CFormat(EnglishText(texts::kStripTicks).c_str(), polls),
+                                        CFormat(EnglishText(texts::kStripFailed).c_str(), failed),
+                                        CFormat(EnglishText(texts::kStripShare).c_str(), share)};
     };
     return w;
 }

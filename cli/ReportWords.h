@@ -5,8 +5,8 @@
 
 namespace cli {
 
-// meterctl's words for the report: its own for the headings and labels (the window's English
-// translation says the same), and for the rest what `read`, `check` and `journal` print.
+// meterctl's words for the report: the window's English for the headings and labels, and for
+// the rest what `read`, `check` and `journal` print.
 report::ReportWords MeterctlReportWords();
 
 }  // namespace cli

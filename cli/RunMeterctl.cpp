@@ -5,10 +5,11 @@
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
 #include "cli/ConfigFile.h"
-#include "cli/HelpText.h"
 #include "cli/ExchangeTrace.h"
+#include "cli/HelpText.h"
 #include "link/Clock.h"
 #include "link/LineBackend.h"
+#include "words/PortWords.h"
 
 namespace cli {
 
@@ -74,7 +75,7 @@ int RunMeterctl(const std::vector<std::string>& arguments) {
         return RunDiagnose(o, session, *device);
     }
     if (const std::optional<PortError> failure = session.Open(*device, o.baud, o.parity)) {
-        Note(PortErrorText(*failure, MeterctlPortWords));
+        Note(PortErrorWords(*failure));
         return kExitPort;
     }
     switch (o.command) {

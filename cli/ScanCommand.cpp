@@ -14,6 +14,8 @@
 #include "core/LineSweep.h"
 #include "core/ReadingFields.h"
 #include "meter/MeterMap.h"
+#include "words/PortWords.h"
+#include "words/ReasonWords.h"
 
 namespace cli {
 
@@ -130,7 +132,7 @@ int RunScan(const CliOptions& o, MeterSession& session) {
                 if (const std::optional<PortError> error =
                         session.SetLine(line.baud, line.parity)) {
                     progress.Done();
-                    Note(PortErrorText(*error, MeterctlPortWords));
+                    Note(PortErrorWords(*error));
                     return kExitPort;
                 }
             }
@@ -141,7 +143,7 @@ int RunScan(const CliOptions& o, MeterSession& session) {
                          meter::kProbeRegisters, o.Timeout(), o.Retries());
         if (probe.portError) {
             progress.Done();
-            Note(PortErrorText(*probe.portError, MeterctlPortWords));
+            Note(PortErrorWords(*probe.portError));
             return kExitPort;
         }
         // A meter that refuses the probe with an exception is a meter all the same.

@@ -8,6 +8,7 @@
 #include "cli/Commands.h"
 #include "cli/MeterReading.h"
 #include "cli/SettingWrite.h"
+#include "words/PortWords.h"
 
 namespace cli {
 
@@ -28,7 +29,7 @@ int WriteOne(const CliOptions& o, MeterSession& session, Journal& journal, const
             Out(MeterAt(session, proof.at.address) + " now holds\n" + SettingsTable(*proof.after));
             return kExitOk;
         case WriteProof::Outcome::PortError:
-            Note(PortErrorText(*proof.portError, MeterctlPortWords));
+            Note(PortErrorWords(*proof.portError));
             return kExitPort;
         case WriteProof::Outcome::NotHeld:
             if (!Moves(setting.target)) {

@@ -6,6 +6,7 @@
 #include "core/Journal.h"
 #include "core/ReadingFields.h"
 #include "meter/MeterMap.h"
+#include "words/ReasonWords.h"
 
 namespace cli {
 

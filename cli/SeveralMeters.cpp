@@ -4,9 +4,8 @@
 #include <algorithm>
 
 #include "cli/CommandSupport.h"
-#include "core/ReasonKey.h"
-#include "core/ReasonWords.h"
 #include "format/Json.h"
+#include "words/ReasonWords.h"
 
 namespace cli {
 

@@ -5,9 +5,9 @@
 
 #include "cli/OutputRows.h"
 #include "core/ReadingFields.h"
-#include "core/WiringWords.h"
 #include "format/Json.h"
 #include "format/Number.h"
+#include "words/WiringWords.h"
 
 namespace cli {
 
@@ -19,15 +19,15 @@ std::string JsonOptional(const std::optional<double>& value) {
 
 std::string FindingJson(const meter::WiringFinding& f) {
     const std::pair<const char*, std::string> fields[] = {
-        {"check", format::JsonString(meter::KeyOf(f.check))},
-        {"subject", format::JsonString(meter::KeyOf(f.subject))},
-        {"verdict", format::JsonString(meter::KeyOf(f.verdict))},
-        {"figure", format::JsonString(meter::KeyOf(f.figure))},
+        {"check", format::JsonString(KeyOf(f.check))},
+        {"subject", format::JsonString(KeyOf(f.subject))},
+        {"verdict", format::JsonString(KeyOf(f.verdict))},
+        {"figure", format::JsonString(KeyOf(f.figure))},
         {"measured", format::JsonNumber(f.measured)},
         {"low", JsonOptional(f.low)},
         {"high", JsonOptional(f.high)},
-        {"advice", format::JsonString(meter::KeyOf(f.advice))},
-        {"suspect", format::JsonString(meter::KeyOf(f.suspect))},
+        {"advice", format::JsonString(KeyOf(f.advice))},
+        {"suspect", format::JsonString(KeyOf(f.suspect))},
         {"advice_text", format::JsonString(AdviceWords(f.advice, f.suspect))},
     };
     std::string out;
@@ -43,7 +43,7 @@ std::string ReportJson(const meter::WiringReport& report, int samples) {
                       ",\n  \"samples\": " + std::to_string(samples) +
                       ",\n  \"load_watts\": " + format::JsonNumber(report.loadWatts) +
                       ",\n  \"light_load\": " + (report.lightLoad ? "true" : "false") +
-                      ",\n  \"worst\": " + format::JsonString(meter::KeyOf(report.Worst())) +
+                      ",\n  \"worst\": " + format::JsonString(KeyOf(report.Worst())) +
                       ",\n  \"findings\": [";
     for (std::size_t i = 0; i < report.findings.size(); ++i) {
         out += (i == 0 ? "\n    " : ",\n    ") + FindingJson(report.findings[i]);
@@ -65,7 +65,7 @@ std::string ReportTable(const meter::WiringReport& report, int samples) {
 std::string WiringSummaryLine(const meter::WiringReport& report, int samples) {
     return "wiring " + std::to_string(report.wiringCode) + " (" + WiringName(report.wiringCode) +
            "), median of " + std::to_string(samples) + (samples == 1 ? " reading" : " readings") +
-           ", load " + FigureText(meter::Figure::LoadWatts, report.loadWatts);
+           ", load " + MeasuredText(meter::Figure::LoadWatts, report.loadWatts);
 }
 
 Rows WiringRows(const meter::WiringReport& report) {
@@ -76,7 +76,7 @@ Rows WiringRows(const meter::WiringReport& report) {
                              {SubjectWords(f.subject), false},
                              {VerdictWords(f.verdict), false},
                              {FigureWords(f.figure), false},
-                             {FigureText(f.figure, f.measured), false},
+                             {MeasuredText(f.figure, f.measured), false},
                              {LimitText(f), false},
                              {advice.empty() ? "-" : advice, false}});
     }

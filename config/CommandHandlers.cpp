@@ -11,7 +11,6 @@
 #include "config/CSlaveAddressDlg.h"
 #include "core/ExchangeWait.h"
 #include "core/ReadingFields.h"
-#include "core/WindowWrite.h"
 #include "link/CFormat.h"
 #include "link/Exchange.h"
 #include "link/NetworkPort.h"
@@ -20,6 +19,7 @@
 #include "monitor/CMeterMonitorDlg.h"
 #include "monitor/MeterTexts.h"
 #include "monitor/WindowJournal.h"
+#include "monitor/WindowWrite.h"
 #include "res/Texts.h"
 #include "ui/Language.h"
 

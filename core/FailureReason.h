@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Why an exchange found no reply, one reason by precedence (the first that holds).
@@ -16,8 +17,11 @@ enum class FailureReason {
     Echo,          // only our own request came back (an adapter that echoes)
     Garbage,       // bytes came, but nothing that starts a frame for us
     Broadcast,     // nothing came back from address 0, the broadcast address meters do not answer
-    NoReply,       // nothing was received
+    NoReply,       // nothing was received; the last, as the weakest
 };
+// How many reasons there are, None among them. Each has its row in words/ReasonWords.cpp.
+inline constexpr std::size_t kFailureReasonCount =
+    static_cast<std::size_t>(FailureReason::NoReply) + 1;
 
 struct ReplyVerdict {
     FailureReason reason = FailureReason::NoReply;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // What a Modbus RTU frame says, as kinds and numbers: the function, the first register, the
-// count or the value, the exception code. The words are made above (core/FrameSummaryText).
+// count or the value, the exception code. The words are made above (words/FrameWords).
 enum class FrameKind {
     None,              // no frame to read
     ReadRequest,       // function 3: first register, count
@@ -15,8 +15,10 @@ enum class FrameKind {
     WriteOneReply,     // function 6: register, value, as the request had them
     WriteManyReply,    // function 16: first register, count
     ExceptionReply,    // the function with its high bit set: the exception code
-    OtherFunction,     // a function the program does not use
+    OtherFunction,     // a function the program does not use; the last
 };
+inline constexpr std::size_t kFrameKindCount =
+    static_cast<std::size_t>(FrameKind::OtherFunction) + 1;
 
 struct FrameSummary {
     FrameKind kind = FrameKind::None;

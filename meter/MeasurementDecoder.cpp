@@ -5,26 +5,30 @@
 #include <iterator>
 
 #include "link/CFormat.h"
+#include "meter/Units.h"
 #include "res/resource.h"
 
 namespace {
 
+using meter::Prefix;
+using meter::Unit;
+
+// A value in a unit as the boxes spell it: "-" before the reverse energies, whose registers
+// are unsigned.
+std::string BoxText(const char* sign, double v, int decimals, Unit unit, Prefix prefix) {
+    return CFormat("%s%.*f %s", sign, decimals, v, meter::BoxUnit(unit, prefix));
+}
+
 // Every comparison is strict and the first that holds decides, so a negative power or
 // energy never leaves its base unit.
-struct UnitRange {
-    const char* mega;
-    const char* kilo;
-    const char* base;
-};
-
-std::string FormatThreeLevels(double v, const UnitRange& units) {
+std::string FormatThreeLevels(double v, Unit unit, const char* sign = "") {
     if (v > 1000000.0) {
-        return CFormat(units.mega, v / 1000000.0);
+        return BoxText(sign, v / 1000000.0, 4, unit, Prefix::Mega);
     }
     if (v > 1000.0) {
-        return CFormat(units.kilo, v / 1000.0);
+        return BoxText(sign, v / 1000.0, 4, unit, Prefix::Kilo);
     }
-    return CFormat(units.base, v);
+    return BoxText(sign, v, 1, unit, Prefix::None);
 }
 
 enum class Encoding { U16, S16, U32LowWordFirst };
@@ -200,30 +204,34 @@ void AddWidestTexts(std::vector<ControlText>& out, int control, Family family, d
     }
 }
 
-const char* BaseUnit(Family family) {
+Unit UnitOf(Family family) {
     switch (family) {
         case Family::Voltage:
-            return "V";
+            return Unit::Volt;
         case Family::Current:
-            return "A";
+            return Unit::Ampere;
         case Family::ActivePower:
-            return "W";
+            return Unit::Watt;
         case Family::ReactivePower:
-            return "Var";
+            return Unit::Var;
         case Family::ApparentPower:
-            return "VA";
+            return Unit::VoltAmpere;
         case Family::PowerFactor:
-            return "";
+            return Unit::None;
         case Family::Frequency:
-            return "Hz";
+            return Unit::Hertz;
         case Family::ForwardActiveEnergy:
         case Family::ReverseActiveEnergy:
-            return "Wh";
+            return Unit::WattHour;
         case Family::ForwardReactiveEnergy:
         case Family::ReverseReactiveEnergy:
-            return "Varh";
+            return Unit::VarHour;
     }
-    return "";
+    return Unit::None;
+}
+
+const char* BaseUnit(Family family) {
+    return meter::SpellingOf(UnitOf(family)).key;
 }
 
 // The decimals of each family's text in its base unit.
@@ -245,28 +253,28 @@ int BaseDecimals(Family family) {
 
 std::string FormatVoltage(double volts) {
     if (volts > 1000.0) {
-        return CFormat("%.2f KV", volts / 1000.0);
+        return BoxText("", volts / 1000.0, 2, Unit::Volt, Prefix::Kilo);
     }
-    return CFormat("%.2f V", volts);
+    return BoxText("", volts, 2, Unit::Volt, Prefix::None);
 }
 
 std::string FormatCurrent(double amps) {
     if (amps > 1000.0) {
-        return CFormat("%.4f KA", amps / 1000.0);
+        return BoxText("", amps / 1000.0, 4, Unit::Ampere, Prefix::Kilo);
     }
-    return CFormat("%.4f A", amps);
+    return BoxText("", amps, 4, Unit::Ampere, Prefix::None);
 }
 
 std::string FormatActivePower(double watts) {
-    return FormatThreeLevels(watts, {"%.4f MW", "%.4f KW", "%.1f W"});
+    return FormatThreeLevels(watts, Unit::Watt);
 }
 
 std::string FormatReactivePower(double vars) {
-    return FormatThreeLevels(vars, {"%.4f MVar", "%.4f KVar", "%.1f Var"});
+    return FormatThreeLevels(vars, Unit::Var);
 }
 
 std::string FormatApparentPower(double va) {
-    return FormatThreeLevels(va, {"%.4f MVA", "%.4f KVA", "%.1f VA"});
+    return FormatThreeLevels(va, Unit::VoltAmpere);
 }
 
 std::string FormatPowerFactor(double pf) {
@@ -274,24 +282,23 @@ std::string FormatPowerFactor(double pf) {
 }
 
 std::string FormatFrequency(double hz) {
-    return CFormat("%.3f Hz", hz);
+    return BoxText("", hz, 3, Unit::Hertz, Prefix::None);
 }
 
 std::string FormatForwardActiveEnergy(double wh) {
-    return FormatThreeLevels(wh, {"%.4f MWh", "%.4f KWh", "%.1f Wh"});
+    return FormatThreeLevels(wh, Unit::WattHour);
 }
 
-// The "-" of the reverse energies belongs to the format: the registers are unsigned.
 std::string FormatReverseActiveEnergy(double wh) {
-    return FormatThreeLevels(wh, {"-%.4f MWh", "-%.4f KWh", "-%.1f Wh"});
+    return FormatThreeLevels(wh, Unit::WattHour, "-");
 }
 
 std::string FormatForwardReactiveEnergy(double varh) {
-    return FormatThreeLevels(varh, {"%.4f MVarh", "%.4f KVarh", "%.1f Varh"});
+    return FormatThreeLevels(varh, Unit::VarHour);
 }
 
 std::string FormatReverseReactiveEnergy(double varh) {
-    return FormatThreeLevels(varh, {"-%.4f MVarh", "-%.4f KVarh", "-%.1f Varh"});
+    return FormatThreeLevels(varh, Unit::VarHour, "-");
 }
 
 std::vector<Measurement> DecodeMeasurementBlock(const std::uint8_t* data, unsigned pt, unsigned ct,
@@ -314,8 +321,8 @@ std::vector<Measurement> DecodeMeasurementBlock(const std::uint8_t* data, unsign
     const std::uint32_t sum =
         std::uint32_t{Register16(data, 1)} + Register16(data, 9) + Register16(data, 17);
     const double mean = ptValue * static_cast<double>(sum) / 100.0 / 3.0;
-    out.push_back({IDC_LINEV_SUM, "line_voltage_mean", "V", mean, FormatVoltage(mean),
-                   ptValue / 100.0 / 3.0});
+    out.push_back({IDC_LINEV_SUM, "line_voltage_mean", BaseUnit(Family::Voltage), mean,
+                   FormatVoltage(mean), ptValue / 100.0 / 3.0});
     return out;
 }
 
@@ -325,7 +332,8 @@ std::span<const MeasurementColumn> MeasurementColumns() {
         for (const Row& row : kRows) {
             out.push_back({row.control, row.key, BaseUnit(row.family), BaseDecimals(row.family)});
         }
-        out.push_back({IDC_LINEV_SUM, "line_voltage_mean", "V", BaseDecimals(Family::Voltage)});
+        out.push_back({IDC_LINEV_SUM, "line_voltage_mean", BaseUnit(Family::Voltage),
+                       BaseDecimals(Family::Voltage)});
         return out;
     }();
     return columns;

@@ -27,7 +27,8 @@ std::string FormatReverseReactiveEnergy(double varh);
 struct Measurement {
     int id;            // the control that shows it
     const char* key;   // stable English name, e.g. "voltage_a", for logs and files
-    const char* unit;  // base unit of `value`: V, A, W, Var, VA, Hz, Wh, Varh; "" for a factor
+    const char* unit;  // base unit of `value`, its key (meter/Units.h): V, A, W, Var, VA, Hz, Wh,
+                       // Varh; "" for a factor
     double value;      // in the base unit; reverse energies are positive, as the meter counts
     std::string text;  // the window's text
     // One step of the register in the base unit at these PT, CT and power scale: 0.01 V x PT,

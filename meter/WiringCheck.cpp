@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "meter/WiringRules.h"
@@ -149,6 +150,7 @@ constexpr WiringCheck kChecks[] = {
     WiringCheck::WrongPhase,     WiringCheck::ApparentPower,    WiringCheck::PowerTriangle,
     WiringCheck::Totals,         WiringCheck::Frequency,
 };
+static_assert(std::size(kChecks) == kWiringCheckCount, "a check left out of the report order");
 
 bool Applies(WiringCheck check, const Shape& s) {
     switch (check) {
@@ -284,136 +286,6 @@ int Severity(Verdict verdict) {
             return 3;
     }
     return 0;
-}
-
-const char* KeyOf(Verdict verdict) {
-    switch (verdict) {
-        case Verdict::Ok:
-            return "ok";
-        case Verdict::Attention:
-            return "attention";
-        case Verdict::Fault:
-            return "fault";
-        case Verdict::Unknown:
-            return "unknown";
-    }
-    return "";
-}
-
-const char* KeyOf(WiringCheck check) {
-    switch (check) {
-        case WiringCheck::MissingPhase:
-            return "missing_phase";
-        case WiringCheck::PtRatio:
-            return "pt_ratio";
-        case WiringCheck::CtRatio:
-            return "ct_ratio";
-        case WiringCheck::LinePhaseRatio:
-            return "line_phase_ratio";
-        case WiringCheck::VoltageUnbalance:
-            return "voltage_unbalance";
-        case WiringCheck::CtPolarity:
-            return "ct_polarity";
-        case WiringCheck::WrongPhase:
-            return "wrong_phase";
-        case WiringCheck::ApparentPower:
-            return "apparent_power";
-        case WiringCheck::PowerTriangle:
-            return "power_triangle";
-        case WiringCheck::Totals:
-            return "totals";
-        case WiringCheck::Frequency:
-            return "frequency";
-    }
-    return "";
-}
-
-const char* KeyOf(Subject subject) {
-    switch (subject) {
-        case Subject::Meter:
-            return "meter";
-        case Subject::A:
-            return "a";
-        case Subject::B:
-            return "b";
-        case Subject::C:
-            return "c";
-        case Subject::AB:
-            return "ab";
-        case Subject::BC:
-            return "bc";
-        case Subject::CA:
-            return "ca";
-    }
-    return "";
-}
-
-const char* KeyOf(Figure figure) {
-    switch (figure) {
-        case Figure::VoltageShare:
-            return "voltage_share";
-        case Figure::CurrentShare:
-            return "current_share";
-        case Figure::PrimaryVolts:
-            return "primary_volts";
-        case Figure::SecondaryAmps:
-            return "secondary_amps";
-        case Figure::LinePhaseRatio:
-            return "line_phase_ratio";
-        case Figure::NegativeSequence:
-            return "negative_sequence";
-        case Figure::NemaUnbalance:
-            return "nema_unbalance";
-        case Figure::LoadWatts:
-            return "load_watts";
-        case Figure::ActivePower:
-            return "active_power";
-        case Figure::PowerFactor:
-            return "power_factor";
-        case Figure::Deviation:
-            return "deviation";
-        case Figure::Hertz:
-            return "hertz";
-    }
-    return "";
-}
-
-const char* KeyOf(Advice advice) {
-    switch (advice) {
-        case Advice::None:
-            return "none";
-        case Advice::NeedMoreLoad:
-            return "need_more_load";
-        case Advice::FixVoltageFirst:
-            return "fix_voltage_first";
-        case Advice::FixCtSwapFirst:
-            return "fix_ct_swap_first";
-        case Advice::CheckVoltageLead:
-            return "check_voltage_lead";
-        case Advice::CheckCurrentCircuit:
-            return "check_current_circuit";
-        case Advice::CheckPtSetting:
-            return "check_pt_setting";
-        case Advice::CheckCtSetting:
-            return "check_ct_setting";
-        case Advice::VoltageLeadReversed:
-            return "voltage_lead_reversed";
-        case Advice::CheckVoltageLeads:
-            return "check_voltage_leads";
-        case Advice::SupplyUnbalanced:
-            return "supply_unbalanced";
-        case Advice::CtReversed:
-            return "ct_reversed";
-        case Advice::ExportOrAllCtsReversed:
-            return "export_or_all_cts_reversed";
-        case Advice::CtsSwapped:
-            return "cts_swapped";
-        case Advice::CurrentOnWrongPhase:
-            return "current_on_wrong_phase";
-        case Advice::MeterOrDecoding:
-            return "meter_or_decoding";
-    }
-    return "";
 }
 
 }  // namespace meter

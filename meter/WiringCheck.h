@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -11,8 +12,9 @@
 
 // The wiring check: rules on one reading (or the median of several, meter/MedianReading.h)
 // that tell a reversed CT, swapped CTs, a voltage lead on the wrong terminal, a missing phase
-// or a wrong PT/CT ratio from the 34 values. Kinds and numbers only; the texts, the advice's
-// words and the colours are made above meter/.
+// or a wrong PT/CT ratio from the 34 values. Kinds and numbers only; the keys and words of
+// each kind are a table of words/WiringWords.cpp (a kind's count here sizes it), the colours
+// are made above.
 
 namespace meter {
 
@@ -23,6 +25,7 @@ enum class Verdict {
     Fault,      // 异常
     Unknown,    // 无法判断
 };
+inline constexpr std::size_t kVerdictCount = static_cast<std::size_t>(Verdict::Unknown) + 1;
 
 // The checks, in the order a report lists them. The last four are the consistency checks:
 // decoding, scaling or meter trouble, never more than Attention.
@@ -39,10 +42,13 @@ enum class WiringCheck {
     Totals,            // the totals against the phases
     Frequency,         // within a standard band
 };
+inline constexpr std::size_t kWiringCheckCount =
+    static_cast<std::size_t>(WiringCheck::Frequency) + 1;
 
 // What a finding measured, or what its advice points at: the meter as a whole, a phase, or
 // the pair of phases of a line voltage.
 enum class Subject { Meter, A, B, C, AB, BC, CA };
+inline constexpr std::size_t kSubjectCount = static_cast<std::size_t>(Subject::CA) + 1;
 
 // The kind of a finding's figure and of its limits.
 enum class Figure {
@@ -59,6 +65,7 @@ enum class Figure {
     Deviation,         // |measured - expected| / expected; the limit includes the resolution
     Hertz,             // Hz; limits: the nearest band
 };
+inline constexpr std::size_t kFigureCount = static_cast<std::size_t>(Figure::Hertz) + 1;
 
 // What to look at: the advice line made above meter/ names `suspect` with it.
 enum class Advice {
@@ -79,6 +86,7 @@ enum class Advice {
     CurrentOnWrongPhase,     // the phase's CT on another phase, or a load of low PF
     MeterOrDecoding,         // decoding, scaling or meter trouble
 };
+inline constexpr std::size_t kAdviceCount = static_cast<std::size_t>(Advice::MeterOrDecoding) + 1;
 
 struct WiringFinding {
     WiringCheck check;
@@ -115,14 +123,6 @@ std::vector<WiringCheck> ChecksOfMode(const WiringMode& mode);
 
 // 0 Ok, 1 Unknown, 2 Attention, 3 Fault.
 int Severity(Verdict verdict);
-
-// Stable English names for files and the command line's JSON ("ct_polarity", "fault", ...),
-// as Measurement::key is for the quantities; not the texts the user reads.
-const char* KeyOf(Verdict verdict);
-const char* KeyOf(WiringCheck check);
-const char* KeyOf(Subject subject);
-const char* KeyOf(Figure figure);
-const char* KeyOf(Advice advice);
 
 // Every check, in report order.
 std::vector<WiringCheck> AllWiringChecks();

@@ -2,8 +2,7 @@
 #include "monitor/CsvRows.h"
 
 #include "core/PollRecord.h"
-#include "core/ReasonKey.h"
-#include "monitor/VerdictText.h"
+#include "words/ReasonWords.h"
 
 std::string CsvHeader() {
     return CsvHeaderLine();

@@ -7,11 +7,9 @@
 #include <map>
 #include <string_view>
 
-#include "core/ReasonKey.h"
-#include "core/WindowWrite.h"
 #include "link/CFormat.h"
-#include "monitor/VerdictText.h"
 #include "res/Texts.h"
+#include "words/JournalWords.h"
 
 namespace {
 
@@ -33,33 +31,6 @@ constexpr Field kFields[] = {
     {"decimal_exponent", texts::kJournalFieldExponent},
     {"byte11", texts::kJournalFieldByte11},
 };
-
-// The write kinds that ask for one setting, and the format of what was asked.
-struct Kind {
-    const char* kind;
-    const char* setting;  // nullptr: a sequence that sets no one field
-    const char* asked;
-};
-constexpr Kind kKinds[] = {
-    {journal_kind::kPt, "pt", texts::kJournalAskPt},
-    {journal_kind::kCt, "ct", texts::kJournalAskCt},
-    {journal_kind::kWiring, "wiring", texts::kJournalAskWiring},
-    {journal_kind::kAddress, "address", texts::kJournalAskAddress},
-    {journal_kind::kBaud, "baud", texts::kJournalAskBaud},
-    {journal_kind::kParity, "parity", texts::kJournalAskParity},
-    {journal_kind::kAccuracy, "accuracy", texts::kJournalAskAccuracy},
-    {journal_kind::kClearEnergy, nullptr, texts::kJournalAskClearEnergy},
-    {journal_kind::kFactoryInit, nullptr, texts::kJournalAskFactoryInit},
-};
-
-const Kind* KindOf(const std::string& kind) {
-    for (const Kind& k : kKinds) {
-        if (kind == k.kind) {
-            return &k;
-        }
-    }
-    return nullptr;
-}
 
 std::string Find(const Settings& settings, std::string_view name) {
     for (const auto& [key, value] : settings) {
@@ -142,7 +113,7 @@ std::string AllSettings(const Settings& settings, TextLookup lookup) {
 }
 
 std::string Asked(const JournalEntry& e, TextLookup lookup) {
-    const Kind* kind = KindOf(e.kind);
+    const JournalKindRow* kind = JournalKindOf(e.kind);
     std::string text = e.kind;
     if (kind != nullptr) {
         const std::string value =
@@ -157,36 +128,10 @@ std::string Asked(const JournalEntry& e, TextLookup lookup) {
     return text;
 }
 
-std::string Confirmed(const JournalEntry& e, TextLookup lookup) {
-    if (e.confirmed) {
-        return lookup(texts::kJournalConfirmed);
-    }
-    if (e.reason == kReasonNotRead) {
-        return lookup(texts::kJournalNotRead);
-    }
-    if (e.reason == kReasonNotChecked) {
-        return lookup(texts::kJournalNotChecked);
-    }
-    const std::optional<FailureReason> reason = ReasonOfKey(e.reason);
-    if (!reason) {
-        return e.reason.empty() ? lookup(texts::kJournalUnknownValue) : e.reason;
-    }
-    // The journal keeps neither the wait nor who answered.
-    if (*reason == FailureReason::LateReply) {
-        return lookup(texts::kJournalLate);
-    }
-    if (*reason == FailureReason::OtherAddress) {
-        return lookup(texts::kJournalOtherAddress);
-    }
-    ReplyVerdict verdict{*reason};
-    verdict.exceptionCode = static_cast<std::uint8_t>(e.exceptionCode);
-    return FailureShortText(verdict, lookup);
-}
-
 // The setting the write asked for, before and after; for a sequence, every setting that
 // changed.
 std::string Change(const JournalEntry& e, const Settings& after, TextLookup lookup) {
-    const Kind* kind = KindOf(e.kind);
+    const JournalKindRow* kind = JournalKindOf(e.kind);
     if (kind != nullptr && kind->setting != nullptr) {
         for (const Field& field : kFields) {
             if (std::string_view(field.name) == kind->setting) {
@@ -220,7 +165,7 @@ JournalRow RowOf(const JournalEntry& e, const JournalEntry* followUp, TextLookup
     row.port = e.port + "  " + e.line;
     row.address = std::to_string(e.address);
     row.asked = Asked(e, lookup);
-    row.confirmed = Confirmed(e, lookup);
+    row.confirmed = JournalAnswerText(e, lookup);
     row.answer = e.confirmed ? JournalRow::Answer::Confirmed
                  : e.reason == kReasonNotRead || e.reason == kReasonNotChecked
                      ? JournalRow::Answer::NotJudged

@@ -4,8 +4,8 @@
 #include "format/Time.h"
 #include "link/CFormat.h"
 #include "monitor/MeterTexts.h"
-#include "monitor/VerdictText.h"
 #include "res/Texts.h"
+#include "words/ReasonWords.h"
 
 namespace {
 

@@ -27,7 +27,6 @@
 #include "monitor/ReportTexts.h"
 #include "monitor/TrafficView.h"
 #include "monitor/TrendWindow.h"
-#include "monitor/VerdictText.h"
 #include "monitor/WindowJournal.h"
 #include "monitor/WindowPlacement.h"
 #include "monitor/WiringWindow.h"
@@ -38,6 +37,7 @@
 #include "ui/DialogBase.h"
 #include "ui/Language.h"
 #include "ui/SettingsStore.h"
+#include "words/ReasonWords.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include "format/Number.h"
 #include "meter/MeasurementDecoder.h"
+#include "meter/Units.h"
 #include "res/Texts.h"
 
 const std::vector<Quantity>& MeasuredQuantities() {
@@ -26,7 +27,8 @@ std::string QuantityLabel(const std::string& key, TextLookup lookup) {
 }
 
 bool Trendable(const Quantity& quantity) {
-    return quantity.unit != "Wh" && quantity.unit != "Varh";
+    const std::optional<meter::Unit> unit = meter::UnitOfKey(quantity.unit);
+    return unit != meter::Unit::WattHour && unit != meter::Unit::VarHour;
 }
 
 std::string ValueText(const std::string& unit, double value) {

@@ -8,8 +8,8 @@
 #include "monitor/LinkStatus.h"
 #include "monitor/MeterTexts.h"
 #include "monitor/Quantities.h"
-#include "monitor/WiringTexts.h"
 #include "res/Texts.h"
+#include "words/WiringWords.h"
 
 namespace {
 

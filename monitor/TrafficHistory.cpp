@@ -7,9 +7,9 @@
 #include "format/Time.h"
 #include "link/CFormat.h"
 #include "link/FrameSummary.h"
-#include "monitor/FrameSummaryWords.h"
-#include "monitor/VerdictText.h"
 #include "res/Texts.h"
+#include "words/FrameWords.h"
+#include "words/ReasonWords.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ std::string LateSummary(const std::vector<std::uint8_t>& bytes,
     if (at >= bytes.size()) {
         return {};
     }
-    return FrameSummaryWords(SummarizeReply(bytes.data() + at, bytes.size() - at), lookup);
+    return FrameSummaryText(SummarizeReply(bytes.data() + at, bytes.size() - at), lookup);
 }
 
 std::string Verdict(const ExchangeRecord& record, std::optional<bool> late, TextLookup lookup) {
@@ -109,7 +109,7 @@ TrafficLine TrafficHistory::FormatColumns(const ExchangeRecord& record, std::siz
     if (line == 0) {
         TrafficLine send = BytesLine(WallAt(record.startMs, record, wallEndMs), offsetSeconds,
                                      texts::kTrafficSend, record.request, lookup);
-        send.summary = FrameSummaryWords(
+        send.summary = FrameSummaryText(
             SummarizeRequest(record.request.data(), record.request.size()), lookup);
         return send;
     }
@@ -119,7 +119,7 @@ TrafficLine TrafficHistory::FormatColumns(const ExchangeRecord& record, std::siz
             TrafficLine receive = BytesLine(wallEndMs, offsetSeconds, texts::kTrafficReceive,
                                             record.received, lookup);
             receive.roundTripMs = record.roundTripMs;
-            receive.summary = FrameSummaryWords(
+            receive.summary = FrameSummaryText(
                 SummarizeCollection(record.received.data(), record.received.size(), record.found,
                                     record.request.data(), record.request.size()),
                 lookup);

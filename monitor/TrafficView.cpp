@@ -28,6 +28,7 @@
 #include "ui/DialogBase.h"
 #include "ui/Language.h"
 #include "ui/SettingsStore.h"
+#include "words/ReasonWords.h"
 
 namespace {
 
@@ -90,14 +91,14 @@ TrafficView::TrafficView(ExchangeObserverSeat& link, SettingsStore& settings, QW
     m_list->setColumnWidth(TrafficModel::RoundTrip,
                            width(texts::kTrafficColumnRoundTrip, {QStringLiteral("1000 ms")}));
     // Room for the longest common verdicts: a late reply, and the one it came after.
-    const QString lateMark = QString::fromStdString(
-        CFormat(TrText(texts::kTrafficMarked).c_str(), TrText(texts::kReasonNoReply).c_str(),
-                TrText(texts::kTrafficLateCollected).c_str()));
+    const QString lateMark = QString::fromStdString(CFormat(
+        TrText(texts::kTrafficMarked).c_str(), ReasonText({FailureReason::NoReply}, TrText).c_str(),
+        TrText(texts::kTrafficLateCollected).c_str()));
     m_list->setColumnWidth(
         TrafficModel::Summary,
-        width(
-            texts::kTrafficColumnSummary,
-            {QString::fromStdString(CFormat(TrText(texts::kReasonLate).c_str(), 300u)), lateMark}));
+        width(texts::kTrafficColumnSummary,
+              {QString::fromStdString(ReasonText({FailureReason::LateReply, 0, 0, 300}, TrText)),
+               lateMark}));
     // The frame column shows a row of an expanded frame whole.
     const QString row = QString::fromStdString(TrafficHistory::Hex(
         std::vector<std::uint8_t>(TrafficModel::kBytesPerRow).data(), TrafficModel::kBytesPerRow));

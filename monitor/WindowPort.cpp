@@ -3,14 +3,13 @@
 // the retrying of a port lost in use, and its failures told in a box.
 #include <string>
 
-#include "core/PortErrorText.h"
 #include "link/CFormat.h"
 #include "link/SettingsText.h"
 #include "monitor/CMeterMonitorDlg.h"
 #include "monitor/MeterTexts.h"
 #include "monitor/MonitorViews.h"
-#include "monitor/PortErrorText.h"
 #include "ui/Language.h"
+#include "words/PortWords.h"
 
 namespace {
 
@@ -127,7 +126,7 @@ bool CMeterMonitorDlg::ReportPortError(std::optional<PortError> error, bool rele
             error->device = number + " (" + error->device + ")";
         }
     }
-    AfxMessageBox(this, Text(PortErrorText(*error, TrPortWords)));
+    AfxMessageBox(this, Text(PortErrorText(*error, TrText)));
     return true;
 }
 

@@ -2,8 +2,8 @@
 #include "monitor/WiringDiagramModel.h"
 
 #include "meter/WiringMeasures.h"
-#include "monitor/WiringTexts.h"
 #include "res/Texts.h"
+#include "words/WiringWords.h"
 
 using meter::Subject;
 using meter::Verdict;
@@ -60,7 +60,7 @@ WiringDiagramModel DiagramOf(const meter::Reading* reading, const meter::WiringR
     WiringDiagramModel model;
     model.voltsHeading = lookup(texts::kWiringDiagramVolts);
     model.ampsHeading = lookup(texts::kWiringDiagramAmps);
-    model.wattsHeading = lookup(texts::kFigureActivePower);
+    model.wattsHeading = FigureText(meter::Figure::ActivePower, lookup);
     model.linesHeading = lookup(texts::kWiringDiagramLines);
     // Without a mode every phase is drawn as measured, blank and unjudged.
     meter::ModeMeasures measures{0b111, 0b111, 0b111, true};

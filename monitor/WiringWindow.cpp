@@ -9,14 +9,13 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "core/WiringWords.h"
 #include "link/CFormat.h"
 #include "monitor/WindowPlacement.h"
 #include "monitor/WiringDiagram.h"
 #include "monitor/WiringDiagramModel.h"
-#include "monitor/WiringTexts.h"
 #include "res/Texts.h"
 #include "ui/Language.h"
+#include "words/WiringWords.h"
 
 namespace {
 

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Every text the program shows, in one place (UTF-8). Formats use printf conversions and are
-// filled with CFormat.
+// The texts the window and its dialogs show (UTF-8); the words of the kinds the program
+// reports (failure reasons, the wiring check, frames, port errors, the journal's writes) are
+// the rows of the words library's tables. Formats use printf conversions and are filled with
+// CFormat.
 //
 // The Chinese text is the source: the translation tools collect each marked text under the
-// context "Texts", and the user interface looks it up there when it shows it (Tr, TrText).
-// Pure code hands the source text on untouched.
+// context "Texts", and the user interface looks it up there when it shows it (Tr, TrText);
+// the words library reads the same translation without it (EnglishText). Pure code hands the
+// source text on untouched.
 
 // Qt's own definition, for the libraries that do not include Qt.
 #ifndef QT_TRANSLATE_NOOP
@@ -92,79 +95,9 @@ inline constexpr const char* kPromptInteger =
 inline constexpr const char* kPromptRange =
     QT_TRANSLATE_NOOP("Texts", "请输入一个介于 %u 和 %u 之间的整数。");
 
-// Port errors: %s is the port.
-inline constexpr const char* kPortNoDevice =
-    QT_TRANSLATE_NOOP("Texts",
-                      "无法打开串行口 %s：设备不存在。\n请检查 USB-RS485 转换器是否已插好，"
-                      "或在“设置 → 仅更改本机串口”中选择其他串行口。");
-inline constexpr const char* kPortNoNumber =
-    QT_TRANSLATE_NOOP("Texts",
-                      "无法打开串行口 %s：没有这个编号的串行口。\n"
-                      "请在“设置 → 仅更改本机串口”中输入 1 以上的编号或设备路径。");
-inline constexpr const char* kPortPermission =
-    QT_TRANSLATE_NOOP("Texts",
-                      "无法打开串行口 %s：没有访问权限。\n请把当前用户加入 dialout 组"
-                      "（sudo usermod -aG dialout $USER），重新登录后再试。");
-inline constexpr const char* kPortBusy = QT_TRANSLATE_NOOP(
-    "Texts", "无法打开串行口 %s：该串行口正被其他程序占用。\n请关闭占用它的程序后再试。");
-// A busy port with the processes found holding it (%s names them), each named by kPortHolder.
-inline constexpr const char* kPortBusyBy = QT_TRANSLATE_NOOP(
-    "Texts", "无法打开串行口 %s：它正被 %s占用。\n请先停止该程序，或改用其他串行口。");
-inline constexpr const char* kPortHolder = QT_TRANSLATE_NOOP("Texts", "%s（进程号 %d）");
-inline constexpr const char* kPortHolderSeparator = QT_TRANSLATE_NOOP("Texts", "、");
-// A refused device: its mode and ownership ("crw-rw---- root:dialout"), then the advice that
-// fits, a format of the device's group (given twice).
-inline constexpr const char* kPortPermissionOf =
-    QT_TRANSLATE_NOOP("Texts", "无法打开串行口 %s（%s）：没有访问权限。\n%s");
-inline constexpr const char* kPortAdviceJoinGroup = QT_TRANSLATE_NOOP(
-    "Texts", "请把当前用户加入 %s 组（sudo usermod -aG %s $USER），重新登录后再试。");
-inline constexpr const char* kPortAdviceLogInAgain =
-    QT_TRANSLATE_NOOP("Texts",
-                      "当前用户已在 %s 组中，但本次登录早于加入该组：请注销后重新登录"
-                      "（或运行 newgrp %s）。");
-inline constexpr const char* kPortAdviceAdministrator =
-    QT_TRANSLATE_NOOP("Texts",
-                      "加入用户组也无济于事：请管理员用 udev 规则（例如 GROUP=\"dialout\", "
-                      "MODE=\"0660\"）或 chmod 开放这个设备。");
-inline constexpr const char* kPortUnsupported =
-    QT_TRANSLATE_NOOP("Texts", "串行口 %s 不接受通讯参数 %s。\n请选择其他波特率或校验方式。");
-inline constexpr const char* kPortGone =
-    QT_TRANSLATE_NOOP("Texts",
-                      "串行口 %s 已断开（转换器被拔出或不再响应）。\n请重新插好转换器："
-                      "轮询或查找地址时，程序会自动重新打开它；"
-                      "也可用“设置 → 仅更改本机串口”重新打开串行口。");
-inline constexpr const char* kPortNotOpen =
-    QT_TRANSLATE_NOOP("Texts", "串行口 %s 没有打开。\n请用“设置 → 仅更改本机串口”重新打开串行口。");
-inline constexpr const char* kPortOther = QT_TRANSLATE_NOOP(
-    "Texts", "串行口 %s 出错：%s。\n请检查转换器和接线后，用“设置 → 仅更改本机串口”重试。");
-// Causes the second %s of kPortOther gives; the system's own wording is English, so only
-// its number is shown.
-inline constexpr const char* kPortUnknownCause = QT_TRANSLATE_NOOP("Texts", "未知错误");
+// The cause of a port or file error the system names by its number (%d): its own wording is
+// English.
 inline constexpr const char* kPortSystemCause = QT_TRANSLATE_NOOP("Texts", "系统错误代码 %d");
-inline constexpr const char* kPortCauseIo = QT_TRANSLATE_NOOP("Texts", "输入输出错误");
-inline constexpr const char* kPortCauseNameTooLong = QT_TRANSLATE_NOOP("Texts", "设备名称太长");
-inline constexpr const char* kPortNotSerial = QT_TRANSLATE_NOOP("Texts", "这不是一个串行口设备");
-inline constexpr const char* kPortSendTimeout =
-    QT_TRANSLATE_NOOP("Texts", "数据在规定时间内没有发出");
-// A gateway on the network (%s is the address as given).
-inline constexpr const char* kPortBadAddress = QT_TRANSLATE_NOOP(
-    "Texts",
-    "网关地址 %s 无效。\n请写成 rtu+tcp://主机:端口（RTU over TCP）或 tcp://主机:端口"
-    "（Modbus TCP），端口为 1 到 65535。");
-inline constexpr const char* kPortHostUnknown = QT_TRANSLATE_NOOP(
-    "Texts", "无法连接网关 %s：找不到这个主机名。\n请检查主机名，或直接输入网关的 IP 地址。");
-inline constexpr const char* kPortRefused =
-    QT_TRANSLATE_NOOP("Texts",
-                      "无法连接网关 %s：网关拒绝了连接。\n请检查端口号，以及网关的 TCP 服务是否开启"
-                      "（Modbus TCP 用 tcp://，透明传输用 rtu+tcp://）。");
-inline constexpr const char* kPortUnreachable =
-    QT_TRANSLATE_NOOP("Texts",
-                      "无法连接网关 %s：网关没有应答。\n请检查它的 IP 地址、电源和网线；"
-                      "轮询或查找地址时，程序会自动重试。");
-inline constexpr const char* kPortDropped =
-    QT_TRANSLATE_NOOP("Texts",
-                      "网关 %s 断开了连接（网关重启，或正在为其他客户端服务）。\n"
-                      "轮询或查找地址时，程序会自动重新连接；也可点击“通讯设置”重新连接。");
 // The port field of dialog 130.
 inline constexpr const char* kPortFieldTip = QT_TRANSLATE_NOOP(
     "Texts",
@@ -297,8 +230,8 @@ inline constexpr const char* kReportCode = QT_TRANSLATE_NOOP("Texts", "代码 %d
 inline constexpr const char* kReportReading = QT_TRANSLATE_NOOP("Texts", "测量数据");
 inline constexpr const char* kReportReadAt = QT_TRANSLATE_NOOP("Texts", "读数时间：%s");
 inline constexpr const char* kReportValue = QT_TRANSLATE_NOOP("Texts", "数值");
-inline constexpr const char* kReportNothingPolled = QT_TRANSLATE_NOOP(
-    "Texts", "还没有轮询到测量数据：请先点击“运行”开始轮询，再生成报告。");
+inline constexpr const char* kReportNothingPolled =
+    QT_TRANSLATE_NOOP("Texts", "还没有轮询到测量数据：请先点击“运行”开始轮询，再生成报告。");
 inline constexpr const char* kReportJournal = QT_TRANSLATE_NOOP("Texts", "写入记录");
 inline constexpr const char* kReportJournalScope =
     QT_TRANSLATE_NOOP("Texts", "自 %s 起对仪表的写操作");
@@ -312,8 +245,7 @@ inline constexpr const char* kReportJournalSkipped =
 inline constexpr const char* kReportJournalId = QT_TRANSLATE_NOOP("Texts", "编号");
 inline constexpr const char* kReportStatistics = QT_TRANSLATE_NOOP("Texts", "通讯统计");
 // The dialog: the fields, from when on the journal's writes are listed, and the file.
-inline constexpr const char* kReportSinceStart =
-    QT_TRANSLATE_NOOP("Texts", "程序启动以来（%s）");
+inline constexpr const char* kReportSinceStart = QT_TRANSLATE_NOOP("Texts", "程序启动以来（%s）");
 inline constexpr const char* kReportSinceTime = QT_TRANSLATE_NOOP("Texts", "自此时间起：");
 inline constexpr const char* kReportFile = QT_TRANSLATE_NOOP("Texts", "报告文件");
 inline constexpr const char* kReportBrowse = QT_TRANSLATE_NOOP("Texts", "浏览…");
@@ -386,61 +318,6 @@ inline constexpr const char* kLampBad =
 inline constexpr const char* kLampOff =
     QT_TRANSLATE_NOOP("Texts", "没有轮询：轮询未运行或串行口未打开");
 
-// Why an exchange found no reply: what happened, and what to check.
-inline constexpr const char* kReasonWithAdvice = QT_TRANSLATE_NOOP("Texts", "%s：%s");
-inline constexpr const char* kReasonNoReply = QT_TRANSLATE_NOOP("Texts", "无应答");
-inline constexpr const char* kReasonGarbage =
-    QT_TRANSLATE_NOOP("Texts", "收到数据，但没有有效的帧");
-inline constexpr const char* kReasonTooShort = QT_TRANSLATE_NOOP("Texts", "应答不完整");
-inline constexpr const char* kReasonBadCrc = QT_TRANSLATE_NOOP("Texts", "应答的 CRC 校验错误");
-inline constexpr const char* kReasonOtherAddress = QT_TRANSLATE_NOOP("Texts", "收到地址 %d 的应答");
-inline constexpr const char* kReasonException = QT_TRANSLATE_NOOP("Texts", "仪表返回异常 %d（%s）");
-inline constexpr const char* kReasonEcho =
-    QT_TRANSLATE_NOOP("Texts", "只收到本机发出的请求（回波）");
-inline constexpr const char* kReasonPortError = QT_TRANSLATE_NOOP("Texts", "串行口出错");
-// %u is the fixed wait the reply came after.
-inline constexpr const char* kReasonLate =
-    QT_TRANSLATE_NOOP("Texts", "仪表应答太慢（应答在 %u ms 的等待之后才到）");
-// The same through a network gateway, which adds its own delay to the meter's.
-inline constexpr const char* kReasonLateGateway =
-    QT_TRANSLATE_NOOP("Texts", "仪表应答太慢（应答在 %u ms 的等待之后才到；网关本身也会增加延迟）");
-inline constexpr const char* kReasonBroadcast = QT_TRANSLATE_NOOP("Texts", "广播地址 0 无应答");
-inline constexpr const char* kAdviceNoReply =
-    QT_TRANSLATE_NOOP("Texts", "请检查接线、子机地址和仪表电源");
-inline constexpr const char* kAdviceFraming = QT_TRANSLATE_NOOP("Texts", "请检查波特率和校验位");
-inline constexpr const char* kAdviceBadCrc =
-    QT_TRANSLATE_NOOP("Texts", "请检查接线和干扰（屏蔽、终端电阻）");
-inline constexpr const char* kAdviceOtherAddress = QT_TRANSLATE_NOOP("Texts", "请检查子机地址");
-inline constexpr const char* kAdviceException = QT_TRANSLATE_NOOP("Texts", "仪表拒绝了这个请求");
-// Exceptions 10 and 11 come from a gateway: the meter was not reached.
-inline constexpr const char* kReasonGatewayException =
-    QT_TRANSLATE_NOOP("Texts", "网关返回异常 %d（%s）");
-inline constexpr const char* kAdviceGatewayPath =
-    QT_TRANSLATE_NOOP("Texts", "网关没有通往这个子机地址的串口，请检查网关的串口设置和地址映射");
-inline constexpr const char* kAdviceGatewayTarget = QT_TRANSLATE_NOOP(
-    "Texts",
-    "网关没有收到仪表的应答，请检查接线、子机地址，以及网关串口的波特率和校验位是否与仪表一致");
-inline constexpr const char* kAdviceEcho =
-    QT_TRANSLATE_NOOP("Texts", "请检查转换器的收发切换和 A、B 接线");
-inline constexpr const char* kAdvicePortError =
-    QT_TRANSLATE_NOOP("Texts", "请检查转换器；插好后程序会自动重新打开串行口");
-inline constexpr const char* kAdviceLate =
-    QT_TRANSLATE_NOOP("Texts", "meterctl diagnose 可测出仪表的应答延迟");
-inline constexpr const char* kAdviceBroadcast = QT_TRANSLATE_NOOP(
-    "Texts", "0 是广播地址，仪表通常不应答；请输入仪表的地址，或点击“轮询地址”查找");
-
-// Modbus exception codes.
-inline constexpr const char* kException1 = QT_TRANSLATE_NOOP("Texts", "非法功能");
-inline constexpr const char* kException2 = QT_TRANSLATE_NOOP("Texts", "非法数据地址");
-inline constexpr const char* kException3 = QT_TRANSLATE_NOOP("Texts", "非法数据值");
-inline constexpr const char* kException4 = QT_TRANSLATE_NOOP("Texts", "从站设备故障");
-inline constexpr const char* kException5 = QT_TRANSLATE_NOOP("Texts", "确认");
-inline constexpr const char* kException6 = QT_TRANSLATE_NOOP("Texts", "从站设备忙");
-inline constexpr const char* kException8 = QT_TRANSLATE_NOOP("Texts", "存储奇偶性差错");
-inline constexpr const char* kException10 = QT_TRANSLATE_NOOP("Texts", "网关路径不可用");
-inline constexpr const char* kException11 = QT_TRANSLATE_NOOP("Texts", "网关目标设备无响应");
-inline constexpr const char* kExceptionUnknown = QT_TRANSLATE_NOOP("Texts", "未知异常");
-
 // Traffic view. A line: time, what, byte count, round trip, summary, the bytes; the same
 // columns in the view.
 inline constexpr const char* kTrafficTitle = QT_TRANSLATE_NOOP("Texts", "通讯监视");
@@ -466,24 +343,6 @@ inline constexpr const char* kTrafficColumnFrame = QT_TRANSLATE_NOOP("Texts", "�
 inline constexpr const char* kTrafficExpandTip =
     QT_TRANSLATE_NOOP("Texts", "双击或点击行首的箭头可展开整帧");
 
-// The summary of a frame: the address first, then the numbers (core/FrameSummaryText).
-inline constexpr const char* kFrameReadRequest =
-    QT_TRANSLATE_NOOP("Texts", "地址 %d：读寄存器 0x%04X 起 %u 个");
-inline constexpr const char* kFrameWriteOneRequest =
-    QT_TRANSLATE_NOOP("Texts", "地址 %d：写寄存器 0x%04X = %u");
-inline constexpr const char* kFrameWriteManyRequest =
-    QT_TRANSLATE_NOOP("Texts", "地址 %d：写寄存器 0x%04X 起 %u 个");
-inline constexpr const char* kFrameReadReply =
-    QT_TRANSLATE_NOOP("Texts", "地址 %d：%u 个寄存器的数据");
-inline constexpr const char* kFrameWriteOneReply =
-    QT_TRANSLATE_NOOP("Texts", "地址 %d：确认寄存器 0x%04X = %u");
-inline constexpr const char* kFrameWriteManyReply =
-    QT_TRANSLATE_NOOP("Texts", "地址 %d：确认寄存器 0x%04X 起 %u 个");
-inline constexpr const char* kFrameException =
-    QT_TRANSLATE_NOOP("Texts", "地址 %d：异常 %d（%s），功能码 %d");
-inline constexpr const char* kFrameOtherFunction = QT_TRANSLATE_NOOP("Texts", "地址 %d：功能码 %d");
-inline constexpr const char* kVerdictFound = QT_TRANSLATE_NOOP("Texts", "在偏移 %d 处找到应答");
-inline constexpr const char* kVerdictNotExamined = QT_TRANSLATE_NOOP("Texts", "未检查");
 inline constexpr const char* kTrafficCount = QT_TRANSLATE_NOOP("Texts", "共 %d 次交换");
 inline constexpr const char* kTrafficPausedNote =
     QT_TRANSLATE_NOOP("Texts", "（已暂停：新的交换不记录）");
@@ -537,7 +396,7 @@ inline constexpr const char* kTrendTime = QT_TRANSLATE_NOOP("Texts", "时间");
 inline constexpr const char* kTrendFactor = QT_TRANSLATE_NOOP("Texts", "功率因数");
 inline constexpr const char* kTrendNoValue = QT_TRANSLATE_NOOP("Texts", "—");
 
-// Wiring check window. The English translation says what core's WiringWords says.
+// Wiring check window; its kinds' words are words/WiringWords.cpp's.
 inline constexpr const char* kMenuWiring = QT_TRANSLATE_NOOP("Texts", "接线检查(&W)");
 inline constexpr const char* kWiringTitle = QT_TRANSLATE_NOOP("Texts", "接线检查");
 inline constexpr const char* kWiringColumnCheck = QT_TRANSLATE_NOOP("Texts", "检查项目");
@@ -569,100 +428,6 @@ inline constexpr const char* kWiringModeNames[] = {
     QT_TRANSLATE_NOOP("Texts", "3相3线(非平衡)"), QT_TRANSLATE_NOOP("Texts", "3相3线(平衡)"),
     QT_TRANSLATE_NOOP("Texts", "单相3线"),        QT_TRANSLATE_NOOP("Texts", "3相4线(平衡)"),
 };
-// Verdicts (正常 is kNormal).
-inline constexpr const char* kVerdictAttention = QT_TRANSLATE_NOOP("Texts", "注意");
-inline constexpr const char* kVerdictFault = QT_TRANSLATE_NOOP("Texts", "异常");
-inline constexpr const char* kVerdictUnknown = QT_TRANSLATE_NOOP("Texts", "无法判断");
-// Checks.
-inline constexpr const char* kCheckMissingPhase = QT_TRANSLATE_NOOP("Texts", "缺相");
-inline constexpr const char* kCheckPtRatio = QT_TRANSLATE_NOOP("Texts", "PT变比");
-inline constexpr const char* kCheckCtRatio = QT_TRANSLATE_NOOP("Texts", "CT变比");
-inline constexpr const char* kCheckLinePhaseRatio = QT_TRANSLATE_NOOP("Texts", "线/相电压比");
-inline constexpr const char* kCheckVoltageUnbalance = QT_TRANSLATE_NOOP("Texts", "电压不平衡");
-inline constexpr const char* kCheckCtPolarity = QT_TRANSLATE_NOOP("Texts", "CT极性");
-inline constexpr const char* kCheckWrongPhase = QT_TRANSLATE_NOOP("Texts", "电流错相");
-inline constexpr const char* kCheckApparentPower = QT_TRANSLATE_NOOP("Texts", "视在功率 S = V×I");
-inline constexpr const char* kCheckPowerTriangle = QT_TRANSLATE_NOOP("Texts", "功率三角 P²+Q²=S²");
-inline constexpr const char* kCheckTotals = QT_TRANSLATE_NOOP("Texts", "合相 = 分相之和");
-inline constexpr const char* kCheckFrequency = QT_TRANSLATE_NOOP("Texts", "频率");
-// What a finding was measured on.
-inline constexpr const char* kSubjectMeter = QT_TRANSLATE_NOOP("Texts", "仪表");
-inline constexpr const char* kSubjectA = QT_TRANSLATE_NOOP("Texts", "A");
-inline constexpr const char* kSubjectB = QT_TRANSLATE_NOOP("Texts", "B");
-inline constexpr const char* kSubjectC = QT_TRANSLATE_NOOP("Texts", "C");
-inline constexpr const char* kSubjectAB = QT_TRANSLATE_NOOP("Texts", "AB");
-inline constexpr const char* kSubjectBC = QT_TRANSLATE_NOOP("Texts", "BC");
-inline constexpr const char* kSubjectCA = QT_TRANSLATE_NOOP("Texts", "CA");
-// The suspect an advice names, for its %s.
-inline constexpr const char* kSuspectA = QT_TRANSLATE_NOOP("Texts", "A相");
-inline constexpr const char* kSuspectB = QT_TRANSLATE_NOOP("Texts", "B相");
-inline constexpr const char* kSuspectC = QT_TRANSLATE_NOOP("Texts", "C相");
-inline constexpr const char* kSuspectAB = QT_TRANSLATE_NOOP("Texts", "A、B相");
-inline constexpr const char* kSuspectBC = QT_TRANSLATE_NOOP("Texts", "B、C相");
-inline constexpr const char* kSuspectCA = QT_TRANSLATE_NOOP("Texts", "C、A相");
-// Figures.
-inline constexpr const char* kFigureVoltageShare = QT_TRANSLATE_NOOP("Texts", "电压比例");
-inline constexpr const char* kFigureCurrentShare = QT_TRANSLATE_NOOP("Texts", "电流比例");
-inline constexpr const char* kFigurePrimaryVolts = QT_TRANSLATE_NOOP("Texts", "一次电压");
-inline constexpr const char* kFigureSecondaryAmps = QT_TRANSLATE_NOOP("Texts", "二次电流");
-inline constexpr const char* kFigureLinePhaseRatio = QT_TRANSLATE_NOOP("Texts", "线电压/相电压");
-inline constexpr const char* kFigureNegativeSequence = QT_TRANSLATE_NOOP("Texts", "负序不平衡度");
-inline constexpr const char* kFigureNemaUnbalance = QT_TRANSLATE_NOOP("Texts", "最大偏差");
-inline constexpr const char* kFigureLoad = QT_TRANSLATE_NOOP("Texts", "负荷");
-inline constexpr const char* kFigureActivePower = QT_TRANSLATE_NOOP("Texts", "有功功率");
-inline constexpr const char* kFigurePowerFactor = QT_TRANSLATE_NOOP("Texts", "|功率因数|");
-inline constexpr const char* kFigureDeviation = QT_TRANSLATE_NOOP("Texts", "偏差");
-// Advice: the first form names the suspect (%s), the second is for the meter as a whole.
-inline constexpr const char* kAdviceNeedMoreLoad =
-    QT_TRANSLATE_NOOP("Texts", "负荷太小，无法判断：请在负荷更大时再检查");
-inline constexpr const char* kAdviceFixVoltageAt =
-    QT_TRANSLATE_NOOP("Texts", "请先排除%s的电压故障，再重新检查");
-inline constexpr const char* kAdviceFixVoltage =
-    QT_TRANSLATE_NOOP("Texts", "请先排除电压故障，再重新检查");
-inline constexpr const char* kAdviceFixCtSwapAt =
-    QT_TRANSLATE_NOOP("Texts", "由%sCT对调引起：请先纠正CT接线");
-inline constexpr const char* kAdviceFixCtSwap =
-    QT_TRANSLATE_NOOP("Texts", "由CT对调引起：请先纠正CT接线");
-inline constexpr const char* kAdviceNoVoltageAt =
-    QT_TRANSLATE_NOOP("Texts", "%s无电压：请检查该相的电压引线、保险和端子");
-inline constexpr const char* kAdviceNoVoltage =
-    QT_TRANSLATE_NOOP("Texts", "无电压：请检查各电压引线、保险和端子");
-inline constexpr const char* kAdviceNoCurrentAt =
-    QT_TRANSLATE_NOOP("Texts", "%s无电流：请检查该相的CT回路（开路，或短接片未拆）");
-inline constexpr const char* kAdviceNoCurrent =
-    QT_TRANSLATE_NOOP("Texts", "无电流：请检查各CT回路（开路，或短接片未拆）");
-inline constexpr const char* kAdvicePtSetting =
-    QT_TRANSLATE_NOOP("Texts", "PT变比设错？请对照PT铭牌检查仪表的PT设置");
-inline constexpr const char* kAdviceCtSettingAt =
-    QT_TRANSLATE_NOOP("Texts", "%s电流超出CT额定：请检查仪表的CT设置（变比过小，或1 A / 5 A混用）");
-inline constexpr const char* kAdviceCtSetting =
-    QT_TRANSLATE_NOOP("Texts", "请检查仪表的CT设置（变比过小，或1 A / 5 A混用）");
-inline constexpr const char* kAdviceLeadReversedAt =
-    QT_TRANSLATE_NOOP("Texts", "%s电压引线接反或接错端子：请检查电压端子");
-inline constexpr const char* kAdviceLeadReversed =
-    QT_TRANSLATE_NOOP("Texts", "有电压引线接反或接错端子：请检查电压端子");
-inline constexpr const char* kAdviceLeadsAt = QT_TRANSLATE_NOOP("Texts", "请检查%s的电压引线");
-inline constexpr const char* kAdviceLeads = QT_TRANSLATE_NOOP("Texts", "请检查电压引线");
-inline constexpr const char* kAdviceUnbalancedAt =
-    QT_TRANSLATE_NOOP("Texts", "供电电压不平衡，%s偏差最大：请检查供电及其引线和保险");
-inline constexpr const char* kAdviceUnbalanced =
-    QT_TRANSLATE_NOOP("Texts", "供电电压不平衡：请检查供电及其引线和保险");
-inline constexpr const char* kAdviceCtReversedAt =
-    QT_TRANSLATE_NOOP("Texts", "%sCT接反（S1/S2对调）");
-inline constexpr const char* kAdviceCtReversed =
-    QT_TRANSLATE_NOOP("Texts", "两相CT接反（S1/S2对调）");
-inline constexpr const char* kAdviceExport =
-    QT_TRANSLATE_NOOP("Texts", "功率向外送出，或全部CT接反：请检查CT方向");
-inline constexpr const char* kAdviceCtsSwappedAt =
-    QT_TRANSLATE_NOOP("Texts", "%sCT对调（或接错相）");
-inline constexpr const char* kAdviceCtsSwapped =
-    QT_TRANSLATE_NOOP("Texts", "三相CT都接错相：请核对每个CT与电压的对应");
-inline constexpr const char* kAdviceWrongPhaseAt =
-    QT_TRANSLATE_NOOP("Texts", "%sCT接在其他相上，或负荷功率因数很低");
-inline constexpr const char* kAdviceWrongPhase =
-    QT_TRANSLATE_NOOP("Texts", "有CT接在其他相上，或负荷功率因数很低");
-inline constexpr const char* kAdviceMeterTrouble =
-    QT_TRANSLATE_NOOP("Texts", "各值互相矛盾：解码、倍率或仪表有问题");
 
 // The journal of writes to the meter (查看 → 调试记录) and its failure in the status strip.
 inline constexpr const char* kMenuJournal = QT_TRANSLATE_NOOP("Texts", "调试记录(&J)");
@@ -692,25 +457,8 @@ inline constexpr const char* kJournalWriteFailed =
     QT_TRANSLATE_NOOP("Texts", "调试记录无法写入（%s），写入仪表照常进行");
 inline constexpr const char* kJournalWriteFailedTip =
     QT_TRANSLATE_NOOP("Texts", "调试记录 %s 无法写入（%s）：写入仪表照常进行，但不留记录");
-// What was asked; the value fills %s.
-inline constexpr const char* kJournalAskPt = QT_TRANSLATE_NOOP("Texts", "PT 变比 %s");
-inline constexpr const char* kJournalAskCt = QT_TRANSLATE_NOOP("Texts", "CT 变比 %s");
-inline constexpr const char* kJournalAskWiring = QT_TRANSLATE_NOOP("Texts", "接线方式 %s");
-inline constexpr const char* kJournalAskAddress = QT_TRANSLATE_NOOP("Texts", "通讯地址 %s");
-inline constexpr const char* kJournalAskBaud = QT_TRANSLATE_NOOP("Texts", "波特率 %s");
-inline constexpr const char* kJournalAskParity = QT_TRANSLATE_NOOP("Texts", "校验位 %s");
-inline constexpr const char* kJournalAskAccuracy = QT_TRANSLATE_NOOP("Texts", "精度 %s");
-inline constexpr const char* kJournalAskClearEnergy = QT_TRANSLATE_NOOP("Texts", "电能清零");
-inline constexpr const char* kJournalAskFactoryInit = QT_TRANSLATE_NOOP("Texts", "出厂初始化");
 // A step of a fixed sequence: what, the step, the steps.
 inline constexpr const char* kJournalStep = QT_TRANSLATE_NOOP("Texts", "%s（第 %d/%d 步）");
-// Whether the meter confirmed the write.
-inline constexpr const char* kJournalConfirmed = QT_TRANSLATE_NOOP("Texts", "已确认");
-inline constexpr const char* kJournalNotRead = QT_TRANSLATE_NOOP("Texts", "未读取应答");
-inline constexpr const char* kJournalNotChecked = QT_TRANSLATE_NOOP("Texts", "收到应答，未核对");
-inline constexpr const char* kJournalLate = QT_TRANSLATE_NOOP("Texts", "应答来得太迟");
-inline constexpr const char* kJournalOtherAddress =
-    QT_TRANSLATE_NOOP("Texts", "收到其他地址的应答");
 // The settings before and after.
 inline constexpr const char* kJournalFieldChange = QT_TRANSLATE_NOOP("Texts", "%s %s → %s");
 inline constexpr const char* kJournalFieldValue = QT_TRANSLATE_NOOP("Texts", "%s %s");

@@ -1265,11 +1265,11 @@ While polling or searching addresses, the program connects again by itself; &quo
     </message>
     <message>
         <source>网关没有通往这个子机地址的串口，请检查网关的串口设置和地址映射</source>
-        <translation>the gateway has no serial line for this slave address; check the gateway&apos;s serial port settings and its unit id routing</translation>
+        <translation>the gateway has no serial line for that unit id: check its serial port settings and its unit id routing</translation>
     </message>
     <message>
         <source>网关没有收到仪表的应答，请检查接线、子机地址，以及网关串口的波特率和校验位是否与仪表一致</source>
-        <translation>the gateway got no reply from the meter; check the wiring, the slave address, and that the gateway&apos;s serial side runs at the meter&apos;s baud rate and parity</translation>
+        <translation>the gateway got no reply from the meter: check the wiring, the address, and that the gateway&apos;s serial side runs at the meter&apos;s baud rate and parity</translation>
     </message>
     <message>
         <source>无法打开串行口 %s：设备不存在。
@@ -2230,6 +2230,10 @@ Settings → Language: Chinese or English, from the next start of the program.
 Maintenance (when started with --service): accuracy class, factory reset.
 
 Status strip: the lamp is green when the last poll received measurements; amber when it did, but only after skipping some bytes (noise, an echo or late bytes); red when it did not; grey when nothing is polled. Beside it are the strip&apos;s own counts of polls, failed polls and their share, the addresses searched while scanning, and the time of the last reply; the line below tells why the last poll failed and what to check. Right-click the strip to reset its counts.</translation>
+    </message>
+    <message>
+        <source>找到应答</source>
+        <translation>Reply found</translation>
     </message>
 </context>
 </TS>

@@ -5,6 +5,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "words/English.h"
+
 namespace {
 
 // The context lupdate gives the texts marked in Texts.h.
@@ -22,16 +24,6 @@ Translators& Installed() {
 }
 
 }  // namespace
-
-// The translation is in this static library's resources, which the linker keeps only when
-// something refers to them.
-static void RegisterTranslationResources() {
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(mm_translations);
-        return true;
-    }();
-    (void)registered;
-}
 
 std::optional<Language> LanguageOfCode(const QString& code) {
     const QString c = code.trimmed().toLower();
@@ -62,8 +54,7 @@ bool UseLanguage(Language language) {
         return true;
     }
     // Qt's own texts are English already.
-    RegisterTranslationResources();
-    if (!t.program.load(QStringLiteral(":/i18n/metermonitor_en.qm"))) {
+    if (!LoadEnglish(t.program)) {
         UseLanguage(Language::Chinese);
         return false;
     }

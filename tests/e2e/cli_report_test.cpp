@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "core/JournalReader.h"
-#include "core/WiringWords.h"
 #include "meter/MeterMap.h"
 #include "meter/WiringCheck.h"
 #include "tests/support/CliRun.h"
 #include "tests/support/MetersimProcess.h"
 #include "tests/support/ReportText.h"
+#include "words/WiringWords.h"
 
 namespace {
 

@@ -387,7 +387,7 @@ private slots:
         QCOMPARE(cell(0, JournalWindow::Program), QStringLiteral("metermonitor"));
         QCOMPARE(cell(0, JournalWindow::Address), QStringLiteral("1"));
         QCOMPARE(cell(0, JournalWindow::Asked), QStringLiteral("精度 0.2级"));
-        QCOMPARE(cell(0, JournalWindow::Confirmed), T(texts::kJournalConfirmed));
+        QCOMPARE(cell(0, JournalWindow::Confirmed), QStringLiteral("已确认"));
         QCOMPARE(cell(0, JournalWindow::Change), T(texts::kJournalNoPollYet));
         QVERIFY(cell(0, JournalWindow::Port).endsWith(QStringLiteral("9600,N,8,2")));
 
@@ -403,7 +403,7 @@ private slots:
         bench.Tick(3);
         QCOMPARE(table->rowCount(), 2);
         QCOMPARE(cell(0, JournalWindow::Asked), QStringLiteral("通讯地址 7"));
-        QCOMPARE(cell(0, JournalWindow::Confirmed), T(texts::kReasonNoReply));
+        QCOMPARE(cell(0, JournalWindow::Confirmed), QStringLiteral("无应答"));
         QCOMPARE(cell(0, JournalWindow::Change), T(texts::kJournalNotConfirmedByPoll));
         QCOMPARE(cell(1, JournalWindow::Asked), QStringLiteral("精度 0.2级"));
         QVERIFY(table->item(1, JournalWindow::Time)

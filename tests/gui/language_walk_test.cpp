@@ -23,7 +23,6 @@
 #include "monitor/JournalWindow.h"
 #include "monitor/LinkStatusStrip.h"
 #include "monitor/MonitorViews.h"
-#include "monitor/PortErrorText.h"
 #include "monitor/TrafficModel.h"
 #include "monitor/TrafficView.h"
 #include "monitor/TrendWindow.h"
@@ -32,6 +31,7 @@
 #include "sim/WiringFaults.h"
 #include "tests/support/CommandBench.h"
 #include "tests/support/QtTestMain.h"
+#include "words/PortWords.h"
 
 namespace {
 
@@ -409,7 +409,7 @@ private slots:
             for (const char* device : {"/dev/ttyUSB0", "3"}) {
                 for (int sysErrno : {0, 5, 110}) {
                     const QString text = QString::fromStdString(PortErrorText(
-                        {PortErrorKind(kind), device, sysErrno, "9600,N,8,2"}, TrPortWords));
+                        {PortErrorKind(kind), device, sysErrno, "9600,N,8,2"}, TrText));
                     walk.Text(QStringLiteral("port error %1").arg(kind), text);
                     QVERIFY(text.contains(QString::fromLatin1(device)));
                 }

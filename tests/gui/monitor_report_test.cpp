@@ -28,6 +28,7 @@
 #include "tests/support/MonitorBench.h"
 #include "tests/support/QtTestMain.h"
 #include "tests/support/ReportText.h"
+#include "words/ReasonWords.h"
 
 namespace {
 
@@ -297,11 +298,11 @@ private slots:
                     QCOMPARE(row[c].text, texts[c]);
                 }
             }
-            QCOMPARE(table.rows[0][5].text, TrText(texts::kReasonNoReply));
+            QCOMPARE(table.rows[0][5].text, FailureShortText({FailureReason::NoReply}, TrText));
             QCOMPARE(table.rows[0][5].tone, report::Tone::Fault);
             QVERIFY2(table.rows[1][5].text.find('2') != std::string::npos,
                      table.rows[1][5].text.c_str());
-            QCOMPARE(table.rows[2][5].text, TrText(texts::kJournalConfirmed));
+            QCOMPARE(table.rows[2][5].text, TrText("已确认"));
             QCOMPARE(table.rows[2][5].tone, report::Tone::None);
             QCOMPARE(table.rows[2][6].text,
                      CFormat(TrText(texts::kJournalFieldChange).c_str(),

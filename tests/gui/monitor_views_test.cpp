@@ -527,7 +527,7 @@ void ViewsTest::logRowsParseBack() {
     // The failed tick: its reason, the settings, no values.
     QCOMPARE(lines[2][1], QStringLiteral("0"));
     QCOMPARE(lines[2][2], QStringLiteral("no_reply"));
-    QCOMPARE(lines[2][3], Utf8(texts::kReasonNoReply));
+    QCOMPARE(lines[2][3], QStringLiteral("无应答"));
     for (int i = 16; i < kLogColumns; ++i) {
         QVERIFY(lines[2][i].isEmpty());
     }

@@ -22,13 +22,13 @@
 #include "app/CMeterMonitorApp.h"
 #include "link/CFormat.h"
 #include "meter/MeasurementDecoder.h"
-#include "monitor/PortErrorText.h"
 #include "res/Texts.h"
 #include "tests/support/FrameBytes.h"
 #include "tests/support/MonitorBench.h"
 #include "tests/support/QtTestMain.h"
 #include "ui/Language.h"
 #include "ui/ProgramUi.h"
+#include "words/PortWords.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ QString Utf8(const char* text) {
 }
 
 QString Gone(const char* port) {
-    return QString::fromStdString(PortErrorText({PortErrorKind::Gone, port, 0, {}}, TrPortWords));
+    return QString::fromStdString(PortErrorText({PortErrorKind::Gone, port, 0, {}}, TrText));
 }
 
 // The width inside a line edit's frame and text margins that its text may take, less the
@@ -368,7 +368,7 @@ void WindowTest::openFailureGivesOneMessage() {
     bench.script.Start();
     QVERIFY(bench.window.OnInitDialog());
     const QString expected = QString::fromStdString(
-        PortErrorText({PortErrorKind(kind), named.toStdString(), 0, {}}, TrPortWords));
+        PortErrorText({PortErrorKind(kind), named.toStdString(), 0, {}}, TrText));
     QCOMPARE(bench.script.Texts(), QStringList{expected});
     QVERIFY(!bench.backend.IsOpen());
     // The opening stopped at the failing step: no summary, the placeholders stay.

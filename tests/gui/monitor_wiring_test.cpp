@@ -118,10 +118,10 @@ private slots:
         WiringBench bench("3p4w-unbalanced", {"ctreversed:B"});
         bench.Ticks(5);
         QCOMPARE(bench.View().Readings(), std::size_t{5});
-        const QList<int> rows = bench.RowsOf(texts::kCheckCtPolarity);
+        const QList<int> rows = bench.RowsOf("CT极性");
         QCOMPARE(rows.size(), 1);
         const int row = rows.front();
-        QCOMPARE(bench.Cell(row, WiringWindow::Verdict), Utf8(texts::kVerdictFault));
+        QCOMPARE(bench.Cell(row, WiringWindow::Verdict), QStringLiteral("异常"));
         QCOMPARE(bench.Cell(row, WiringWindow::Subject), QStringLiteral("B"));
         QCOMPARE(bench.Cell(row, WiringWindow::Advice), QStringLiteral("B相CT接反（S1/S2对调）"));
         QVERIFY(bench.Cell(row, WiringWindow::Measured).startsWith(u'-'));
@@ -147,9 +147,9 @@ private slots:
     void swappedCtsMarkBothPhases() {
         WiringBench bench("3p4w-unbalanced", {"ctswap:AB"});
         bench.Ticks(3);
-        const QList<int> rows = bench.RowsOf(texts::kCheckWrongPhase);
+        const QList<int> rows = bench.RowsOf("电流错相");
         QCOMPARE(rows.size(), 1);
-        QCOMPARE(bench.Cell(rows.front(), WiringWindow::Verdict), Utf8(texts::kVerdictFault));
+        QCOMPARE(bench.Cell(rows.front(), WiringWindow::Verdict), QStringLiteral("异常"));
         QCOMPARE(bench.Cell(rows.front(), WiringWindow::Advice),
                  QStringLiteral("A、B相CT对调（或接错相）"));
         QCOMPARE(bench.Suspects(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
@@ -173,7 +173,7 @@ private slots:
         const QByteArray name = mode.toLatin1();
         WiringBench bench(name.constData());
         bench.Ticks(5);
-        const QSet<QString> allowed = {Utf8(texts::kNormal), Utf8(texts::kVerdictUnknown)};
+        const QSet<QString> allowed = {Utf8(texts::kNormal), QStringLiteral("无法判断")};
         QVERIFY2(bench.Verdicts().subtract(allowed).isEmpty(),
                  qPrintable(QStringList(bench.Verdicts().values()).join(u' ')));
         QVERIFY(bench.Verdicts().contains(Utf8(texts::kNormal)));

@@ -1,6 +1,7 @@
 # Checks every #include "folder/..." of the source tree against the folder table of the
 # README (between <!-- folder-table --> markers): a folder may include itself and the folders
-# in its "May include" column, "any" means unrestricted, and the table has no cycle.
+# in its "May include" column, "any" means unrestricted, a folder of the tree the table does
+# not list may not be included, and the table has no cycle.
 # Usage: cmake -DSOURCE_DIR=<tree> -P include_check.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR)
@@ -48,7 +49,16 @@ foreach(folder IN LISTS restricted)
         foreach(line IN LISTS includes)
             string(REGEX MATCH "\"([a-z_]+)/([^\"]+)\"" _ "${line}")
             set(target "${CMAKE_MATCH_1}")
-            if(target STREQUAL folder OR NOT target IN_LIST folders)
+            if(target STREQUAL folder)
+                continue()
+            endif()
+            # A folder of the tree the table leaves out would be open to every other.
+            if(NOT target IN_LIST folders)
+                if(IS_DIRECTORY "${SOURCE_DIR}/${target}")
+                    file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")
+                    list(APPEND failures
+                        "${shown} includes ${target}/${CMAKE_MATCH_2}, a folder the table does not list")
+                endif()
                 continue()
             endif()
             if(NOT target IN_LIST allow_${folder})

@@ -17,6 +17,8 @@
 #include "cli/OutputRows.h"
 #include "cli/WatchSink.h"
 #include "tests/support/CsvFields.h"
+#include "words/PortWords.h"
+#include "words/ReasonWords.h"
 
 using namespace cli;
 
@@ -422,7 +424,7 @@ TEST(CliText, PortErrorsSayTheCauseAndTheFix) {
         {{PortErrorKind::Other, "/dev/ttyUSB9", EIO, {}}, "Input/output error"},
     };
     for (const auto& row : rows) {
-        const std::string text = PortErrorText(row.error, MeterctlPortWords);
+        const std::string text = PortErrorWords(row.error);
         EXPECT_NE(text.find("/dev/ttyUSB9"), std::string::npos) << text;
         EXPECT_NE(text.find(row.part), std::string::npos) << text;
     }
@@ -442,7 +444,7 @@ TEST(CliText, GatewayErrorsSayTheCauseAndTheFix) {
         {{PortErrorKind::Dropped, url, ECONNRESET, {}}, "the gateway closed the connection"},
     };
     for (const auto& row : rows) {
-        const std::string text = PortErrorText(row.error, MeterctlPortWords);
+        const std::string text = PortErrorWords(row.error);
         EXPECT_NE(text.find(row.error.device), std::string::npos) << text;
         EXPECT_NE(text.find(row.part), std::string::npos) << text;
     }

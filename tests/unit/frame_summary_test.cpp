@@ -6,11 +6,10 @@
 
 #include <string>
 
-#include "core/FrameSummaryText.h"
 #include "link/FrameSummary.h"
-#include "monitor/FrameSummaryWords.h"
 #include "tests/support/FrameBytes.h"
 #include "tests/support/WorkedFrames.h"
+#include "words/FrameWords.h"
 
 namespace {
 
@@ -68,8 +67,8 @@ TEST(FrameSummary, WorkedFramesInKindsNumbersAndWords) {
         EXPECT_EQ(s.first, c.first) << c.frame;
         EXPECT_EQ(s.count, c.count) << c.frame;
         EXPECT_EQ(s.value, c.value) << c.frame;
-        EXPECT_EQ(FrameSummaryText(s, EnglishFrameWords), c.english) << c.frame;
-        EXPECT_EQ(FrameSummaryWords(s), c.chinese) << c.frame;
+        EXPECT_EQ(FrameSummaryWords(s), c.english) << c.frame;
+        EXPECT_EQ(FrameSummaryText(s), c.chinese) << c.frame;
     }
 }
 

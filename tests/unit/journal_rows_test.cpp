@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/WindowWrite.h"
 #include "monitor/JournalRows.h"
+#include "monitor/WindowWrite.h"
 
 namespace {
 

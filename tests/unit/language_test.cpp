@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The English translation: complete, free of Chinese, with the formats' conversions intact,
-// what the program loads, and saying why an exchange failed in meterctl's words; the command
-// line and its help in both languages.
+// what the program loads, and what meterctl says in its lines (its rule for the capital the
+// window starts a text with); the command line and its help in both languages.
 
 #include <QCoreApplication>
 #include <QFile>
@@ -16,14 +16,12 @@
 
 #include "app/CMeterMonitorApp.h"
 #include "app/CommandLineHelp.h"
-#include "core/FrameSummaryText.h"
-#include "core/ReasonWords.h"
-#include "core/WiringWords.h"
-#include "monitor/FrameSummaryWords.h"
-#include "monitor/VerdictText.h"
-#include "monitor/WiringTexts.h"
 #include "res/Texts.h"
 #include "ui/Language.h"
+#include "words/English.h"
+#include "words/FrameWords.h"
+#include "words/ReasonWords.h"
+#include "words/WiringWords.h"
 
 namespace {
 
@@ -158,36 +156,81 @@ private slots:
                  std::string("改变校验方式不成功\n本机串口已改为偶校验"));
     }
 
-    // Each failure and each exception name reads in the window as meterctl prints it; the
-    // window starts the text with a capital.
+    // meterctl takes the window's English inside its lines: an ordinary first word loses its
+    // capital, a word in capitals keeps it.
+    void meterctlLowersOnlyAnOrdinaryFirstWord_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("meterctl");
+        QTest::newRow("word") << "No reply"
+                              << "no reply";
+        QTest::newRow("article") << "A reply cut short"
+                                 << "a reply cut short";
+        QTest::newRow("article before capitals") << "A CT on another phase"
+                                                 << "a CT on another phase";
+        QTest::newRow("abbreviation") << "CT of phase B reversed (S1/S2 swapped)"
+                                      << "CT of phase B reversed (S1/S2 swapped)";
+        QTest::newRow("plural abbreviation") << "CTs of A and B swapped"
+                                             << "CTs of A and B swapped";
+        QTest::newRow("symbol") << "S = V x I"
+                                << "S = V x I";
+        QTest::newRow("formula") << "P^2 + Q^2 = S^2"
+                                 << "P^2 + Q^2 = S^2";
+        QTest::newRow("phase") << "A"
+                               << "A";
+        QTest::newRow("pair") << "AB"
+                              << "AB";
+        QTest::newRow("small already") << "address 1: function 43"
+                                       << "address 1: function 43";
+        QTest::newRow("no letter") << "|PF|"
+                                   << "|PF|";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+
+    void meterctlLowersOnlyAnOrdinaryFirstWord() {
+        QFETCH(QString, window);
+        QFETCH(QString, meterctl);
+        QCOMPARE(QString::fromStdString(InLine(window.toStdString())), meterctl);
+    }
+
+    // Each failure and each exception name reads in the window as meterctl prints it, read
+    // without the application's translator; the window starts the text with a capital.
     void failureWordsAreMeterctls() {
         QVERIFY(UseLanguage(Language::English));
         std::vector<ReplyVerdict> verdicts;
-        for (int reason = int(FailureReason::PortError); reason <= int(FailureReason::NoReply);
-             ++reason) {
-            verdicts.push_back({FailureReason(reason), 2, 7});
+        for (const ReasonRow& row : ReasonRows()) {
+            if (row.reason != FailureReason::None) {
+                verdicts.push_back({row.reason, 2, 7});
+            }
         }
         for (int code = 0; code <= 0xFF; ++code) {
             verdicts.push_back({FailureReason::Exception, std::uint8_t(code), 0});
         }
         verdicts.push_back({FailureReason::LateReply, 0, 1, 300, true});
         for (const ReplyVerdict& verdict : verdicts) {
-            std::string words = ReasonWords(verdict);
-            words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
-            QCOMPARE(QString::fromStdString(FailureShortText(verdict, TrText)),
-                     QString::fromStdString(words));
+            const std::string window = FailureShortText(verdict, TrText);
+            QVERIFY2(std::isupper(static_cast<unsigned char>(window[0])), window.c_str());
+            QCOMPARE(QString::fromStdString(ReasonWords(verdict)),
+                     QString::fromStdString(InLine(window)));
         }
+        QCOMPARE(QString::fromStdString(ReasonWords({FailureReason::LateReply, 0, 1, 300, true})),
+                 QStringLiteral(
+                     "a late reply, after the 300 ms wait (the gateway adds a delay of its own)"));
+        QCOMPARE(QString::fromStdString(ReasonWords({FailureReason::Exception, 2})),
+                 QStringLiteral("exception 2 (illegal data address)"));
+        QCOMPARE(QString::fromStdString(ReasonWords({FailureReason::None})),
+                 QStringLiteral("reply found"));
         QVERIFY(UseLanguage(Language::Chinese));
+        QCOMPARE(QString::fromStdString(FailureShortText({FailureReason::NoReply}, TrText)),
+                 QStringLiteral("无应答"));
+        QCOMPARE(QString::fromStdString(ReasonWords({FailureReason::NoReply})),
+                 QStringLiteral("no reply"));
     }
 
     // The traffic view's verdict of an exchange reads in its English as meterctl's trace says
     // it, but for the capital the window starts a failure with.
     void exchangeVerdictIsMeterctls() {
         QVERIFY(UseLanguage(Language::English));
-        const auto capital = [](std::string words) {
-            words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
-            return QString::fromStdString(words);
-        };
         std::vector<ExchangeRecord> records(5);
         records[0].searched = true;
         records[0].found = 8;
@@ -200,9 +243,13 @@ private slots:
         records[3].verdict = {FailureReason::NoReply};
         records[4].searched = true;
         records[4].verdict = {FailureReason::Exception, 2};
-        for (const ExchangeRecord& record : records) {
-            QCOMPARE(capital(ExchangeVerdictText(record, TrText)),
-                     capital(ExchangeVerdictWords(record)));
+        const char* meterctl[] = {"reply found at offset 8", "not examined", "port error",
+                                  "no reply", "exception 2 (illegal data address)"};
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            QCOMPARE(QString::fromStdString(ExchangeVerdictWords(records[i])),
+                     QString::fromLatin1(meterctl[i]));
+            QCOMPARE(QString::fromStdString(InLine(ExchangeVerdictText(records[i], TrText))),
+                     QString::fromLatin1(meterctl[i]));
         }
         QVERIFY(UseLanguage(Language::Chinese));
     }
@@ -210,8 +257,7 @@ private slots:
     // What a frame says reads in the window's English as meterctl's words say it.
     void frameWordsAreMeterctls() {
         QVERIFY(UseLanguage(Language::English));
-        for (int kind = int(FrameKind::ReadRequest); kind <= int(FrameKind::OtherFunction);
-             ++kind) {
+        for (std::size_t kind = 0; kind < kFrameKindCount; ++kind) {
             for (std::uint8_t code : {std::uint8_t{2}, std::uint8_t{0x55}}) {
                 FrameSummary summary;
                 summary.kind = FrameKind(kind);
@@ -221,8 +267,8 @@ private slots:
                 summary.count = 19;
                 summary.value = 9600;
                 summary.exceptionCode = code;
-                QCOMPARE(QString::fromStdString(FrameSummaryWords(summary, TrText)),
-                         QString::fromStdString(FrameSummaryText(summary, EnglishFrameWords)));
+                QCOMPARE(QString::fromStdString(FrameSummaryText(summary, TrText)),
+                         QString::fromStdString(FrameSummaryWords(summary)));
             }
         }
         QVERIFY(UseLanguage(Language::Chinese));
@@ -232,32 +278,34 @@ private slots:
     // every suspect; the window starts each text with a capital.
     void wiringWordsAreMeterctls() {
         QVERIFY(UseLanguage(Language::English));
-        const auto same = [](const std::string& window, std::string words) {
-            if (!words.empty()) {
-                words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
-            }
-            QCOMPARE(QString::fromStdString(window), QString::fromStdString(words));
+        const auto same = [](const std::string& window, const std::string& words) {
+            QVERIFY2(window.empty() || !std::islower(static_cast<unsigned char>(window[0])),
+                     window.c_str());
+            QCOMPARE(QString::fromStdString(InLine(window)), QString::fromStdString(words));
         };
         using namespace meter;
-        for (const Verdict v :
-             {Verdict::Ok, Verdict::Attention, Verdict::Fault, Verdict::Unknown}) {
-            same(VerdictText(v, TrText), VerdictWords(v));
+        for (std::size_t v = 0; v < kVerdictCount; ++v) {
+            same(VerdictText(Verdict(v), TrText), VerdictWords(Verdict(v)));
         }
         for (const WiringCheck check : AllWiringChecks()) {
             same(CheckText(check, TrText), CheckWords(check));
         }
-        for (int figure = 0; figure <= int(Figure::Hertz); ++figure) {
-            same(FigureWordsText(Figure(figure), TrText), FigureWords(Figure(figure)));
+        for (std::size_t figure = 0; figure < kFigureCount; ++figure) {
+            same(FigureText(Figure(figure), TrText), FigureWords(Figure(figure)));
         }
-        for (int subject = 0; subject <= int(Subject::CA); ++subject) {
+        for (std::size_t subject = 0; subject < kSubjectCount; ++subject) {
             same(SubjectText(Subject(subject), TrText), SubjectWords(Subject(subject)));
-            for (int advice = 0; advice <= int(Advice::MeterOrDecoding); ++advice) {
+            for (std::size_t advice = 0; advice < kAdviceCount; ++advice) {
                 same(AdviceText(Advice(advice), Subject(subject), TrText),
                      AdviceWords(Advice(advice), Subject(subject)));
             }
         }
         QCOMPARE(QString::fromStdString(AdviceWords(Advice::CtReversed, Subject::B)),
                  QStringLiteral("CT of phase B reversed (S1/S2 swapped)"));
+        QCOMPARE(QString::fromStdString(AdviceWords(Advice::CurrentOnWrongPhase, Subject::Meter)),
+                 QStringLiteral("a CT on another phase, or a load of low power factor"));
+        QCOMPARE(QString::fromStdString(CheckWords(WiringCheck::ApparentPower)),
+                 QStringLiteral("S = V x I"));
         QCOMPARE(QString::fromStdString(AdviceText(Advice::CtsSwapped, Subject::AB, TrText)),
                  QStringLiteral("CTs of A and B swapped (or on the wrong phases)"));
         QVERIFY(UseLanguage(Language::Chinese));

@@ -8,7 +8,7 @@
 
 #include "core/ExchangeObserver.h"
 #include "monitor/LinkStatus.h"
-#include "monitor/VerdictText.h"
+#include "words/ReasonWords.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "cli/MeterReading.h"
-#include "core/ReasonKey.h"
 #include "meter/MeterMap.h"
 #include "meter/Reading.h"
 #include "monitor/CsvRows.h"
 #include "sim/MeterModel.h"
 #include "tests/support/CsvFields.h"
 #include "tests/support/FrameBytes.h"
+#include "words/ReasonWords.h"
 
 namespace {
 

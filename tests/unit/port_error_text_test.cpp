@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "monitor/PortErrorText.h"
+#include "ui/Language.h"
+#include "words/PortWords.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST(PortErrorText, NamesThePortAndTheCause) {
         {{PortErrorKind::NoDevice, "/dev/tty\nUSB0", ENOENT, {}}, {"串行口 /dev/tty\\nUSB0："}},
     };
     for (const auto& row : rows) {
-        const std::string text = PortErrorText(row.error, TrPortWords);
+        const std::string text = PortErrorText(row.error, TrText);
         for (const std::string& word : row.words) {
             EXPECT_NE(text.find(word), std::string::npos) << text << " lacks " << word;
         }
@@ -82,7 +83,7 @@ TEST(PortErrorText, NamesThePortAndTheCause) {
 TEST(PortErrorText, ReopeningPointsToThisComputersPortOnly) {
     for (PortErrorKind kind : {PortErrorKind::NoDevice, PortErrorKind::Gone, PortErrorKind::NotOpen,
                                PortErrorKind::Other}) {
-        const std::string text = PortErrorText({kind, "/dev/ttyUSB0", EIO, {}}, TrPortWords);
+        const std::string text = PortErrorText({kind, "/dev/ttyUSB0", EIO, {}}, TrText);
         EXPECT_NE(text.find("仅更改本机串口"), std::string::npos) << text;
         EXPECT_EQ(text.find("通讯设置"), std::string::npos) << text;
     }
@@ -106,7 +107,7 @@ TEST(ModeText, AsLsWritesIt) {
 TEST(PortErrorText, NoGroupToJoinWhenTheModeGrantsTheGroupNothing) {
     PortError error{PortErrorKind::Permission, "/dev/ttyUSB0", EACCES, {}};
     error.access = PortAccess{020000, "root", "dialout", PermissionAdvice::AskAdministrator};
-    const std::string text = PortErrorText(error, TrPortWords);
+    const std::string text = PortErrorText(error, TrText);
     EXPECT_EQ(text.find("usermod"), std::string::npos) << text;
     EXPECT_NE(text.find("c--------- root:dialout"), std::string::npos) << text;
     EXPECT_NE(text.find("udev"), std::string::npos) << text;
@@ -121,7 +122,7 @@ TEST(OneLinePath, ControlCharactersAreEscaped) {
 TEST(PortErrorText, NoEnglishSystemWordsInTheChineseWindow) {
     for (int sysErrno : {EISDIR, EFAULT, EIO, ENOMEM, EAGAIN}) {
         const std::string text =
-            PortErrorText({PortErrorKind::Other, "/dev/x", sysErrno, {}}, TrPortWords);
+            PortErrorText({PortErrorKind::Other, "/dev/x", sysErrno, {}}, TrText);
         EXPECT_EQ(text.find(std::strerror(sysErrno)), std::string::npos) << text;
     }
 }

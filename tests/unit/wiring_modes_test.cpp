@@ -12,6 +12,7 @@
 #include "meter/MeterMap.h"
 #include "meter/WiringCheck.h"
 #include "tests/support/HandReading.h"
+#include "words/WiringWords.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ TEST(WiringModes, ARulesetPerModeAndNoneForAnUnknownCode) {
         for (const WiringCheck check : meter::AllWiringChecks()) {
             const std::vector<WiringCheck> checks = meter::ChecksOfMode(*report.mode);
             const bool applies = std::find(checks.begin(), checks.end(), check) != checks.end();
-            EXPECT_EQ(report.VerdictOf(check).has_value(), applies) << meter::KeyOf(check);
+            EXPECT_EQ(report.VerdictOf(check).has_value(), applies) << KeyOf(check);
         }
     }
     const WiringReport unknown = meter::CheckWiring(Blank(6));
@@ -71,8 +72,8 @@ TEST(WiringModes, ReadmeTableMatchesTheRules) {
         const std::string key =
             cells[1].substr(cells[1].find('`') + 1, cells[1].rfind('`') - cells[1].find('`') - 1);
         const std::vector<WiringCheck> all = meter::AllWiringChecks();
-        const auto check = std::find_if(all.begin(), all.end(),
-                                        [&](WiringCheck c) { return key == meter::KeyOf(c); });
+        const auto check =
+            std::find_if(all.begin(), all.end(), [&](WiringCheck c) { return key == KeyOf(c); });
         ASSERT_NE(check, all.end()) << key;
         ++rows;
         for (std::size_t m = 0; m < modes.size(); ++m) {

@@ -15,6 +15,7 @@
 #include "meter/VoltageUnbalance.h"
 #include "meter/WiringCheck.h"
 #include "tests/support/HandReading.h"
+#include "words/WiringWords.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ meter::Reading Normal() {
 // The worst finding of a check.
 meter::WiringFinding Worst(const WiringReport& report, WiringCheck check) {
     const std::vector<meter::WiringFinding> findings = report.Of(check);
-    EXPECT_FALSE(findings.empty()) << meter::KeyOf(check);
+    EXPECT_FALSE(findings.empty()) << KeyOf(check);
     meter::WiringFinding worst = findings.empty() ? meter::WiringFinding{} : findings.front();
     for (const meter::WiringFinding& f : findings) {
         if (meter::Severity(f.verdict) > meter::Severity(worst.verdict)) {
@@ -128,7 +129,7 @@ TEST(WiringUnbalance, NegativeSequenceGivesAttentionAndTheLargestDeviationAFault
         ASSERT_EQ(report.VerdictOf(WiringCheck::LinePhaseRatio), Verdict::Ok);
         for (const meter::WiringFinding& f : report.Of(WiringCheck::VoltageUnbalance)) {
             const bool negative = f.figure == Figure::NegativeSequence;
-            EXPECT_EQ(f.verdict, negative ? row.negative : row.nema) << meter::KeyOf(f.figure);
+            EXPECT_EQ(f.verdict, negative ? row.negative : row.nema) << KeyOf(f.figure);
             EXPECT_EQ(f.high, negative ? 0.02 : 0.03);
             EXPECT_NEAR(f.measured,
                         negative ? meter::NegativeSequenceRatio(row.ab, row.bc, row.ca)
@@ -151,7 +152,7 @@ TEST(WiringLightLoad, CurrentChecksCannotBeJudgedBelowTheMinimumLoad) {
         for (const WiringCheck check :
              {WiringCheck::CtRatio, WiringCheck::CtPolarity, WiringCheck::WrongPhase,
               WiringCheck::ApparentPower, WiringCheck::PowerTriangle, WiringCheck::Totals}) {
-            SCOPED_TRACE(meter::KeyOf(check));
+            SCOPED_TRACE(KeyOf(check));
             const meter::WiringFinding f = Worst(report, check);
             if (light) {
                 EXPECT_EQ(f.verdict, Verdict::Unknown);
@@ -168,7 +169,7 @@ TEST(WiringLightLoad, CurrentChecksCannotBeJudgedBelowTheMinimumLoad) {
                   light ? Verdict::Unknown : Verdict::Ok);
         for (const WiringCheck check : {WiringCheck::PtRatio, WiringCheck::LinePhaseRatio,
                                         WiringCheck::VoltageUnbalance, WiringCheck::Frequency}) {
-            EXPECT_EQ(report.VerdictOf(check), Verdict::Ok) << meter::KeyOf(check);
+            EXPECT_EQ(report.VerdictOf(check), Verdict::Ok) << KeyOf(check);
         }
     }
 }

@@ -18,6 +18,7 @@
 #include "sim/MeterModel.h"
 #include "sim/ThreePhase.h"
 #include "sim/WiringFaults.h"
+#include "words/WiringWords.h"
 
 namespace {
 
@@ -208,7 +209,7 @@ TEST(WiringTable, EachFaultFlagsExactlyItsChecks) {
             const meter::WiringReport report = meter::CheckWiring(ReadingOf(model));
             ASSERT_TRUE(report.mode);
             for (const WiringCheck check : ChecksOfMode(*report.mode)) {
-                SCOPED_TRACE(meter::KeyOf(check));
+                SCOPED_TRACE(KeyOf(check));
                 const std::optional<Verdict> verdict = report.VerdictOf(check);
                 ASSERT_TRUE(verdict) << "a check of the mode not produced";
                 const auto flag = std::find_if(row.flagged.begin(), row.flagged.end(),
@@ -233,7 +234,7 @@ TEST(WiringTable, EachFaultFlagsExactlyItsChecks) {
             for (const meter::WiringFinding& f : report.findings) {
                 const auto checks = ChecksOfMode(*report.mode);
                 EXPECT_NE(std::find(checks.begin(), checks.end(), f.check), checks.end())
-                    << meter::KeyOf(f.check);
+                    << KeyOf(f.check);
             }
         }
     }

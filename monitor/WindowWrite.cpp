@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/WindowWrite.h"
+#include "monitor/WindowWrite.h"
 
 #include <algorithm>
 
-#include "core/ReasonKey.h"
+#include "words/ReasonWords.h"
 
 JournalWrite WindowWriteLine(const AskedWrite& asked, const ExchangeRequest& request,
                              const ExchangeReport& report) {

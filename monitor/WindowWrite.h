@@ -5,6 +5,7 @@
 
 #include "core/Journal.h"
 #include "core/LineOutcome.h"
+#include "words/JournalWords.h"
 
 // What the window asked of the meter with one write, in the journal's words: the kind
 // ("pt", "parity", "clear-energy", ...), the value, and its place in a fixed sequence.
@@ -14,11 +15,6 @@ struct AskedWrite {
     int step = 0;
     int steps = 0;
 };
-
-// Reasons of the window's own for a write it does not judge (the energy clear, most steps
-// of a factory initialisation): it did not read the reply, or read bytes it does not check.
-inline constexpr const char* kReasonNotRead = "not_read";
-inline constexpr const char* kReasonNotChecked = "not_checked";
 
 // The journal line of one write of the window: what was asked, the request as sent and
 // whether the meter confirmed it, as far as the exchange tells. A write the exchange
