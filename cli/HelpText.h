@@ -7,13 +7,17 @@
 
 namespace cli {
 
-// meterctl's help texts. Each command's form is written once: the overview lists them all,
-// and a command's own help shows its form with the details and examples.
+// meterctl's help texts, made from the command and option tables (cli/CommandTable.h,
+// cli/OptionTable.h).
 
 // meterctl --help: every command, the options, the journal and the exit status.
 std::string UsageText();
 
 // meterctl help COMMAND, meterctl COMMAND --help.
 std::string CommandHelpText(Command command);
+
+// What a scan of 1..247 at one line setting takes when nobody answers, at each rate: the
+// scan's own plan, for its help.
+std::string ScanTimes();
 
 }  // namespace cli

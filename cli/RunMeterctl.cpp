@@ -3,6 +3,7 @@
 
 #include "cli/CliText.h"
 #include "cli/CommandSupport.h"
+#include "cli/CommandTable.h"
 #include "cli/Commands.h"
 #include "cli/ConfigFile.h"
 #include "cli/ExchangeTrace.h"
@@ -36,23 +37,13 @@ int RunMeterctl(const std::vector<std::string>& arguments) {
             break;
     }
     const CliOptions& o = parsed.options;
-    if (o.command == Command::Ports) {
-        return RunPorts(o);
+    const CommandRow& command = RowOf(o.command);
+    CommandRun run{o};
+    if (command.line == Line::None) {
+        return command.run(run);
     }
-    if (o.command == Command::Journal) {
-        return RunJournal(o);
-    }
-    std::optional<Job> job;
-    if (o.command == Command::Apply && !o.save) {
-        std::string error;
-        job = LoadJob(o.job, &error);
-        if (!job) {
-            Note(error);
-            return kExitUsage;
-        }
-    }
-    if (o.command == Command::Report) {
-        if (const int status = CheckReportTarget(o); status != kExitOk) {
+    if (command.prepare != nullptr) {
+        if (const int status = command.prepare(run); status != kExitOk) {
             return status;
         }
     }
@@ -71,42 +62,16 @@ int RunMeterctl(const std::vector<std::string>& arguments) {
         session.SetObserver(&trace);
     }
     Journal journal(JournalPathOfEnvironment(), "meterctl");
-    if (o.command == Command::Diagnose) {
-        return RunDiagnose(o, session, *device);
+    run.session = &session;
+    run.journal = &journal;
+    run.device = *device;
+    if (command.line == Line::Opened) {
+        if (const std::optional<PortError> failure = session.Open(*device, o.baud, o.parity)) {
+            Note(PortErrorWords(*failure));
+            return kExitPort;
+        }
     }
-    if (const std::optional<PortError> failure = session.Open(*device, o.baud, o.parity)) {
-        Note(PortErrorWords(*failure));
-        return kExitPort;
-    }
-    switch (o.command) {
-        case Command::Read:
-            return RunRead(o, session);
-        case Command::Regs:
-            return RunRegs(o, session);
-        case Command::Watch:
-            return RunWatch(o, session);
-        case Command::Scan:
-            return RunScan(o, session);
-        case Command::Set:
-            return RunSet(o, session, journal);
-        case Command::Accuracy:
-            return RunAccuracy(o, session, journal);
-        case Command::ClearEnergy:
-            return RunClearEnergy(o, session, journal);
-        case Command::FactoryInit:
-            return RunFactoryInit(o, session, journal);
-        case Command::Apply:
-            return RunApply(o, session, journal, job ? &*job : nullptr);
-        case Command::Check:
-            return RunCheck(o, session);
-        case Command::Report:
-            return RunReport(o, session);
-        case Command::Ports:
-        case Command::Diagnose:
-        case Command::Journal:
-            break;
-    }
-    return kExitUsage;
+    return command.run(run);
 }
 
 }  // namespace cli

@@ -73,12 +73,41 @@ expect "--yes" _meterctl meterctl clear-energy --y
 expect "--fault" _metersim metersim --fa
 expect "zh en" _metermonitor metermonitor --lang ""
 
+# The commands as the overview lists them, and the arguments that make each a whole line.
+commands=$("$meterctl" --help | sed -n '/^Commands:/,/^$/p' | grep -oP '^  \K[a-z-]+' | sort -u)
+[[ $(wc -w <<<"$commands") -ge 14 ]] || fail "the overview lists too few commands: $commands"
+declare -A arguments=([set]="pt 5" [accuracy]=0.5 [regs]="0 1" [apply]=job.json)
+
 # Every option of the help texts is completed for some command.
-meterctl_words=$(for c in "" read watch scan set accuracy clear-energy factory-init diagnose \
-    regs journal apply check report; do complete_line "$completions/meterctl" _meterctl meterctl $c --; done)
+meterctl_words=$(for c in "" $commands; do
+    # shellcheck disable=SC2086 # no command at first
+    complete_line "$completions/meterctl" _meterctl meterctl $c --
+done)
 for option in $("$meterctl" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
     grep -qw -- "$option" <<<"$meterctl_words" || fail "meterctl's $option is not completed"
 done
+
+# Each command is offered every option its own help names, and only options it takes.
+cd "$prefix"
+for c in $commands; do
+    # shellcheck disable=SC2086 # the arguments are words
+    offered=$(complete_line "$completions/meterctl" _meterctl meterctl $c ${arguments[$c]:-} --)
+    for option in $("$meterctl" help "$c" | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+        grep -qxF -- "$option" < <(tr ' ' '\n' <<<"$offered") ||
+            fail "meterctl $c does not complete $option, which its help names"
+    done
+    for option in $offered; do
+        # shellcheck disable=SC2086
+        said=$("$meterctl" $c ${arguments[$c]:-} --port /nonexistent/tty "$option" 2>&1 >/dev/null) || true
+        if [[ $said == *"needs a value"* ]]; then
+            # shellcheck disable=SC2086
+            said=$("$meterctl" $c ${arguments[$c]:-} --port /nonexistent/tty "$option" x 2>&1 >/dev/null) || true
+        fi
+        [[ $said == *"not an option"* || $said == *"unknown option"* ]] &&
+            fail "meterctl $c completes $option but says: $said"
+    done
+done
+cd - >/dev/null
 metersim_words=$(complete_line "$completions/meterctl" _metersim metersim --)
 for option in $("$metersim" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
     grep -qw -- "$option" <<<"$metersim_words" || fail "metersim's $option is not completed"

@@ -7,12 +7,16 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/CliOptions.h"
+#include "cli/CommandTable.h"
 #include "cli/HelpText.h"
+#include "cli/OptionTable.h"
 
 using namespace cli;
 
@@ -243,13 +247,31 @@ TEST(CliOptions, HelpOfOneCommandOrOfAll) {
     }
 }
 
+// The words of an example's command line, a "quoted phrase" as one.
+Args ExampleWords(const std::string& text) {
+    Args args;
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        if (word.front() == '"') {
+            while (word.size() < 2 || word.back() != '"') {
+                std::string more;
+                if (!(words >> more)) {
+                    break;
+                }
+                word += " " + more;
+            }
+            word = word.substr(1, word.size() - 2);
+        }
+        args.push_back(word);
+    }
+    return args;
+}
+
 // Each command's help carries examples; every one of them is a command line meterctl takes,
 // so an option renamed or a form changed cannot leave a stale example behind.
 TEST(CliHelp, EveryExampleIsACommandLineThatParses) {
-    for (const Command command :
-         {Command::Ports, Command::Read, Command::Watch, Command::Scan, Command::Set,
-          Command::Accuracy, Command::ClearEnergy, Command::FactoryInit, Command::Diagnose,
-          Command::Regs, Command::Journal, Command::Apply, Command::Check}) {
+    for (const CommandRow& row : CommandRows()) {
+        const Command command = row.command;
         SCOPED_TRACE(CommandName(command));
         const std::string help = CommandHelpText(command);
         const std::size_t examples = help.find("\nExamples:\n");
@@ -262,12 +284,7 @@ TEST(CliHelp, EveryExampleIsACommandLineThatParses) {
             std::string text = line.substr(11);
             text = text.substr(0, std::min(text.find("  "), text.find(" |")));
             text = text.substr(0, text.find(" >"));
-            Args args;
-            std::istringstream words(text);
-            for (std::string word; words >> word;) {
-                args.push_back(word);
-            }
-            const ParseOutcome outcome = ParseCommandLine(args);
+            const ParseOutcome outcome = ParseCommandLine(ExampleWords(text));
             EXPECT_EQ(outcome.kind, ParseOutcome::Kind::Run) << text << ": " << outcome.error;
             EXPECT_EQ(outcome.options.command, command) << text;
             ++count;
@@ -279,6 +296,56 @@ TEST(CliHelp, EveryExampleIsACommandLineThatParses) {
     }
     EXPECT_NE(CommandHelpText(Command::Regs).find("mbpoll -r 1 reads what meterctl regs 0 1 reads"),
               std::string::npos);
+}
+
+// The long options a text names.
+std::set<std::string> OptionsNamed(const std::string& text) {
+    std::set<std::string> names;
+    const std::regex option("--[a-z][a-z-]*");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
+         it != std::sregex_iterator(); ++it) {
+        names.insert(it->str());
+    }
+    return names;
+}
+
+// A row shadowed by another of the same name, or a command without its row, would be taken
+// for something else; an option its command's help does not tell, or a help naming an option
+// its command refuses, would mislead.
+TEST(CliTables, EachCommandAndOptionOnceAndToldWhereItApplies) {
+    std::set<std::string> commandNames;
+    for (int c = 0; c <= static_cast<int>(Command::Report); ++c) {
+        const Command command = static_cast<Command>(c);
+        const auto rows =
+            std::count_if(CommandRows().begin(), CommandRows().end(),
+                          [&](const CommandRow& row) { return row.command == command; });
+        EXPECT_EQ(rows, 1) << c;
+        EXPECT_EQ(RowOf(command).command, command);
+        EXPECT_TRUE(commandNames.insert(CommandName(command)).second) << CommandName(command);
+        EXPECT_FALSE(RowOf(command).formats.empty()) << CommandName(command);
+    }
+    std::set<std::string_view> optionNames;
+    for (const OptionRow& row : OptionRows()) {
+        EXPECT_TRUE(optionNames.insert(row.name).second) << row.name;
+        if (!row.alias.empty()) {
+            EXPECT_TRUE(optionNames.insert(row.alias).second) << row.alias;
+        }
+        EXPECT_EQ(OptionNamed(row.name), &row);
+        EXPECT_NE(UsageText().find(std::string(row.name)), std::string::npos) << row.name;
+    }
+    for (const CommandRow& command : CommandRows()) {
+        SCOPED_TRACE(command.name);
+        const std::string help = CommandHelpText(command.command);
+        for (const std::string& name : OptionsNamed(help)) {
+            const OptionUse use = UseOfOption(command.command, name);
+            EXPECT_TRUE(use == OptionUse::Flag || use == OptionUse::Valued) << name;
+        }
+        for (const OptionRow& option : OptionRows()) {
+            if (option.commands != kEveryCommand && Takes(option.commands, command.command)) {
+                EXPECT_NE(help.find(std::string(option.name)), std::string::npos) << option.name;
+            }
+        }
+    }
 }
 
 TEST(CliOptions, BadFormsNameWhatIsWrong) {
