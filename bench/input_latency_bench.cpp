@@ -32,9 +32,9 @@
 #include "bench/simulated_window.h"
 #include "core/ExchangeObserver.h"
 #include "monitor/MonitorViews.h"
-#include "monitor/TrafficHistory.h"
-#include "monitor/TrafficModel.h"
-#include "monitor/TrafficView.h"
+#include "monitor/traffic/TrafficHistory.h"
+#include "monitor/traffic/TrafficModel.h"
+#include "monitor/traffic/TrafficView.h"
 
 using namespace bench;
 

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "cli/MeterReading.h"
-#include "cli/MqttMessages.h"
-#include "cli/MqttPublisher.h"
+#include "cli/session/MeterReading.h"
+#include "cli/sinks/MqttMessages.h"
+#include "cli/sinks/MqttPublisher.h"
 #include "format/Time.h"
 #include "meter/MeterMap.h"
 #include "sim/MeterModel.h"

@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <fstream>
 
-#include "cli/CliOptions.h"
-#include "cli/CommandSupport.h"
-#include "cli/MeterReading.h"
-#include "cli/MeterSession.h"
-#include "cli/MqttSink.h"
+#include "cli/options/CliOptions.h"
+#include "cli/commands/CommandSupport.h"
+#include "cli/session/MeterReading.h"
+#include "cli/session/MeterSession.h"
+#include "cli/sinks/MqttSink.h"
 #include "format/Time.h"
 #include "meter/MeterMap.h"
 #include "sim/MeterModel.h"

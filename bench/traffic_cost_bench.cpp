@@ -10,7 +10,7 @@
 #include "app/MainWindowWiring.h"
 #include "monitor/CMeterMonitorDlg.h"
 #include "monitor/MonitorViews.h"
-#include "monitor/TrafficView.h"
+#include "monitor/traffic/TrafficView.h"
 #include "sim/MeterModel.h"
 #include "tests/support/MeterLine.h"
 

@@ -14,8 +14,8 @@
 
 #include "meter/MeasurementDecoder.h"
 #include "monitor/Quantities.h"
-#include "monitor/TrendHistory.h"
-#include "monitor/TrendWindow.h"
+#include "monitor/trend/TrendHistory.h"
+#include "monitor/trend/TrendWindow.h"
 #include "ui/SettingsStore.h"
 
 namespace {

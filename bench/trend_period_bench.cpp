@@ -24,7 +24,7 @@
 #include "bench/simulated_window.h"
 #include "monitor/MonitorViews.h"
 #include "monitor/Quantities.h"
-#include "monitor/TrendWindow.h"
+#include "monitor/trend/TrendWindow.h"
 
 using namespace bench;
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "cli/CompletionScript.h"
+#include "cli/options/CompletionScript.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

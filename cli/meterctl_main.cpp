@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/Commands.h"
+#include "cli/commands/Commands.h"
 
 int main(int argc, char** argv) {
     return cli::RunMeterctl(std::vector<std::string>(argv + 1, argv + argc));

@@ -18,8 +18,8 @@
 #include "meter/MeterCommands.h"
 #include "monitor/CMeterMonitorDlg.h"
 #include "monitor/MeterTexts.h"
-#include "monitor/WindowJournal.h"
-#include "monitor/WindowWrite.h"
+#include "monitor/journal/WindowJournal.h"
+#include "monitor/journal/WindowWrite.h"
 #include "res/Texts.h"
 #include "ui/Language.h"
 

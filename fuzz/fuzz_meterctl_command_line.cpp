@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "cli/CliOptions.h"
+#include "cli/options/CliOptions.h"
 #include "fuzz/FuzzSeeds.h"
 #include "meter/MeterMap.h"
 

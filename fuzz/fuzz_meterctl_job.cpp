@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "cli/Job.h"
+#include "cli/commands/Job.h"
 #include "format/JsonReader.h"
 #include "fuzz/FuzzSeeds.h"
 #include "meter/MeterMap.h"

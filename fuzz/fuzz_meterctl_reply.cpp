@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "cli/MeterReading.h"
-#include "cli/MeterSession.h"
+#include "cli/session/MeterReading.h"
+#include "cli/session/MeterSession.h"
 #include "fuzz/FuzzSeeds.h"
 #include "meter/MeterMap.h"
 #include "sim/MeterModel.h"

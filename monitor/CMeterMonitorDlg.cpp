@@ -25,7 +25,7 @@
 #include "monitor/MeasurementBoxes.h"
 #include "monitor/MeterTexts.h"
 #include "monitor/MonitorViews.h"
-#include "monitor/WindowJournal.h"
+#include "monitor/journal/WindowJournal.h"
 #include "res/Texts.h"
 #include "ui/Language.h"
 #include "ui/ProgramUi.h"

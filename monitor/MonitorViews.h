@@ -14,10 +14,10 @@
 #include "core/LineOutcome.h"
 #include "core/LineWorker.h"
 #include "meter/MeasurementDecoder.h"
-#include "monitor/CsvLogFile.h"
-#include "monitor/CsvRows.h"
-#include "monitor/LinkStatus.h"
-#include "monitor/RecentReadings.h"
+#include "monitor/log/CsvLogFile.h"
+#include "monitor/log/CsvRows.h"
+#include "monitor/status/LinkStatus.h"
+#include "monitor/wiring/RecentReadings.h"
 
 class CDialogBase;
 class LinkStatusStrip;

@@ -17,7 +17,7 @@
 #include "link/Clock.h"
 #include "link/PosixSerialPort.h"
 #include "monitor/CMeterMonitorDlg.h"
-#include "monitor/LinkStatusStrip.h"
+#include "monitor/status/LinkStatusStrip.h"
 #include "res/resource.h"
 #include "sim/MeterSimulator.h"
 #include "tests/support/MetersimProcess.h"

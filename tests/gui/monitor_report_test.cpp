@@ -17,13 +17,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "cli/ReportWords.h"
+#include "cli/texts/ReportWords.h"
 #include "core/Journal.h"
 #include "link/CFormat.h"
-#include "monitor/JournalRows.h"
+#include "monitor/journal/JournalRows.h"
 #include "monitor/MonitorViews.h"
-#include "monitor/ReportDialog.h"
-#include "monitor/ReportTexts.h"
+#include "monitor/report/ReportDialog.h"
+#include "monitor/report/ReportTexts.h"
 #include "res/Texts.h"
 #include "tests/support/MonitorBench.h"
 #include "tests/support/QtTestMain.h"

@@ -9,7 +9,7 @@
 #include <QMenuBar>
 #include <QTest>
 
-#include "monitor/LinkStatusStrip.h"
+#include "monitor/status/LinkStatusStrip.h"
 #include "monitor/MonitorViews.h"
 #include "res/Texts.h"
 #include "tests/support/MonitorBench.h"

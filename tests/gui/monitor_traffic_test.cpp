@@ -10,8 +10,8 @@
 #include <QTreeView>
 
 #include "monitor/MonitorViews.h"
-#include "monitor/TrafficModel.h"
-#include "monitor/TrafficView.h"
+#include "monitor/traffic/TrafficModel.h"
+#include "monitor/traffic/TrafficView.h"
 #include "res/Texts.h"
 #include "tests/support/MonitorBench.h"
 #include "tests/support/QtTestMain.h"

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliText.h"
-#include "cli/MeterReading.h"
-#include "cli/OutputRows.h"
-#include "cli/WatchSink.h"
+#include "cli/texts/CliText.h"
+#include "cli/session/MeterReading.h"
+#include "cli/sinks/OutputRows.h"
+#include "cli/sinks/WatchSink.h"
 #include "tests/support/CsvFields.h"
 #include "words/PortWords.h"
 #include "words/ReasonWords.h"

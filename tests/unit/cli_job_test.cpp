@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/Job.h"
+#include "cli/commands/Job.h"
 
 using namespace cli;
 

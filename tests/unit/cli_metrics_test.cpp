@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/MetricsBoard.h"
+#include "cli/sinks/MetricsBoard.h"
 #include "meter/MeasurementDecoder.h"
 #include "tests/support/HandReading.h"
 

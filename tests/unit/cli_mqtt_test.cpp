@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliOptions.h"
-#include "cli/MeterReading.h"
-#include "cli/MqttMessages.h"
-#include "cli/MqttQueue.h"
-#include "cli/MqttSettings.h"
+#include "cli/options/CliOptions.h"
+#include "cli/session/MeterReading.h"
+#include "cli/sinks/MqttMessages.h"
+#include "cli/sinks/MqttQueue.h"
+#include "cli/options/MqttSettings.h"
 #include "meter/MeterMap.h"
 #include "sim/MeterModel.h"
 #include "tests/support/FrameBytes.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "cli/MqttPublisher.h"
-#include "cli/MqttSettings.h"
+#include "cli/sinks/MqttPublisher.h"
+#include "cli/options/MqttSettings.h"
 #include "tests/support/LoopbackServer.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliOptions.h"
-#include "cli/CommandTable.h"
-#include "cli/HelpText.h"
-#include "cli/OptionTable.h"
+#include "cli/options/CliOptions.h"
+#include "cli/options/CommandTable.h"
+#include "cli/options/HelpText.h"
+#include "cli/options/OptionTable.h"
 
 using namespace cli;
 

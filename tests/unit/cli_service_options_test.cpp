@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliOptions.h"
-#include "cli/ConfigFile.h"
+#include "cli/options/CliOptions.h"
+#include "cli/options/ConfigFile.h"
 
 using namespace cli;
 

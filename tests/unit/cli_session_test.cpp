@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/MeterSession.h"
+#include "cli/session/MeterSession.h"
 #include "core/ExchangeWait.h"
 #include "meter/MeterMap.h"
 #include "sim/MeterModel.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "cli/ExchangeTrace.h"
+#include "cli/session/ExchangeTrace.h"
 #include "format/JsonReader.h"
 #include "tests/support/FrameBytes.h"
 #include "tests/support/WorkedFrames.h"

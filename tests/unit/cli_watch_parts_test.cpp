@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/LiveTable.h"
-#include "cli/MeterReading.h"
-#include "cli/PollRota.h"
-#include "cli/RecordFile.h"
+#include "cli/sinks/LiveTable.h"
+#include "cli/session/MeterReading.h"
+#include "cli/session/PollRota.h"
+#include "cli/sinks/RecordFile.h"
 
 namespace {
 

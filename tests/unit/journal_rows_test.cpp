@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "monitor/JournalRows.h"
-#include "monitor/WindowWrite.h"
+#include "monitor/journal/JournalRows.h"
+#include "monitor/journal/WindowWrite.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/ExchangeObserver.h"
-#include "monitor/LinkStatus.h"
+#include "monitor/status/LinkStatus.h"
 #include "words/ReasonWords.h"
 
 namespace {

@@ -18,12 +18,12 @@
 
 #include "meter/MeasurementDecoder.h"
 #include "meter/Reading.h"
-#include "monitor/CsvLogFile.h"
-#include "monitor/CsvRows.h"
-#include "monitor/FileErrorText.h"
+#include "monitor/log/CsvLogFile.h"
+#include "monitor/log/CsvRows.h"
+#include "monitor/log/FileErrorText.h"
 #include "monitor/Quantities.h"
-#include "monitor/TrendColumns.h"
-#include "monitor/TrendHistory.h"
+#include "monitor/trend/TrendColumns.h"
+#include "monitor/trend/TrendHistory.h"
 #include "tests/support/CsvFields.h"
 
 namespace {

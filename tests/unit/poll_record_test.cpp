@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/MeterReading.h"
+#include "cli/session/MeterReading.h"
 #include "meter/MeterMap.h"
 #include "meter/Reading.h"
-#include "monitor/CsvRows.h"
+#include "monitor/log/CsvRows.h"
 #include "sim/MeterModel.h"
 #include "tests/support/CsvFields.h"
 #include "tests/support/FrameBytes.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "monitor/TrafficHistory.h"
+#include "monitor/traffic/TrafficHistory.h"
 #include "tests/support/FrameBytes.h"
 #include "tests/support/WorkedFrames.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "monitor/TrendAxis.h"
+#include "monitor/trend/TrendAxis.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "core/JournalReader.h"
-#include "monitor/WindowJournal.h"
+#include "monitor/journal/WindowJournal.h"
 #include "tests/support/QtTestMain.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "monitor/RecentReadings.h"
+#include "monitor/wiring/RecentReadings.h"
 #include "monitor/WindowPlacement.h"
 #include "tests/support/HandReading.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/MetricsBoard.h"
+#include "cli/sinks/MetricsBoard.h"
 #include "meter/WiringCheck.h"
 #include "words/English.h"
 #include "words/FrameWords.h"

@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// apply: a job's settings written to the meter, only those that differ, each proved by a
+// settings read where the meter should then answer before the next; apply --save: the
+// meter's settings as a job.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "cli/texts/CliText.h"
+#include "cli/commands/CommandJournal.h"
+#include "cli/commands/CommandSupport.h"
+#include "cli/commands/Commands.h"
+#include "cli/commands/Job.h"
+#include "cli/session/MeterReading.h"
+#include "cli/sinks/OutputRows.h"
+#include "cli/commands/SettingWrite.h"
+#include "core/ReadingFields.h"
+#include "words/PortWords.h"
+
+namespace cli {
+
+namespace {
+
+// A job file is a few lines; anything near this is not one.
+constexpr std::streamsize kLargestJob = 64 * 1024;
+
+std::string Names(const std::vector<Setting>& settings, std::size_t from, std::size_t to) {
+    std::string text;
+    for (std::size_t i = from; i < to && i < settings.size(); ++i) {
+        text += (text.empty() ? "" : ", ") + SettingWords(settings[i].target);
+    }
+    return text.empty() ? "none" : text;
+}
+
+// The file written whole or not at all: a temporary beside it, then renamed over it.
+int WriteFile(const std::string& path, const std::string& text) {
+    const std::string temporary = path + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return errno;
+    }
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    int error = n == static_cast<ssize_t>(text.size()) ? 0 : (n < 0 ? errno : EIO);
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+    }
+    return error;
+}
+
+int Save(const CliOptions& o, MeterSession& session) {
+    const ExchangeOutcome read = ReadSettings(session, o, o.address, o.Retries());
+    if (!read.ok) {
+        const int status = ReportFailure(session, o.address, "the settings read", read);
+        Note("no job saved");
+        return status;
+    }
+    std::vector<std::string> leftOut;
+    const std::string text = JobText(meter::ParseSettingsBlock(read.Data()), &leftOut);
+    for (const std::string& key : leftOut) {
+        Note("the meter holds a " + key + " code no job can name: " + key + " is left out");
+    }
+    if (const int error = WriteFile(o.job, text)) {
+        Note("cannot write " + o.job + ": " + std::strerror(error));
+        return kExitFailed;
+    }
+    Out("the settings of " + MeterAt(session, o.address) + " saved as the job " + o.job + "\n" +
+        text);
+    return kExitOk;
+}
+
+}  // namespace
+
+std::optional<Job> LoadJob(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = "cannot read the job " + path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string text(static_cast<std::size_t>(kLargestJob) + 1, '\0');
+    in.read(text.data(), kLargestJob + 1);
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) {
+        *error = "cannot read the job " + path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    if (text.size() > static_cast<std::size_t>(kLargestJob)) {
+        *error = path + " is too large for a job (64 KiB at most)";
+        return std::nullopt;
+    }
+    JobRead read = ParseJob(text, path);
+    if (!read.job) {
+        *error = read.error;
+    }
+    return read.job;
+}
+
+int RunApply(const CliOptions& o, MeterSession& session, Journal& journal, const Job* job) {
+    if (o.save || job == nullptr) {
+        return Save(o, session);
+    }
+    LinePlace place{o.address, session.Baud(), session.Parity()};
+    const ExchangeOutcome first = ReadSettings(session, o, o.address, o.Retries());
+    if (!first.ok) {
+        const int status = ReportFailure(session, o.address, "the settings read", first);
+        Note("nothing was written");
+        return status;
+    }
+    meter::SettingsBlock held = meter::ParseSettingsBlock(first.Data());
+    std::vector<Setting> todo;
+    for (const Setting& setting : job->InWriteOrder()) {
+        if (!Holds(held, setting)) {
+            todo.push_back(setting);
+        }
+    }
+    if (todo.empty()) {
+        Out("nothing to do: " + MeterAt(session, o.address) + " already holds the job\n");
+        return kExitOk;
+    }
+    CommandJournal record(journal, held);
+    for (std::size_t i = 0; i < todo.size(); ++i) {
+        const Setting& setting = todo[i];
+        const std::string what = SettingWords(setting.target);
+        const std::string was = HeldText(held, setting.target);
+        const WriteProof proof = WriteSetting(o, session, place, setting, record);
+        if (proof.outcome == WriteProof::Outcome::Took) {
+            Out(PadRight(what, 16) + was + " -> " + HeldText(*proof.after, setting.target) +
+                "  proved at " + proof.at.Text() + "\n");
+            held = *proof.after;
+            place = proof.at;
+            continue;
+        }
+        int status = kExitNotTaken;
+        if (proof.outcome == WriteProof::Outcome::PortError) {
+            Note("the " + what + " did not take: " + PortErrorWords(*proof.portError));
+            status = kExitPort;
+        } else {
+            Note("the " + what + " did not take: " + ProofFailure(proof, setting, place));
+            if (proof.outcome == WriteProof::Outcome::Unread && proof.read.portError) {
+                status = ReportFailure(session, proof.at.address, "the settings read", proof.read);
+            } else if (proof.outcome == WriteProof::Outcome::Unread) {
+                ReportFailure(session, proof.at.address, "the settings read", proof.read);
+            }
+        }
+        Note("apply stopped; written and proved: " + Names(todo, 0, i) +
+             "; not written: " + Names(todo, i + 1, todo.size()));
+        if (proof.after) {
+            Note("once the cause is fixed, meterctl apply " + o.job + " --address " +
+                 std::to_string(proof.at.address) + " --baud " + std::to_string(proof.at.baud) +
+                 " --parity " + ParityName(proof.at.parity) +
+                 " writes the rest (the meter answers there now)");
+        }
+        return status;
+    }
+    Out(MeterAt(session, place.address) + " now holds\n" + SettingsTable(held));
+    return kExitOk;
+}
+
+}  // namespace cli

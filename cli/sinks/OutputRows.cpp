@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/sinks/OutputRows.h"
+
+#include <algorithm>
+
+#include "format/Csv.h"
+#include "format/Json.h"
+
+namespace cli {
+
+std::string PadRight(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+std::string PadLeft(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string FormatRows(const Rows& rows, OutputFormat format) {
+    std::string out;
+    if (format == OutputFormat::Json || format == OutputFormat::Jsonl) {
+        out = "[";
+        for (std::size_t r = 0; r < rows.rows.size(); ++r) {
+            out += r == 0 ? "\n  {" : ",\n  {";
+            for (std::size_t c = 0; c < rows.columns.size() && c < rows.rows[r].size(); ++c) {
+                const Cell& cell = rows.rows[r][c];
+                out += (c == 0 ? "" : ", ") + format::JsonString(rows.columns[c]) + ": " +
+                       (cell.number ? cell.text : format::JsonString(cell.text));
+            }
+            out += "}";
+        }
+        return out + (rows.rows.empty() ? "]\n" : "\n]\n");
+    }
+    if (format == OutputFormat::Csv) {
+        for (std::size_t c = 0; c < rows.columns.size(); ++c) {
+            out += (c == 0 ? "" : ",") + format::CsvField(rows.columns[c]);
+        }
+        out += "\n";
+        for (const std::vector<Cell>& row : rows.rows) {
+            for (std::size_t c = 0; c < row.size(); ++c) {
+                // Appended piece by piece: GCC 12 sees a false overlap in "literal + string"
+                // (-Wrestrict).
+                if (c != 0) {
+                    out += ',';
+                }
+                out += format::CsvField(row[c].text);
+            }
+            out += "\n";
+        }
+        return out;
+    }
+    // Numbers right-aligned, texts left-aligned, two blanks between the columns.
+    std::vector<std::size_t> widths(rows.columns.size(), 0);
+    std::vector<bool> numeric(rows.columns.size(), !rows.rows.empty());
+    for (std::size_t c = 0; c < rows.columns.size(); ++c) {
+        widths[c] = rows.columns[c].size();
+        for (const std::vector<Cell>& row : rows.rows) {
+            if (c < row.size()) {
+                widths[c] = std::max(widths[c], row[c].text.size());
+                numeric[c] = numeric[c] && row[c].number;
+            }
+        }
+    }
+    auto line = [&](auto cellText) {
+        std::string text;
+        for (std::size_t c = 0; c < rows.columns.size(); ++c) {
+            const std::string cell = cellText(c);
+            const bool last = c + 1 == rows.columns.size();
+            text += (c == 0 ? "" : "  ") + (numeric[c] ? PadLeft(cell, widths[c])
+                                            : last     ? cell
+                                                       : PadRight(cell, widths[c]));
+        }
+        return text + "\n";
+    };
+    out += line([&](std::size_t c) { return rows.columns[c]; });
+    for (const std::vector<Cell>& row : rows.rows) {
+        out += line([&](std::size_t c) { return c < row.size() ? row[c].text : std::string(); });
+    }
+    return out;
+}
+
+}  // namespace cli
