@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "cli/options/CliOptions.h"
 #include "cli/commands/CommandSupport.h"
+#include "cli/options/CliOptions.h"
 #include "cli/session/MeterReading.h"
 #include "cli/session/MeterSession.h"
 #include "cli/sinks/PrometheusSink.h"

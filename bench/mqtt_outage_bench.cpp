@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "cli/options/CliOptions.h"
 #include "cli/commands/CommandSupport.h"
+#include "cli/options/CliOptions.h"
 #include "cli/session/MeterReading.h"
 #include "cli/session/MeterSession.h"
 #include "cli/sinks/MqttSink.h"

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <cstdio>
 
-#include "cli/texts/CliText.h"
 #include "cli/commands/CommandSupport.h"
-#include "cli/options/CommandTable.h"
 #include "cli/commands/Commands.h"
+#include "cli/options/CommandTable.h"
 #include "cli/options/ConfigFile.h"
-#include "cli/session/ExchangeTrace.h"
 #include "cli/options/HelpText.h"
+#include "cli/session/ExchangeTrace.h"
+#include "cli/texts/CliText.h"
 #include "link/Clock.h"
 #include "link/LineBackend.h"
 #include "words/PortWords.h"

@@ -11,14 +11,14 @@
 #include <cstring>
 #include <fstream>
 
-#include "cli/texts/CliText.h"
 #include "cli/commands/CommandJournal.h"
 #include "cli/commands/CommandSupport.h"
 #include "cli/commands/Commands.h"
 #include "cli/commands/Job.h"
+#include "cli/commands/SettingWrite.h"
 #include "cli/session/MeterReading.h"
 #include "cli/sinks/OutputRows.h"
-#include "cli/commands/SettingWrite.h"
+#include "cli/texts/CliText.h"
 #include "core/ReadingFields.h"
 #include "words/PortWords.h"
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "cli/texts/CliText.h"
 #include "cli/commands/CommandSupport.h"
+#include "cli/texts/CliText.h"
 #include "words/ReasonWords.h"
 
 namespace cli {

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/texts/CliText.h"
 #include "cli/commands/Commands.h"
+#include "cli/texts/CliText.h"
 #include "link/PortNames.h"
 #include "meter/MeterMap.h"
 #include "words/PortWords.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "cli/options/CliOptions.h"
 #include "cli/commands/Job.h"
+#include "cli/options/CliOptions.h"
 #include "cli/session/MeterSession.h"
 #include "core/Journal.h"
 

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "cli/texts/CliText.h"
 #include "cli/commands/CommandSupport.h"
 #include "cli/commands/Commands.h"
+#include "cli/texts/CliText.h"
 #include "core/ExchangeWait.h"
 #include "core/ReadingFields.h"
 #include "link/CharacterTime.h"

@@ -5,8 +5,8 @@
 
 #include "cli/commands/CommandSupport.h"
 #include "cli/commands/Commands.h"
-#include "cli/texts/JournalText.h"
 #include "cli/sinks/OutputRows.h"
+#include "cli/texts/JournalText.h"
 #include "core/Journal.h"
 #include "core/JournalReader.h"
 #include "core/ReadingFields.h"

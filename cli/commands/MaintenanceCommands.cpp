@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <vector>
 
-#include "cli/texts/CliText.h"
 #include "cli/commands/CommandJournal.h"
 #include "cli/commands/CommandSupport.h"
 #include "cli/commands/Commands.h"
 #include "cli/commands/FactoryInitPlaces.h"
+#include "cli/commands/SettingWrite.h"
 #include "cli/session/MeterReading.h"
 #include "cli/sinks/OutputRows.h"
-#include "cli/commands/SettingWrite.h"
+#include "cli/texts/CliText.h"
 #include "meter/MeterCommands.h"
 #include "meter/MeterMap.h"
 #include "words/PortWords.h"

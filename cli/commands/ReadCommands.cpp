@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "cli/texts/CliText.h"
 #include "cli/commands/CommandSupport.h"
 #include "cli/commands/Commands.h"
 #include "cli/session/MeterReading.h"
-#include "cli/sinks/OutputRows.h"
 #include "cli/session/SeveralMeters.h"
+#include "cli/sinks/OutputRows.h"
+#include "cli/texts/CliText.h"
 #include "link/NetworkPort.h"
 #include "link/PortNames.h"
 #include "meter/MeterMap.h"

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "cli/texts/CliText.h"
 #include "cli/commands/CommandSupport.h"
 #include "cli/commands/Commands.h"
 #include "cli/session/MeterSamples.h"
+#include "cli/texts/CliText.h"
 #include "cli/texts/ReportFields.h"
 #include "cli/texts/ReportWords.h"
 #include "core/Journal.h"

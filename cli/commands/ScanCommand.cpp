@@ -6,11 +6,11 @@
 
 #include <cstdio>
 
-#include "cli/texts/CliText.h"
 #include "cli/commands/CommandSupport.h"
 #include "cli/commands/Commands.h"
-#include "cli/sinks/OutputRows.h"
 #include "cli/session/StopSignal.h"
+#include "cli/sinks/OutputRows.h"
+#include "cli/texts/CliText.h"
 #include "core/LineSweep.h"
 #include "core/ReadingFields.h"
 #include "meter/MeterMap.h"

@@ -2,12 +2,12 @@
 // set and accuracy: the settings read, one write with the window's frame, the settings read
 // where the meter should then answer; the write journaled with both reads.
 
-#include "cli/texts/CliText.h"
 #include "cli/commands/CommandJournal.h"
 #include "cli/commands/CommandSupport.h"
 #include "cli/commands/Commands.h"
-#include "cli/session/MeterReading.h"
 #include "cli/commands/SettingWrite.h"
+#include "cli/session/MeterReading.h"
+#include "cli/texts/CliText.h"
 #include "words/PortWords.h"
 
 namespace cli {

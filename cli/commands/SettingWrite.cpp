@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands/SettingWrite.h"
 
-#include "cli/texts/CliText.h"
 #include "cli/commands/CommandSupport.h"
+#include "cli/texts/CliText.h"
 #include "core/Journal.h"
 #include "core/ReadingFields.h"
 #include "meter/MeterMap.h"

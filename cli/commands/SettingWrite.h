@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "cli/options/CliOptions.h"
 #include "cli/commands/CommandJournal.h"
+#include "cli/options/CliOptions.h"
 #include "cli/session/MeterSession.h"
 #include "meter/Reading.h"
 

@@ -8,15 +8,15 @@
 #include <functional>
 #include <memory>
 
-#include "cli/texts/CliText.h"
 #include "cli/commands/CommandSupport.h"
 #include "cli/commands/Commands.h"
-#include "cli/sinks/LiveTable.h"
 #include "cli/session/MeterReading.h"
 #include "cli/session/PollRota.h"
-#include "cli/sinks/RecordFile.h"
 #include "cli/session/StopSignal.h"
+#include "cli/sinks/LiveTable.h"
+#include "cli/sinks/RecordFile.h"
 #include "cli/sinks/WatchSink.h"
+#include "cli/texts/CliText.h"
 #include "format/Time.h"
 #include "meter/MeterMap.h"
 

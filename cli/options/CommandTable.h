@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/commands/Job.h"
 #include "cli/options/CliOptions.h"
 #include "cli/options/CompletionOffer.h"
-#include "cli/commands/Job.h"
 
 class Journal;
 

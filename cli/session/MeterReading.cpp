@@ -8,9 +8,9 @@
 #include <optional>
 #include <utility>
 
-#include "cli/texts/CliText.h"
-#include "cli/sinks/OutputRows.h"
 #include "cli/commands/SettingWrite.h"
+#include "cli/sinks/OutputRows.h"
+#include "cli/texts/CliText.h"
 #include "core/PollRecord.h"
 #include "core/ReadingFields.h"
 #include "format/Csv.h"

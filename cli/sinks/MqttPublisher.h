@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "cli/sinks/MqttMessages.h"
 #include "cli/options/MqttSettings.h"
+#include "cli/sinks/MqttMessages.h"
 
 namespace cli {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/texts/ReportWords.h"
 
-#include "cli/texts/JournalText.h"
 #include "cli/session/MeterReading.h"
+#include "cli/texts/JournalText.h"
 #include "cli/texts/WiringReportText.h"
 #include "link/CFormat.h"
 #include "res/Texts.h"

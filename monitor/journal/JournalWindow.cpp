@@ -12,10 +12,10 @@
 #include <cerrno>
 
 #include "link/CFormat.h"
-#include "monitor/log/FileErrorText.h"
+#include "monitor/WindowPlacement.h"
 #include "monitor/journal/JournalRows.h"
 #include "monitor/journal/WindowJournal.h"
-#include "monitor/WindowPlacement.h"
+#include "monitor/log/FileErrorText.h"
 #include "res/Texts.h"
 #include "ui/Language.h"
 

@@ -3,11 +3,11 @@
 
 #include "link/CFormat.h"
 #include "meter/MeterMap.h"
-#include "monitor/log/FileErrorText.h"
-#include "monitor/journal/JournalRows.h"
-#include "monitor/status/LinkStatus.h"
 #include "monitor/MeterTexts.h"
 #include "monitor/Quantities.h"
+#include "monitor/journal/JournalRows.h"
+#include "monitor/log/FileErrorText.h"
+#include "monitor/status/LinkStatus.h"
 #include "res/Texts.h"
 #include "words/WiringWords.h"
 

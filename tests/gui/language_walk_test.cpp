@@ -20,9 +20,9 @@
 
 #include "app/CCommSettingsDlg.h"
 #include "app/CMeterMonitorApp.h"
+#include "monitor/MonitorViews.h"
 #include "monitor/journal/JournalWindow.h"
 #include "monitor/status/LinkStatusStrip.h"
-#include "monitor/MonitorViews.h"
 #include "monitor/traffic/TrafficModel.h"
 #include "monitor/traffic/TrafficView.h"
 #include "monitor/trend/TrendWindow.h"

@@ -9,8 +9,8 @@
 #include <QMenuBar>
 #include <QTest>
 
-#include "monitor/status/LinkStatusStrip.h"
 #include "monitor/MonitorViews.h"
+#include "monitor/status/LinkStatusStrip.h"
 #include "res/Texts.h"
 #include "tests/support/MonitorBench.h"
 #include "tests/support/QtTestMain.h"

@@ -20,8 +20,8 @@
 
 #include "link/CFormat.h"
 #include "meter/MeasurementDecoder.h"
-#include "monitor/status/LinkStatusStrip.h"
 #include "monitor/MonitorViews.h"
+#include "monitor/status/LinkStatusStrip.h"
 #include "monitor/traffic/TrafficModel.h"
 #include "monitor/traffic/TrafficView.h"
 #include "monitor/trend/TrendWindow.h"

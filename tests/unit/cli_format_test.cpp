@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/texts/CliText.h"
 #include "cli/session/MeterReading.h"
 #include "cli/sinks/OutputRows.h"
 #include "cli/sinks/WatchSink.h"
+#include "cli/texts/CliText.h"
 #include "tests/support/CsvFields.h"
 #include "words/PortWords.h"
 #include "words/ReasonWords.h"

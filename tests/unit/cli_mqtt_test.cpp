@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "cli/options/CliOptions.h"
+#include "cli/options/MqttSettings.h"
 #include "cli/session/MeterReading.h"
 #include "cli/sinks/MqttMessages.h"
 #include "cli/sinks/MqttQueue.h"
-#include "cli/options/MqttSettings.h"
 #include "meter/MeterMap.h"
 #include "sim/MeterModel.h"
 #include "tests/support/FrameBytes.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "cli/sinks/MqttPublisher.h"
 #include "cli/options/MqttSettings.h"
+#include "cli/sinks/MqttPublisher.h"
 #include "tests/support/LoopbackServer.h"
 
 namespace {

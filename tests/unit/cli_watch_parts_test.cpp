@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/sinks/LiveTable.h"
 #include "cli/session/MeterReading.h"
 #include "cli/session/PollRota.h"
+#include "cli/sinks/LiveTable.h"
 #include "cli/sinks/RecordFile.h"
 
 namespace {

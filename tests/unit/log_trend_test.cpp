@@ -18,10 +18,10 @@
 
 #include "meter/MeasurementDecoder.h"
 #include "meter/Reading.h"
+#include "monitor/Quantities.h"
 #include "monitor/log/CsvLogFile.h"
 #include "monitor/log/CsvRows.h"
 #include "monitor/log/FileErrorText.h"
-#include "monitor/Quantities.h"
 #include "monitor/trend/TrendColumns.h"
 #include "monitor/trend/TrendHistory.h"
 #include "tests/support/CsvFields.h"

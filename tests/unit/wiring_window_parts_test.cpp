@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "monitor/wiring/RecentReadings.h"
 #include "monitor/WindowPlacement.h"
+#include "monitor/wiring/RecentReadings.h"
 #include "tests/support/HandReading.h"
 
 namespace {
