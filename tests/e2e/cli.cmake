@@ -25,8 +25,7 @@ add_dependencies(cli_read_window_test meterctl)
 
 # watch --listen read by promtool and a Prometheus server (each skipped when not installed).
 add_executable(cli_prometheus_test ${CMAKE_CURRENT_LIST_DIR}/cli_prometheus_test.cpp)
-target_link_libraries(cli_prometheus_test PRIVATE mm_sim mm_format PkgConfig::HTTPLIB
-    GTest::gtest GTest::gtest_main)
+target_link_libraries(cli_prometheus_test PRIVATE mm_sim mm_format GTest::gtest GTest::gtest_main)
 target_compile_definitions(cli_prometheus_test PRIVATE METERCTL_PATH="$<TARGET_FILE:meterctl>")
 add_dependencies(cli_prometheus_test meterctl)
 gtest_discover_tests(cli_prometheus_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS e2e TIMEOUT 180)
