@@ -116,6 +116,13 @@ public:
         return false;
     }
 
+    // A signal that does not end it (SIGSTOP, SIGCONT).
+    void Send(int signal) const {
+        if (m_pid > 0) {
+            kill(m_pid, signal);
+        }
+    }
+
     void Kill(int signal) {
         if (m_pid > 0) {
             kill(m_pid, signal);
