@@ -88,6 +88,7 @@ public:
     ~MosquittoBroker() { Kill(SIGKILL); }
 
     int Port() const { return m_port; }
+    pid_t Pid() const { return m_pid; }
     const TempFolder& Folder() const { return m_folder; }
 
     bool Start() {
