@@ -170,7 +170,7 @@ std::vector<std::uint8_t> MeterModel::Write(const std::uint8_t* frame, std::size
     const unsigned count = frame[1] == 6 ? 1u : Word(frame + 4);
     const auto touched = [&](const std::vector<std::uint16_t>& registers) {
         return std::any_of(registers.begin(), registers.end(), [&](std::uint16_t r) {
-            return r >= start && unsigned(r - start) < count;
+            return r >= start && static_cast<unsigned>(r - start) < count;
         });
     };
     if (touched(m_writeFaults.refused)) {
