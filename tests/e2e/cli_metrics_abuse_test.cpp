@@ -38,8 +38,18 @@ using Clock = std::chrono::steady_clock;
 using Ms = std::chrono::milliseconds;
 
 constexpr int kIntervalMs = 200;
-// Peak memory may grow this much over the whole abuse: buffers, never a body.
-constexpr long kFlatKiB = 5 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Peak memory may grow this much over the whole abuse: buffers, never a body. Under
+// AddressSanitizer freed blocks wait in its quarantine, still resident, so there the bound
+// only tells a body read whole from none.
+constexpr long kFlatKiB = (kAddressSanitizer ? 32 : 5) * 1024;
 // The longest gap between two polls' starts while the server is abused (the interval 200 ms).
 constexpr long kLongestGapMs = 1000;
 
