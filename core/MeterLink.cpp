@@ -182,7 +182,7 @@ void MeterLink::Missing(TransactionResult& result, const std::optional<LateHit>&
 void MeterLink::Taken(const TransactionResult& result, std::optional<LateHit>& late) {
     // The same bytes answer an identical request: on RTU nothing tells the two apart, and the
     // reply is this exchange's.
-    if (late && !late->flushed && late->at == result.found) {
+    if (late && result.Found() && !late->flushed && late->at == result.found) {
         late.reset();
     }
 }
