@@ -2,6 +2,8 @@
 #include "sim/PtyLine.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -119,4 +121,17 @@ HostFraming ReadHostFraming(int master) {
         framing.parity = odd ? 1 : 2;
     }
     return framing;
+}
+
+bool ReleaseAbandonedLine(int slave) {
+    int exclusive = 0;
+    if (slave < 0 || ioctl(slave, TIOCGEXCL, &exclusive) != 0 || exclusive == 0) {
+        return true;
+    }
+    if (flock(slave, LOCK_EX | LOCK_NB) != 0) {
+        return false;
+    }
+    ioctl(slave, TIOCNXCL);
+    flock(slave, LOCK_UN);
+    return true;
 }

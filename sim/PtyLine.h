@@ -27,3 +27,10 @@ struct HostFraming {
 // so the parity shows only through CSTOPB and PARODD: none has CSTOPB and no PARODD, odd has
 // PARODD and no CSTOPB, even has neither.
 HostFraming ReadHostFraming(int master);
+
+// A host that set the exclusive flag on the line and died without closing it (killed) leaves
+// the flag on the tty, which lives on while the simulator holds its ends, so every later
+// opening is refused as busy. The flag is taken back when it is set and no descriptor holds
+// the lock a host takes with it (flock; a live host keeps it, and the system drops it with
+// the last descriptor of a dead one). Returns false while a host holds the line that way.
+bool ReleaseAbandonedLine(int slave);
