@@ -488,7 +488,7 @@ void MeterSimulator::Impl::ReleaseLine(SteadyTime now) {
     if (closeWatch >= 0 && !releaseUntil) {
         return;
     }
-    if (ReleaseAbandonedLine(pty.slave) || (releaseUntil && now >= *releaseUntil)) {
+    if (ReleaseAbandonedLine(pty.slave, pty.slavePath) || (releaseUntil && now >= *releaseUntil)) {
         releaseUntil.reset();
     }
 }

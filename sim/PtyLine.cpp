@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "link/PortHolders.h"
+
 namespace {
 
 struct Speed {
@@ -123,7 +125,7 @@ HostFraming ReadHostFraming(int master) {
     return framing;
 }
 
-bool ReleaseAbandonedLine(int slave) {
+bool ReleaseAbandonedLine(int slave, const std::string& path) {
     int exclusive = 0;
     if (slave < 0 || ioctl(slave, TIOCGEXCL, &exclusive) != 0 || exclusive == 0) {
         return true;
@@ -131,7 +133,9 @@ bool ReleaseAbandonedLine(int slave) {
     if (flock(slave, LOCK_EX | LOCK_NB) != 0) {
         return false;
     }
-    ioctl(slave, TIOCNXCL);
+    if (FindPortHolders(path).empty()) {
+        ioctl(slave, TIOCNXCL);
+    }
     flock(slave, LOCK_UN);
     return true;
 }
