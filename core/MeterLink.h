@@ -86,7 +86,8 @@ public:
     void SetObserver(ExchangeObserver* observer) override { m_observer.store(observer); }
     ExchangeObserver* Observer() const override { return m_observer.load(); }
 
-    // Silence after bytes that cannot begin the reply that ends a framed collection.
+    // The silence that ends a framed collection of bytes that cannot begin the reply, for a
+    // baud rate.
     static std::uint32_t InterFrameSilenceMs(int baud);
 
 private:

@@ -53,6 +53,15 @@ std::vector<std::uint8_t> RtuOfMbap(const MbapFrame& frame) {
     return out;
 }
 
+bool LooksLikeMbap(const std::uint8_t* data, std::size_t count) {
+    if (data == nullptr || count < kMbapHeaderSize + 1) {
+        return false;
+    }
+    const std::uint16_t length = WordAt(data + 4);
+    return WordAt(data + 2) == 0 && length >= kMbapMinLength && length <= kMbapMaxLength &&
+           count >= kMbapHeaderSize - 1 + length;
+}
+
 void MbapStream::Feed(const std::uint8_t* data, std::size_t count) {
     if (data != nullptr) {
         m_held.insert(m_held.end(), data, data + count);

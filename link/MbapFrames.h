@@ -34,6 +34,11 @@ std::vector<std::uint8_t> MbapBytes(const MbapFrame& frame);
 // The RTU frame of an ADU: the unit id as address, the PDU, a freshly computed CRC.
 std::vector<std::uint8_t> RtuOfMbap(const MbapFrame& frame);
 
+// Whether bytes start with an MBAP header that frames them: protocol id 0 and a length in
+// range that the bytes hold. Bytes a transparent (rtu+tcp://) line hands up that look so come
+// from a Modbus TCP gateway, and the other form of the port name would reach it.
+bool LooksLikeMbap(const std::uint8_t* data, std::size_t count);
+
 // Cuts a TCP byte stream into MBAP frames. A header with a protocol id other than 0 or a
 // length out of 2..254 cannot be framed past: everything held then is dropped, and the stream
 // starts again with the next bytes that come.

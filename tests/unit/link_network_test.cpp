@@ -305,6 +305,29 @@ TEST(Mbap, LateRepliesAndBadFramesAreNoted) {
     }
 }
 
+// What a Modbus TCP gateway sends looks like MBAP on a line opened as RTU over TCP; an RTU
+// reply does not.
+TEST(Mbap, WhatLooksLikeMbap) {
+    const struct {
+        const char* what;
+        const char* bytes;
+        bool mbap;
+    } rows[] = {
+        {"a reply", "00 01 00 00 00 05 01 03 02 12 34", true},
+        {"a gateway's exception", "00 01 00 00 00 03 01 83 0B", true},
+        {"two of them", "00 01 00 00 00 03 01 83 0B 00 02 00 00 00 03 01 83 0B", true},
+        {"a header alone", "00 01 00 00 00 05 01", false},
+        {"protocol id 1", "00 01 00 01 00 03 01 83 0B", false},
+        {"length 1", "00 01 00 00 00 01 01 83", false},
+        {"an RTU reply", "01 03 02 12 34 B5 33", false},
+        {"an RTU settings reply", "01 03 26 00 00 00 00 00 00 00 00", false},
+    };
+    for (const auto& row : rows) {
+        const Bytes bytes = ParseHex(row.bytes);
+        EXPECT_EQ(LooksLikeMbap(bytes.data(), bytes.size()), row.mbap) << row.what;
+    }
+}
+
 // A gateway's exception, made an RTU frame, is judged as the exception it is.
 TEST(Mbap, GatewayExceptionsReachTheVerdict) {
     for (const std::uint8_t code : {std::uint8_t{0x0A}, std::uint8_t{0x0B}}) {
