@@ -163,6 +163,11 @@ void MeterLink::Missing(TransactionResult& result, const std::optional<LateHit>&
                         std::uint8_t function, std::uint8_t address, std::int16_t replyLength,
                         std::uint32_t waitMs, std::int16_t length) {
     result.verdict = Judge(result.count, function, address, replyLength, length);
+    // What a gateway sent outside its framing explains a missing reply better than silence.
+    if (result.badFrame && (result.verdict.reason == FailureReason::NoReply ||
+                            result.verdict.reason == FailureReason::Garbage)) {
+        result.verdict = {FailureReason::BadFrame};
+    }
     // The meter still answering the exchange before explains what else came, except a port
     // that failed and a refusal of this request.
     if (late && result.verdict.reason != FailureReason::PortError &&

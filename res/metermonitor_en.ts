@@ -2235,5 +2235,13 @@ Status strip: the lamp is green when the last poll received measurements; amber 
         <source>找到应答</source>
         <translation>Reply found</translation>
     </message>
+    <message>
+        <source>网关送来的数据不是有效的 Modbus TCP 帧</source>
+        <translation>Bytes from the gateway that are no valid Modbus TCP frame</translation>
+    </message>
+    <message>
+        <source>请检查端口的写法：Modbus TCP 网关用 tcp://，透传 RTU 的网关用 rtu+tcp://</source>
+        <translation>Check the port's form: tcp:// for a Modbus TCP gateway, rtu+tcp:// for one that passes RTU through</translation>
+    </message>
 </context>
 </TS>

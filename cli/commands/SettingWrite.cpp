@@ -226,6 +226,21 @@ WriteProof WriteSetting(const CliOptions& o, MeterSession& session, const LinePl
     journal.Sent(session, place.address, proof.write, SettingKey(setting.target),
                  JournalValueOf(setting));
     const std::string what = SettingWords(setting.target);
+    // A gateway that closed the connection after the request went out leaves the write in
+    // doubt: it is never sent again, but a read on a new connection tells whether it took.
+    const bool inDoubt = proof.write.portError && proof.write.portError->requestInDoubt;
+    if (inDoubt) {
+        Note("the gateway closed the connection after the " + what +
+             " went out, so it may or may not have reached the meter; connecting again to read "
+             "the settings, without writing again");
+        const std::string device = session.Device();
+        if (std::optional<PortError> reopened =
+                session.Open(device, session.Baud(), session.Parity())) {
+            proof.write.portError = std::move(reopened);
+        } else {
+            proof.write.portError.reset();
+        }
+    }
     if (proof.write.portError) {
         journal.Settled(std::nullopt);
         proof.outcome = WriteProof::Outcome::PortError;
@@ -234,7 +249,7 @@ WriteProof WriteSetting(const CliOptions& o, MeterSession& session, const LinePl
     }
     const bool refused = proof.write.verdict.reason == FailureReason::Exception;
     const bool moves = Moves(setting.target) && !refused;
-    if (!proof.write.ok && !refused) {
+    if (!proof.write.ok && !refused && !inDoubt) {
         Note("the meter did not confirm the " + what + " (" + ReasonWords(proof.write.verdict) +
              (moves ? "); looking for it, without writing again"
                     : "); reading the settings to see whether it took"));
