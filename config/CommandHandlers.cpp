@@ -68,8 +68,8 @@ AskedWrite Asked(const char* kind, const char* word) {
     return {kind, {word, false}};
 }
 
-// A write through the window's line, and its line in the journal: the settings block polled
-// last goes with it, the one polled next follows it. No frame is sent for the record.
+// A write through the window's line, and its line in the journal, which adds the settings
+// as it knows them; the block polled next follows it. No frame is sent for the record.
 ExchangeReport Written(CMeterMonitorDlg& w, const ExchangeRequest& request,
                        const AskedWrite& asked) {
     const auto sentAt = std::chrono::system_clock::now();
@@ -79,7 +79,6 @@ ExchangeReport Written(CMeterMonitorDlg& w, const ExchangeRequest& request,
     const PortChoice port = w.CurrentPort();
     line.port = port.path.empty() ? PortDeviceName(port.number) : port.path;
     line.line = port.Settings();
-    line.before = w.LastSettingsBlock();
     w.Views().Journal().Wrote(line);
     return report;
 }

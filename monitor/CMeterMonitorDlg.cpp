@@ -378,11 +378,6 @@ void CMeterMonitorDlg::RunWaiting() {
     }
 }
 
-std::optional<meter::SettingsBlock> CMeterMonitorDlg::LastSettingsBlock() const {
-    return m_bSettingsBlockSeen ? std::optional(meter::ParseSettingsBlock(m_sysParams))
-                                : std::nullopt;
-}
-
 meter::SettingsBlock CMeterMonitorDlg::KnownSettings() const {
     meter::SettingsBlock known = meter::ParseSettingsBlock(m_sysParams);
     known.address = m_bySlaveAddr;
