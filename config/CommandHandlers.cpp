@@ -279,6 +279,9 @@ void CMeterMonitorDlg::OnChangeSlaveAddr() {
                                  Asked(journal_kind::kAddress, dlg.m_byNewAddr), gate)) {
             m_bySlaveAddr = dlg.m_byNewAddr;
             ShowSlaveAddress(*this);
+            // Said in the strip, not in a box: the engineer sees it without a click.
+            Views().ShowNote(QString::fromStdString(CFormat(
+                TrText(texts::kStripAddressChanged).c_str(), static_cast<int>(m_bySlaveAddr))));
         } else {
             AfxMessageBox(this, Tr(texts::kAddressFailed));
         }

@@ -340,6 +340,8 @@ void CMeterMonitorDlg::RunInput(const std::function<void()>& action) {
 
 void CMeterMonitorDlg::Command(std::function<void()> handler) {
     Input([this, handler = std::move(handler)] {
+        // What the last command said in the strip is no longer news.
+        m_views->ShowNote(QString());
         ++m_nCommandDepth;
         handler();
         --m_nCommandDepth;

@@ -122,6 +122,27 @@ TEST(SettingsAfterWrite, EachWriteChangesItsOwnField) {
     }
 }
 
+TEST(MeterSettingsText, RatiosAndTheWiringModeAsDialog131NamesIt) {
+    const struct {
+        std::uint16_t pt, ct;
+        std::uint8_t wiring;
+        const char* expected;
+    } rows[] = {
+        {100, 60, 0, "PT 100 · CT 60 · 3相4线(非平衡)"},
+        {64000, 1, 5, "PT 64000 · CT 1 · 3相4线(平衡)"},
+        {1, 5, 1, "PT 1 · CT 5 · 单相2线"},
+        {1, 1, 6, "PT 1 · CT 1 · 接线方式代码 6"},
+        {1, 1, 255, "PT 1 · CT 1 · 接线方式代码 255"},
+    };
+    for (const auto& row : rows) {
+        meter::SettingsBlock s;
+        s.pt = row.pt;
+        s.ct = row.ct;
+        s.wiring = row.wiring;
+        EXPECT_EQ(MeterSettingsText(s), row.expected);
+    }
+}
+
 TEST(SystemParamSummary, ThreeNumbersWithCommas) {
     struct Row {
         std::uint8_t shown, accuracy;
