@@ -343,7 +343,8 @@ void MonitorViews::PickLogFile() {
         return;
     }
     const LogRequest request = dialog.Request();
-    StartLog(request.path, request.seconds);
+    // A bare name goes into the folder offered, not wherever the program was started.
+    StartLog(QDir(QFileInfo(suggested).absolutePath()).filePath(request.path), request.seconds);
 }
 
 void MonitorViews::ShowLogState() {

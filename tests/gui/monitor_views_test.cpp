@@ -623,6 +623,7 @@ void ViewsTest::logWriteErrorStopsLoggingNotPolling() {
 void ViewsTest::logIntervalChosenWhereTheLogStarts() {
     SettingsStore().SetLogInterval(0);
     QTemporaryDir dir;
+    SettingsStore().SetLogFolder(dir.path());
     const QString path = dir.filePath(QStringLiteral("every-minute.csv"));
     MonitorBench bench;
     CMeterMonitorDlg& w = bench.window;
@@ -645,7 +646,8 @@ void ViewsTest::logIntervalChosenWhereTheLogStarts() {
         preset = interval->currentData().toInt();
         file->clear();
         okWithoutAFile = ok->isEnabled();
-        file->setText(path);
+        // A bare name: the file goes into the log's folder.
+        file->setText(QStringLiteral("every-minute.csv"));
         interval->setCurrentIndex(interval->findData(60));
         ok->click();
     });
