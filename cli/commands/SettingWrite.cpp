@@ -77,7 +77,17 @@ std::string MovedPlace(const char* age, const LinePlace& place, SetTarget target
            " (address " + std::to_string(place.address) + ")";
 }
 
+// The meter's confirmation said it took the write, the read after it says it did not.
+std::string ConfirmedNotHeld(SetTarget target) {
+    return "the meter confirmed the " + SettingWords(target) + " but does not hold it";
+}
+
 }  // namespace
+
+bool ConfirmedButNotHeld(const WriteProof& proof) {
+    return proof.write.ok && (proof.outcome == WriteProof::Outcome::NotHeld ||
+                              proof.outcome == WriteProof::Outcome::NotTaken);
+}
 
 ExchangeOutcome ReadSettingsAt(const CliOptions& o, MeterSession& session, const LinePlace& place,
                                int retries, std::optional<PortError>* portError) {
@@ -305,14 +315,16 @@ std::string ProofFailure(const WriteProof& proof, const Setting& setting, const 
             if (Moves(setting.target)) {
                 return "a meter answers at " + next.Text() + " but does not hold the new setting";
             }
-            return (proof.write.ok ? "the meter confirmed the " + what + ", but does not hold it"
+            return (proof.write.ok ? ConfirmedNotHeld(setting.target)
                                    : unconfirmed +
                                          " and does not hold it: the change was not "
                                          "taken") +
                    " (it holds " + HeldText(*proof.after, setting.target) + ")";
         case WriteProof::Outcome::NotTaken:
-            return "the meter still answers at " + MovedPlace("old", from, setting.target) +
-                   ": the change was not taken";
+            return (proof.write.ok ? ConfirmedNotHeld(setting.target) + ": it still answers at "
+                                   : "the meter still answers at ") +
+                   MovedPlace("old", from, setting.target) +
+                   (proof.write.ok ? "" : ": the change was not taken");
         case WriteProof::Outcome::Unread:
             return proof.write.ok
                        ? "the meter confirmed the " + what + ", but reading it back failed"
