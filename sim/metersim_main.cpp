@@ -73,6 +73,9 @@ constexpr const char* kUsage =
     "  --mbap             with --tcp: Modbus TCP (tcp://HOST:PORT) instead of raw RTU\n"
     "  --fault drop[:N]   with --tcp: close the connection instead of passing on the next\n"
     "                     N requests\n"
+    "  --fault close-after[:N]\n"
+    "                     with --tcp: close the connection after sending each of the\n"
+    "                     next N replies, as some gateways do\n"
     "  --help             this text\n"
     "  --version          the version\n";
 
@@ -94,6 +97,7 @@ struct Options {
     std::string tcpHost = "127.0.0.1";
     bool mbap = false;
     int dropCount = 0;
+    int closeAfterCount = 0;
 };
 
 std::optional<int> Number(std::string_view text) {
@@ -228,14 +232,16 @@ bool Parse(int argc, char** argv, Options* options, bool* help, bool* version) {
                     "3p3w-balanced, 1p2w or 1p3w");
             }
             options->wiring = *code;
-        } else if (option == "--fault" && value.substr(0, value.find(':')) == "drop") {
+        } else if (option == "--fault" && (value.substr(0, value.find(':')) == "drop" ||
+                                           value.substr(0, value.find(':')) == "close-after")) {
             const auto colon = value.find(':');
+            const std::string_view name = value.substr(0, colon);
             const std::optional<int> count =
                 colon == std::string_view::npos ? -1 : Number(value.substr(colon + 1));
             if (!count || *count == 0 || *count < -1) {
-                return Fail("--fault drop takes optionally :N with N > 0");
+                return Fail("--fault " + std::string(name) + " takes optionally :N with N > 0");
             }
-            options->dropCount = *count;
+            (name == "drop" ? options->dropCount : options->closeAfterCount) = *count;
         } else if (option == "--tcp") {
             if (!TcpOption(value, options)) {
                 return Fail("--tcp takes a port 0..65535, optionally after an IPv4 address and :");
@@ -267,8 +273,9 @@ bool Parse(int argc, char** argv, Options* options, bool* help, bool* version) {
             return Fail(std::string("unknown option: ") + std::string(option));
         }
     }
-    if (!options->tcpPort && (options->mbap || options->dropCount != 0)) {
-        return Fail("--mbap and --fault drop need --tcp");
+    if (!options->tcpPort &&
+        (options->mbap || options->dropCount != 0 || options->closeAfterCount != 0)) {
+        return Fail("--mbap, --fault drop and --fault close-after need --tcp");
     }
     // Checked once every option is in: what it takes depends on --wiring and the faults.
     if (options->loadText) {
@@ -363,6 +370,7 @@ int main(int argc, char** argv) {
             simulator.DevicePath(), options.identity,
             options.mbap ? SimGateway::Framing::ModbusTcp : SimGateway::Framing::RtuOverTcp);
         gateway->SetDropFault(options.dropCount);
+        gateway->SetCloseAfterFault(options.closeAfterCount);
         if (!gateway->Start(options.tcpHost, *options.tcpPort, &error)) {
             Fail("cannot serve over TCP: " + error);
             simulator.Stop();

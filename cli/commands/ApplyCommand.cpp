@@ -34,7 +34,16 @@ std::string Names(const std::vector<Setting>& settings, std::size_t from, std::s
     for (std::size_t i = from; i < to && i < settings.size(); ++i) {
         text += (text.empty() ? "" : ", ") + SettingWords(settings[i].target);
     }
-    return text.empty() ? "none" : text;
+    return text;
+}
+
+// "apply stopped; written and proved: PT; not written: wiring", in words when either is none.
+std::string StoppedText(const std::vector<Setting>& todo, std::size_t stoppedAt) {
+    const std::string proved = Names(todo, 0, stoppedAt);
+    const std::string rest = Names(todo, stoppedAt + 1, todo.size());
+    return (proved.empty() ? "apply stopped before anything was written and proved"
+                           : "apply stopped; written and proved: " + proved) +
+           (rest.empty() ? "; no setting of the job was left to write" : "; not written: " + rest);
 }
 
 // The file written whole or not at all: a temporary beside it, then renamed over it.
@@ -152,9 +161,9 @@ int RunApply(const CliOptions& o, MeterSession& session, Journal& journal, const
                 ReportFailure(session, proof.at.address, "the settings read", proof.read);
             }
         }
-        Note("apply stopped; written and proved: " + Names(todo, 0, i) +
-             "; not written: " + Names(todo, i + 1, todo.size()));
-        if (proof.after) {
+        Note(StoppedText(todo, i));
+        // A refusal came from where the write went: the meter answers there.
+        if (proof.after || proof.outcome == WriteProof::Outcome::Refused) {
             Note("once the cause is fixed, meterctl apply " + o.job + " --address " +
                  std::to_string(proof.at.address) + " --baud " + std::to_string(proof.at.baud) +
                  " --parity " + ParityName(proof.at.parity) +

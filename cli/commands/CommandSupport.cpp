@@ -26,6 +26,12 @@ void Note(const std::string& line) {
 
 std::optional<std::string> ResolvePort(const std::string& given, std::string* error, int* status) {
     if (!given.empty()) {
+        if (const NetworkNameProblem problem = NetworkNameProblemOf(given);
+            problem != NetworkNameProblem::None) {
+            *error = NetworkNameWords(problem, given);
+            *status = kExitUsage;
+            return std::nullopt;
+        }
         if (!std::all_of(given.begin(), given.end(), [](char c) { return c >= '0' && c <= '9'; })) {
             return given;
         }

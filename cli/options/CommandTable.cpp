@@ -134,7 +134,8 @@ constexpr CommandHelp kSetHelp = {
     "Reads the settings, writes the one setting once and proves it with a settings read\n"
     "where the meter should then answer: at the new address, or with the port set to the\n"
     "new baud rate or parity. A write that moves the meter and goes unconfirmed is looked\n"
-    "for at the new and at the old place, never sent twice. The write goes to the journal.\n",
+    "for at the new and at the old place, never sent twice. A write the meter confirms but\n"
+    "does not hold exits 5. The write goes to the journal.\n",
     "  meterctl set ct 40 --port /dev/ttyUSB0                  a 200/5 A CT\n"
     "  meterctl set pt 0x64                                     PT 100\n"
     "  meterctl set wiring 3p3w-unbalanced\n"

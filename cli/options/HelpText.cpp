@@ -95,7 +95,8 @@ std::string UsageText() {
         "finding of diagnose or a report that cannot be written; 2 bad usage, a bad job file or "
         "--config file; 3 port error (missing,\n"
         "forbidden or busy, in every command; also the port of --listen); 4 check found a wiring "
-        "fault; 5 a setting of a job did not take.\n";
+        "fault; 5 a setting of a job did not take, or the meter confirmed a write but does not "
+        "hold it.\n";
     return text;
 }
 

@@ -246,24 +246,60 @@ TEST_F(CliJournal, TheJournalCommandPrintsIt) {
                   row.lines)
             << row.since;
     }
-    // The window's second lines, and a line that is not the journal's.
-    const std::string firstId = all[0].toObject()["id"].toString().toStdString();
+    // The window's writes, whose settings after come later in a line of their own from a
+    // poll: each joins its write's row. A second line whose write is not listed keeps its own.
+    std::string polled;
+    std::string unpolled;
+    std::string waiting;
     {
         Journal window(JournalFile(), "metermonitor");
+        const auto now = std::chrono::system_clock::now();
+        const auto write = [&](const char* kind, const char* value, std::uint16_t pt) {
+            JournalWrite line;
+            line.time = now;
+            line.port = "/dev/ttyUSB0";
+            line.line = "9600,N,8,2";
+            line.address = 1;
+            line.kind = kind;
+            line.value = {value, true};
+            line.frame = {0x01, 0x06, 0x00, 0x22, 0x00, 0x01, 0xE8, 0x00};
+            line.confirmed = true;
+            meter::SettingsBlock before;
+            before.address = 1;
+            before.pt = pt;
+            line.before = before;
+            return window.Append(line).id;
+        };
+        polled = write("pt", "300", 200);
+        unpolled = write("pt", "400", 300);
+        waiting = write("ct", "5", 300);
         meter::SettingsBlock after;
         after.address = 1;
-        after.pt = 200;
-        ASSERT_EQ(window.AppendFollowUp(firstId, {std::chrono::system_clock::now(), after}).error,
-                  0);
-        ASSERT_EQ(window.AppendFollowUp(firstId, {std::chrono::system_clock::now(), {}}).error, 0);
+        after.pt = 300;
+        ASSERT_EQ(window.AppendFollowUp(polled, {now, after}).error, 0);
+        ASSERT_EQ(window.AppendFollowUp(unpolled, {now, {}}).error, 0);
+        ASSERT_EQ(window.AppendFollowUp("gone-1", {now, {}}).error, 0);
     }
     std::ofstream(JournalFile(), std::ios::app) << "not a journal line\n";
     const CliRun followed = Meterctl({"journal"});
+    const struct {
+        std::string row;
+        std::string id;
+    } joined[] = {
+        {" +pt 300 +confirmed +pt 200 -> 300 +", polled},
+        {" +pt 400 +confirmed +not confirmed by a poll +", unpolled},
+        {" +ct 5 +confirmed +not polled yet +", waiting},
+    };
+    for (const auto& row : joined) {
+        EXPECT_TRUE(std::regex_search(
+            followed.out,
+            std::regex("  metermonitor  /dev/ttyUSB0  9600,N,8,2 +1" + row.row + row.id + "\n")))
+            << row.row << "\n"
+            << followed.out;
+        EXPECT_EQ(followed.out.find("after " + row.id), std::string::npos) << followed.out;
+    }
     EXPECT_TRUE(std::regex_search(
-        followed.out, std::regex("  metermonitor +after " + firstId + "  confirmed by a poll  ")))
-        << followed.out;
-    EXPECT_NE(followed.out.find("after " + firstId + "  not confirmed by a poll  "),
-              std::string::npos)
+        followed.out, std::regex("  metermonitor +after gone-1  not confirmed by a poll")))
         << followed.out;
     EXPECT_NE(
         followed.err.find("1 line of " + JournalFile() + " is not a journal line and is left out"),
