@@ -2235,5 +2235,9 @@ Status strip: the lamp is green when the last poll received measurements; amber 
         <source>找到应答</source>
         <translation>Reply found</translation>
     </message>
+    <message>
+        <source>已发送，结果未知</source>
+        <translation>sent, result unknown</translation>
+    </message>
 </context>
 </TS>

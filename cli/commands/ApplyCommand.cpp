@@ -12,6 +12,7 @@
 #include "cli/commands/SettingWrite.h"
 #include "cli/options/NamedFile.h"
 #include "cli/session/MeterReading.h"
+#include "cli/session/StopSignal.h"
 #include "cli/sinks/OutputRows.h"
 #include "cli/texts/CliText.h"
 #include "core/ReadingFields.h"
@@ -92,6 +93,14 @@ int RunApply(const CliOptions& o, MeterSession& session, Journal& journal, const
     }
     CommandJournal record(journal, held);
     for (std::size_t i = 0; i < todo.size(); ++i) {
+        if (StopAsked()) {
+            Note(std::string("apply stopped by ") + StopWords() + "; written and proved: " +
+                 Names(todo, 0, i) + "; not written: " + Names(todo, i, todo.size()));
+            Note("meterctl apply " + o.job + " --address " + std::to_string(place.address) +
+                 " --baud " + std::to_string(place.baud) + " --parity " + ParityName(place.parity) +
+                 " writes the rest (the meter answers there now)");
+            return StopStatus();
+        }
         const Setting& setting = todo[i];
         const std::string what = SettingWords(setting.target);
         const std::string was = HeldText(held, setting.target);

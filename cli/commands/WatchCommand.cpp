@@ -139,8 +139,11 @@ int RunWatch(const CliOptions& o, MeterSession& session) {
             }
             std::string error;
             if (!records.Write(WatchRecord(o.format, time, poll), &error)) {
-                say(error + "; watch stopped");
-                writeFailed = stopped = true;
+                stopped = true;
+                if (!error.empty()) {
+                    say(error + "; watch stopped");
+                    writeFailed = true;
+                }
                 break;
             }
             if (poll.portError && !countReached()) {

@@ -21,6 +21,9 @@ std::string Asked(const JournalEntry& e) {
 }
 
 std::string Answer(const JournalEntry& e) {
+    if (e.intent) {
+        return "sent, result unknown";
+    }
     if (e.followUp) {
         return e.confirmed ? "confirmed by a poll" : "not confirmed by a poll";
     }
@@ -35,6 +38,9 @@ std::string Answer(const JournalEntry& e) {
 
 // "pt 1 -> 100, ct 1 -> 5": the settings that differ between before and after.
 std::string Changed(const JournalEntry& e) {
+    if (e.intent) {
+        return "not known (meterctl read shows the settings)";
+    }
     if (e.after.empty()) {
         return e.followUp ? "" : "after not read";
     }

@@ -42,17 +42,20 @@ std::string WriteJob(const std::string& name, const std::string& text) {
     return path;
 }
 
+QJsonObject Json(const std::string& line) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+}
+
+// The journal's write lines (each frame's intent line before it is left out).
 std::vector<std::string> JournalLines() {
     std::vector<std::string> lines;
     std::ifstream in(JournalFile());
     for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
+        if (Json(line)["type"].toString() == "write") {
+            lines.push_back(line);
+        }
     }
     return lines;
-}
-
-QJsonObject Json(const std::string& line) {
-    return QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
 }
 
 // What the meter heard, one entry per request: function, address, register.
