@@ -182,11 +182,7 @@ int RunClearEnergy(const CliOptions& o, MeterSession& session, Journal& journal)
                                   {journal_kind::kClearEnergy, {}, static_cast<int>(i) + 1, count});
     };
     // Once the guard is open it is closed again, whatever else failed or asked to stop.
-    const auto closeGuard = [&](std::size_t done) {
-        if (done > 0 && done + 1 < steps.size()) {
-            step(steps.size() - 1);
-        }
-    };
+    const auto closeGuard = [&] { step(steps.size() - 1); };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (StopAsked()) {
             if (i == 0) {
@@ -194,7 +190,7 @@ int RunClearEnergy(const CliOptions& o, MeterSession& session, Journal& journal)
                      ": nothing was written");
                 return StopStatus();
             }
-            closeGuard(i - 1);
+            closeGuard();
             Note(std::string("clear-energy stopped by ") + StopWords() + " after " +
                  StepOfText(i - 1, steps.size(), steps[i - 1]) +
                  "; the guard is closed again; meterctl read shows what the totals hold");
@@ -209,7 +205,9 @@ int RunClearEnergy(const CliOptions& o, MeterSession& session, Journal& journal)
         if (!write.ok) {
             Note("the meter did not confirm " + StepText(i, steps[i]) + ": " +
                  ReasonWords(write.verdict));
-            closeGuard(i);
+            if (i > 0 && i + 1 < steps.size()) {
+                closeGuard();
+            }
             record.Settled(SettingsAfter(o, session, o.address));
             return kExitFailed;
         }

@@ -82,6 +82,9 @@ int RunWatch(const CliOptions& o, MeterSession& session) {
     if (!opened.notice.empty()) {
         Note(opened.notice);
     }
+    if (!opened.ok && opened.error.empty()) {
+        return kExitOk;  // stdout's reader went before the header: nobody to poll for
+    }
     if (!opened.ok) {
         Note(opened.error);
         return opened.usage ? kExitUsage : kExitFailed;

@@ -242,6 +242,30 @@ TEST_F(CliApply, AJobThatIsNotOneTouchesNothing) {
     EXPECT_TRUE(sim->Heard().empty());
 }
 
+// A job saved in a shared folder where another user put symlinks at its name and at the old
+// fixed temporary name: the job replaces the link at its name, and no link's target is
+// written.
+TEST_F(CliApply, SaveNeverWritesThroughASymlink) {
+    auto sim = StartMeter();
+    const std::string target = TempPath("passwd");
+    std::ofstream(target) << "root:x:0:0\n";
+    const std::string job = TempPath("shared.json");
+    for (const std::string& link : {job, job + ".tmp"}) {
+        unlink(link.c_str());
+        ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    }
+    const CliRun run = Meterctl({"apply", "--save", job, "--port", sim->DevicePath()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(FileText(target), "root:x:0:0\n");
+    struct stat st {};
+    ASSERT_EQ(lstat(job.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(Json(FileText(job))["pt"].toInt(), 1);
+    for (const std::string& path : {job, job + ".tmp", target}) {
+        unlink(path.c_str());
+    }
+}
+
 // A meter's settings saved as a job set another meter to the same, which then has nothing
 // to do.
 TEST_F(CliApply, SaveRoundTrip) {
