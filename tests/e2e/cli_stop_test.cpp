@@ -151,6 +151,14 @@ TEST_F(CliStop, TheWriteInFlightEndsWithItsReadBackAndLine) {
          2,
          1,
          1},
+        // Its first step written; the settings read for its line.
+        {"factory-init",
+         {"factory-init", "--yes"},
+         true,
+         "factory-init stopped by %s after step 1 of 9 (register 0x",
+         1,
+         1,
+         1},
     };
     for (const int signal : {SIGINT, SIGTERM}) {
         for (const auto& command : commands) {
