@@ -231,16 +231,13 @@ TEST_F(CliStop, AKillLeavesSentResultUnknown) {
               std::string::npos)
         << csv.out;
 
-    // The next write ends its own intent; the old one stays unknown. (A killed program leaves
-    // a pseudo-terminal in exclusive use: the next run goes to another meter.)
-    MeterSimulator next;
-    std::string error;
-    ASSERT_TRUE(next.Start(&error)) << error;
-    const CliRun again = Meterctl({"set", "pt", "200", "--port", next.DevicePath()});
+    // The next write ends its own intent; the old one stays unknown.
+    m_sim->SetTurnaroundMs(5);
+    const CliRun again = Meterctl({"set", "pt", "200", "--port", m_sim->DevicePath()});
     ASSERT_EQ(again.status, 0) << again.err;
     const CliRun after = Meterctl({"journal"});
     EXPECT_NE(after.out.find("sent, result unknown"), std::string::npos) << after.out;
-    EXPECT_TRUE(std::regex_search(after.out, std::regex("pt 200 +confirmed +pt 1 -> 200")))
+    EXPECT_TRUE(std::regex_search(after.out, std::regex("pt 200 +confirmed +pt 100 -> 200")))
         << after.out;
 }
 
