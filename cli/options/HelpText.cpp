@@ -98,10 +98,8 @@ std::string UsageText() {
         "--config file; 3 port error (missing,\n"
         "forbidden or busy, in every command; also the port of --listen); 4 check found a wiring "
         "fault; 5 a setting of a job did not take, or the meter confirmed a write but does not "
-        "hold it; 130 (Ctrl-C) or 143 (SIGTERM) a write command
-"
-        "stopped before its work was done.
-";
+        "hold it; 130 (Ctrl-C) or 143 (SIGTERM) a write command\n"
+        "stopped before its work was done.\n";
     return text;
 }
 
