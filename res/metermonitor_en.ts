@@ -2240,8 +2240,6 @@ Status strip: the lamp is green when the last poll received measurements; amber 
         <translation>Bytes from the gateway that are no valid Modbus TCP frame</translation>
     </message>
     <message>
-        <source>请检查端口的写法：Modbus TCP 网关用 tcp://，透传 RTU 的网关用 rtu+tcp://</source>
-        <translation>Check the port's form: tcp:// for a Modbus TCP gateway, rtu+tcp:// for one that passes RTU through</translation>
         <source>正在记录（每 %d 秒一行）：%s</source>
         <translation>Logging (a row every %d s): %s</translation>
     </message>
@@ -2280,6 +2278,12 @@ Status strip: the lamp is green when the last poll received measurements; amber 
     <message>
         <source>按间隔记录时，每个间隔只写入其中最后一次轮询的结果，不做平均。</source>
         <translation>With an interval, each interval writes the row of its last poll; nothing is averaged.</translation>
+    </message>
+    <message>
+        <source>请检查端口的写法：Modbus TCP 网关用 tcp://，透传 RTU 的网关用 rtu+tcp://</source>
+        <translation>Check the port's form: tcp:// for a Modbus TCP gateway, rtu+tcp:// for one that passes RTU through</translation>
+        <source>已发送，结果未知</source>
+        <translation>sent, result unknown</translation>
     </message>
 </context>
 </TS>

@@ -308,6 +308,8 @@ bool MakeLink(const std::string& device, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file size limit a write fails (EFBIG) instead of ending the meter.
+    signal(SIGXFSZ, SIG_IGN);
     Options options;
     bool help = false;
     bool version = false;

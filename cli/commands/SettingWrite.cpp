@@ -48,14 +48,6 @@ std::uint16_t Code(const Setting& s) {
     }
 }
 
-ExchangeOutcome Send(const CliOptions& o, MeterSession& session, std::uint8_t address,
-                     const Setting& s) {
-    if (s.target == SetTarget::Pt || s.target == SetTarget::Ct) {
-        return session.WriteRatio(address, Register(s.target), Word(s.value), o.Timeout());
-    }
-    return session.WriteSingle(address, Register(s.target), Code(s), o.Timeout());
-}
-
 JournalValue JournalValueOf(const Setting& s) {
     switch (s.target) {
         case SetTarget::Parity:
@@ -65,6 +57,16 @@ JournalValue JournalValueOf(const Setting& s) {
         default:
             return {std::to_string(s.value), true};
     }
+}
+
+ExchangeOutcome Send(const CliOptions& o, MeterSession& session, CommandJournal& journal,
+                     std::uint8_t address, const Setting& s) {
+    const CommandJournal::Asked asked{SettingKey(s.target), JournalValueOf(s)};
+    if (s.target == SetTarget::Pt || s.target == SetTarget::Ct) {
+        return journal.WriteRatio(session, address, Register(s.target), Word(s.value), o.Timeout(),
+                                  asked);
+    }
+    return journal.WriteSingle(session, address, Register(s.target), Code(s), o.Timeout(), asked);
 }
 
 // "the new address 9, 9600,N,8,2", or for a move of the line "the new line settings
@@ -232,9 +234,7 @@ WriteProof WriteSetting(const CliOptions& o, MeterSession& session, const LinePl
                         const Setting& setting, CommandJournal& journal) {
     WriteProof proof;
     proof.at = place;
-    proof.write = Send(o, session, place.address, setting);
-    journal.Sent(session, place.address, proof.write, SettingKey(setting.target),
-                 JournalValueOf(setting));
+    proof.write = Send(o, session, journal, place.address, setting);
     const std::string what = SettingWords(setting.target);
     // A gateway that closed the connection after the request went out leaves the write in
     // doubt: it is never sent again, but a read on a new connection tells whether it took.

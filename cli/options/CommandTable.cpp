@@ -204,7 +204,8 @@ constexpr CommandHelp kJournalHelp = {
     "                          (2025-03-07, 2025-03-07T14:05, ...T14:05:09+01:00)\n",
     "Every write meterctl or the window makes goes to\n"
     "$XDG_DATA_HOME/metermonitor/journal.jsonl (~/.local/share/...), with the settings read\n"
-    "before and after it. Talks to no meter. --format table, json or csv.\n",
+    "before and after it. A frame meterctl sent whose end it never recorded (it was killed)\n"
+    "is listed as sent, result unknown. Talks to no meter. --format table, json or csv.\n",
     "  meterctl journal --since 2025-03-07\n"
     "  meterctl journal --format csv > writes.csv\n"};
 

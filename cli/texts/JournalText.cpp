@@ -23,6 +23,9 @@ std::string Asked(const JournalEntry& e) {
 }
 
 std::string Answer(const JournalEntry& e) {
+    if (e.intent) {
+        return "sent, result unknown";
+    }
     if (e.followUp) {
         return e.confirmed ? "confirmed by a poll" : "not confirmed by a poll";
     }
@@ -59,6 +62,9 @@ std::string Changed(const Settings& before, const Settings& after) {
 
 // What changed, from the write's own "after" or the poll that followed it (the window's).
 std::string Changed(const JournalEntry& e, const JournalEntry* followUp) {
+    if (e.intent) {
+        return "not known (meterctl read shows the settings)";
+    }
     if (!e.after.empty()) {
         return Changed(e.before, e.after);
     }

@@ -43,17 +43,20 @@ std::string WriteJob(const std::string& name, const std::string& text) {
     return path;
 }
 
+QJsonObject Json(const std::string& line) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+}
+
+// The journal's write lines (each frame's intent line before it is left out).
 std::vector<std::string> JournalLines() {
     std::vector<std::string> lines;
     std::ifstream in(JournalFile());
     for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
+        if (Json(line)["type"].toString() == "write") {
+            lines.push_back(line);
+        }
     }
     return lines;
-}
-
-QJsonObject Json(const std::string& line) {
-    return QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
 }
 
 // What the meter heard, one entry per request: function, address, register.
@@ -311,6 +314,30 @@ TEST_F(CliApply, AJobThatIsNotOneTouchesNothing) {
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("cannot read the job "), std::string::npos) << missing.err;
     EXPECT_TRUE(sim->Heard().empty());
+}
+
+// A job saved in a shared folder where another user put symlinks at its name and at the old
+// fixed temporary name: the job replaces the link at its name, and no link's target is
+// written.
+TEST_F(CliApply, SaveNeverWritesThroughASymlink) {
+    auto sim = StartMeter();
+    const std::string target = TempPath("passwd");
+    std::ofstream(target) << "root:x:0:0\n";
+    const std::string job = TempPath("shared.json");
+    for (const std::string& link : {job, job + ".tmp"}) {
+        unlink(link.c_str());
+        ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    }
+    const CliRun run = Meterctl({"apply", "--save", job, "--port", sim->DevicePath()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(FileText(target), "root:x:0:0\n");
+    struct stat st {};
+    ASSERT_EQ(lstat(job.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(Json(FileText(job))["pt"].toInt(), 1);
+    for (const std::string& path : {job, job + ".tmp", target}) {
+        unlink(path.c_str());
+    }
 }
 
 // A meter's settings saved as a job set another meter to the same, which then has nothing

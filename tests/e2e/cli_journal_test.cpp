@@ -40,14 +40,17 @@ std::unique_ptr<MeterSimulator> StartMeter(MeterIdentity identity = {}) {
     return sim;
 }
 
-std::vector<QJsonObject> JournalObjects() {
+// The journal's lines of one type ("" for all), in the file's order.
+std::vector<QJsonObject> JournalObjects(const QString& type = QStringLiteral("write")) {
     std::vector<QJsonObject> lines;
     std::ifstream in(JournalFile());
     for (std::string line; std::getline(in, line);) {
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
         EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
-        lines.push_back(doc.object());
+        if (type.isEmpty() || doc.object()["type"].toString() == type) {
+            lines.push_back(doc.object());
+        }
     }
     return lines;
 }
@@ -148,6 +151,21 @@ TEST_F(CliJournal, EveryWriteWithTheSettingsAroundIt) {
             }
         }
         EXPECT_TRUE(lines.front()["confirmed"].toBool());
+
+        // Before each frame its intent, with the same request; the write names it.
+        const std::vector<QJsonObject> all = JournalObjects({});
+        ASSERT_EQ(all.size(), 2 * lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(i);
+            const QJsonObject& intent = all[2 * i];
+            EXPECT_EQ(intent["type"].toString(), "intent");
+            EXPECT_EQ(all[2 * i + 1], lines[i]) << "each step's write before the next intent";
+            EXPECT_EQ(lines[i]["intent"].toString(), intent["id"].toString());
+            for (const char* key : {"program", "port", "line", "address", "kind", "value",
+                                    "sequence", "frame", "before"}) {
+                EXPECT_EQ(intent[key], lines[i][key]) << key;
+            }
+        }
     }
 }
 
@@ -228,7 +246,7 @@ TEST_F(CliJournal, TheJournalCommandPrintsIt) {
     ASSERT_EQ(all.size(), 2);
     EXPECT_EQ(all[1].toObject()["value"].toInt(), 200);
     const QJsonArray stored = QJsonArray({JournalObjects()[0], JournalObjects()[1]});
-    EXPECT_EQ(all, stored) << "the lines as stored";
+    EXPECT_EQ(all, stored) << "the lines as stored, but for the intents their writes end";
 
     const CliRun csv = Meterctl({"journal", "--format", "csv"});
     EXPECT_EQ(csv.out.rfind("type,id,follows,time,program,port,line,address,kind,value,", 0), 0u)
