@@ -2281,7 +2281,9 @@ Status strip: the lamp is green when the last poll received measurements; amber 
     </message>
     <message>
         <source>请检查端口的写法：Modbus TCP 网关用 tcp://，透传 RTU 的网关用 rtu+tcp://</source>
-        <translation>Check the port's form: tcp:// for a Modbus TCP gateway, rtu+tcp:// for one that passes RTU through</translation>
+        <translation>Check the port&apos;s form: tcp:// for a Modbus TCP gateway, rtu+tcp:// for one that passes RTU through</translation>
+    </message>
+    <message>
         <source>已发送，结果未知</source>
         <translation>sent, result unknown</translation>
     </message>
