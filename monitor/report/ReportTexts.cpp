@@ -5,10 +5,11 @@
 #include "meter/MeterMap.h"
 #include "monitor/MeterTexts.h"
 #include "monitor/Quantities.h"
-#include "monitor/journal/JournalRows.h"
 #include "monitor/log/FileErrorText.h"
 #include "monitor/status/LinkStatus.h"
 #include "res/Texts.h"
+#include "words/JournalRows.h"
+#include "words/QuantityWords.h"
 #include "words/WiringWords.h"
 
 namespace {

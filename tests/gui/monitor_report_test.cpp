@@ -21,13 +21,13 @@
 #include "core/Journal.h"
 #include "link/CFormat.h"
 #include "monitor/MonitorViews.h"
-#include "monitor/journal/JournalRows.h"
 #include "monitor/report/ReportDialog.h"
 #include "monitor/report/ReportTexts.h"
 #include "res/Texts.h"
 #include "tests/support/MonitorBench.h"
 #include "tests/support/QtTestMain.h"
 #include "tests/support/ReportText.h"
+#include "words/JournalRows.h"
 #include "words/ReasonWords.h"
 
 namespace {
