@@ -1810,16 +1810,8 @@ Check the adapter and the wiring, then retry with &quot;Settings → This comput
         <translation>Commissioning report</translation>
     </message>
     <message>
-        <source>基本信息</source>
-        <translation>Record</translation>
-    </message>
-    <message>
         <source>现场</source>
         <translation>Site</translation>
-    </message>
-    <message>
-        <source>仪表名称</source>
-        <translation>Meter</translation>
     </message>
     <message>
         <source>调试人员</source>
@@ -1896,10 +1888,6 @@ Check the adapter and the wiring, then retry with &quot;Settings → This comput
     <message>
         <source>写入记录</source>
         <translation>Journal</translation>
-    </message>
-    <message>
-        <source>自 %s 起对仪表的写操作</source>
-        <translation>The writes to a meter recorded from %s on</translation>
     </message>
     <message>
         <source>这段时间内没有写操作。</source>
@@ -2234,6 +2222,136 @@ Status strip: the lamp is green when the last poll received measurements; amber 
     <message>
         <source>找到应答</source>
         <translation>Reply found</translation>
+    </message>
+    <message>
+        <source>调试报告已写入：
+%s</source>
+        <translation>The report is written:
+%s</translation>
+    </message>
+    <message>
+        <source>打开文件夹</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <source>报告没有证书编号：无法写入 %s：%s。</source>
+        <translation>The report has no certificate number: %s cannot be written: %s.</translation>
+    </message>
+    <message>
+        <source>配电柜</source>
+        <translation>Panel</translation>
+    </message>
+    <message>
+        <source>仪表位号</source>
+        <translation>Meter tag</translation>
+    </message>
+    <message>
+        <source>制造商</source>
+        <translation>Maker</translation>
+    </message>
+    <message>
+        <source>型号</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>出厂编号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>客户</source>
+        <translation>Customer</translation>
+    </message>
+    <message>
+        <source>时间均为当地时间（%s）。</source>
+        <translation>All times are local time (%s).</translation>
+    </message>
+    <message>
+        <source>调试证书</source>
+        <translation>Commissioning certificate</translation>
+    </message>
+    <message>
+        <source>证书编号：%s</source>
+        <translation>Certificate no. %s</translation>
+    </message>
+    <message>
+        <source>接线检查结论：%s</source>
+        <translation>Wiring check: %s</translation>
+    </message>
+    <message>
+        <source>全部 %d 项检查正常。</source>
+        <translation>All %d checks normal.</translation>
+    </message>
+    <message>
+        <source>%s：%s（%s），测得 %s</source>
+        <translation>%s: %s (%s), measured %s</translation>
+    </message>
+    <message>
+        <source>，限值 %s</source>
+        <translation>, limit %s</translation>
+    </message>
+    <message>
+        <source>。%s</source>
+        <translation>. %s</translation>
+    </message>
+    <message>
+        <source>无读数：仪表没有有效应答。</source>
+        <translation>No reading: the meter gave no valid reply.</translation>
+    </message>
+    <message>
+        <source>第 %d 页，共 %d 页</source>
+        <translation>Page %d of %d</translation>
+    </message>
+    <message>
+        <source>%d 次读数的中位数，最后一次读数时间：%s</source>
+        <translation>Median of %d readings, the last read at %s</translation>
+    </message>
+    <message>
+        <source>测量量</source>
+        <translation>Quantity</translation>
+    </message>
+    <message>
+        <source>签字确认</source>
+        <translation>Acceptance</translation>
+    </message>
+    <message>
+        <source>姓名</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>签字</source>
+        <translation>Signature</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>自 %s 起对地址 %d 的仪表（%s）的写操作</source>
+        <translation>The writes from %s on to the meter at address %d on %s</translation>
+    </message>
+    <message>
+        <source>自 %s 起对所有仪表的写操作</source>
+        <translation>The writes from %s on to every meter</translation>
+    </message>
+    <message>
+        <source>配电柜调试汇总</source>
+        <translation>Panel commissioning summary</translation>
+    </message>
+    <message>
+        <source>共 %d 台仪表，%d 台有读数。</source>
+        <translation>%d meters, %d with a reading.</translation>
+    </message>
+    <message>
+        <source>读数时间</source>
+        <translation>Read at</translation>
+    </message>
+    <message>
+        <source>证书编号</source>
+        <translation>Certificate no.</translation>
+    </message>
+    <message>
+        <source>无读数</source>
+        <translation>No reading</translation>
     </message>
 </context>
 </TS>
