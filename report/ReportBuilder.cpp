@@ -169,6 +169,14 @@ std::string NumberLine(const std::string& number, TextLookup lookup) {
     return CFormat(lookup(texts::kReportNumber).c_str(), OrNotGiven(number, lookup).c_str());
 }
 
+// When a panel's meter was read: the time of day, and the day too when it is not the day
+// the report was made.
+std::string ReadTime(const ReportFacts& facts) {
+    const std::string read = format::LocalTime(facts.readingMs, facts.offsetSeconds);
+    const std::string made = format::LocalTime(facts.madeMs, facts.offsetSeconds);
+    return read.compare(0, 10, made, 0, 10) == 0 ? read.substr(11) : read;
+}
+
 Part Certificate(const ReportFacts& facts, TextLookup lookup) {
     Part part;
     part.title = lookup(texts::kReportCertificate);
@@ -265,8 +273,7 @@ Document BuildPanelReport(const std::vector<ReportFacts>& meters, TextLookup loo
             row.push_back({WiringModeText(m.reading->settings.wiring, lookup)});
             row.push_back({verdict ? VerdictText(*verdict, lookup) : NotGiven(lookup),
                            verdict ? ToneOf(*verdict) : Tone::Unknown});
-            row.push_back(
-                {format::LocalTime(m.readingMs, m.offsetSeconds), Tone::None, false, true});
+            row.push_back({ReadTime(m), Tone::None, false, true});
             row.push_back({OrNotGiven(m.number, lookup), Tone::None, false, true});
         } else {
             row.push_back({NotGiven(lookup)});

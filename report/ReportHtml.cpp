@@ -46,7 +46,9 @@ void AddTable(const Table& table, bool signature, std::string& out) {
         "<table class=\"grid\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
         "width=\"100%\">\n<thead><tr>";
     for (const std::string& column : table.columns) {
-        out += "<th align=\"left\" bgcolor=\"#e8e8e8\">" + HtmlEscaped(column) + "</th>";
+        // A heading is a word or two: broken, it would break inside a word.
+        out += "<th align=\"left\" bgcolor=\"#e8e8e8\" style=\"white-space: nowrap\">" +
+               HtmlEscaped(column) + "</th>";
     }
     out += "</tr></thead>\n";
     for (const std::vector<Cell>& row : table.rows) {

@@ -33,17 +33,15 @@ int HeadingLevel(const QTextBlock& block) {
 }
 
 // What a section heading must share its page with: its table's header and first row, or
-// without a table the whole of its section.
+// without a table the line after it.
 QTextBlock KeptWith(const QTextBlock& heading) {
-    QTextBlock last = heading;
     for (QTextBlock b = heading.next(); b.isValid() && HeadingLevel(b) == 0; b = b.next()) {
         if (QTextTable* table = QTextCursor(b).currentTable()) {
             const int row = table->rows() > 1 ? 1 : 0;
             return table->cellAt(row, 0).firstCursorPosition().block();
         }
-        last = b;
     }
-    return last;
+    return heading.next().isValid() ? heading.next() : heading;
 }
 
 // Qt's layout breaks a page anywhere between blocks and rows: a heading left at the foot of
