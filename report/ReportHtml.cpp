@@ -82,12 +82,12 @@ void AddFields(const Section& section, std::string& out) {
 // The verdict in a box of its colour, the heading large.
 void AddVerdict(const Section& section, std::string& out) {
     out +=
-        "<table class=\"verdict\" border=\"1\" cellspacing=\"0\" cellpadding=\"6\" "
-        "width=\"100%\"";
+        "<table class=\"grid\" border=\"1\" cellspacing=\"0\" cellpadding=\"6\" "
+        "width=\"100%\"><tr><td";
     if (const char* colour = Background(section.tone)) {
         out += std::string(" bgcolor=\"") + colour + "\"";
     }
-    out += "><tr><td><p class=\"verdict\"><b>" + HtmlEscaped(section.heading) + "</b></p>\n";
+    out += "><p class=\"verdict\"><b>" + HtmlEscaped(section.heading) + "</b></p>\n";
     for (const std::string& line : section.lines) {
         out += "<p>" + HtmlEscaped(line) + "</p>\n";
     }

@@ -69,6 +69,23 @@ const QStringList kFields = {QStringLiteral("一号站"), QStringLiteral("P2"),
                              QStringLiteral("KX-3"),   QStringLiteral("SN 0042"),
                              QStringLiteral("张工"),   QStringLiteral("ACME Ltd")};
 
+// With METERMONITOR_ARTIFACTS set, a picture of the widget there, named by the language.
+void SaveArtifact(QWidget* widget, const char* name) {
+    const QByteArray dir = qgetenv("METERMONITOR_ARTIFACTS");
+    if (dir.isEmpty()) {
+        return;
+    }
+    QDir().mkpath(QString::fromLocal8Bit(dir));
+    const QString file =
+        QDir(QString::fromLocal8Bit(dir))
+            .filePath(QStringLiteral("%1-%2.png")
+                          .arg(QString::fromLatin1(name),
+                               Tr(texts::kReportTitle) == QString::fromUtf8(texts::kReportTitle)
+                                   ? QStringLiteral("zh")
+                                   : QStringLiteral("en")));
+    QVERIFY2(widget->grab().save(file), qPrintable(file));
+}
+
 struct ReportBench : MonitorBench {
     void Poll(int ticks) {
         Open();
@@ -87,6 +104,7 @@ struct ReportBench : MonitorBench {
         script.Then([=](QWidget* w) {
             auto* dialog = qobject_cast<ReportDialog*>(w);
             QVERIFY(dialog != nullptr);
+            SaveArtifact(dialog, "report-dialog");
             for (std::size_t i = 0; i < ReportDialog::kFieldNames.size(); ++i) {
                 auto* edit = dialog->findChild<QLineEdit*>(
                     QString::fromLatin1(ReportDialog::kFieldNames[i]));
@@ -109,6 +127,7 @@ struct ReportBench : MonitorBench {
             if (said != nullptr) {
                 *said = box->text();
             }
+            SaveArtifact(box, "report-written");
             bool folder = false;
             for (QAbstractButton* button : box->buttons()) {
                 folder = folder || button->text() == Tr(texts::kReportOpenFolder);
