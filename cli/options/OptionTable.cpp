@@ -217,12 +217,12 @@ const OptionRow kRows[] = {
      .valueName = "N",
      .commands = kEveryCommand,
      .line = true,
-     .help = "the meter's address, 1..255 (1); watch, read and check\n"
-             "take several, 1,2,5: each meter in turn (watch: the\n"
-             "interval per round, a meter that fails waits 1, 2,\n"
-             "4 ... 60 s before its next try; the status is the\n"
-             "worst of the meters: the highest, 3 at once for a port\n"
-             "error)",
+     .help = "the meter's address, 1..255 (1); watch, read, check\n"
+             "and report take several, 1,2,5: each meter in turn\n"
+             "(watch: the interval per round, a meter that fails\n"
+             "waits 1, 2, 4 ... 60 s before its next try; the status\n"
+             "is the worst of the meters: the highest, 3 at once for\n"
+             "a port error)",
      .take = TakeAddresses},
     {.name = "--timeout",
      .valueName = "MS",
@@ -421,8 +421,8 @@ const OptionRow kRows[] = {
     {.name = "--lang",
      .valueName = "zh|en",
      .commands = kReport,
-     .help = "the report's language (without it: Chinese when LC_ALL, LC_MESSAGES or LANG\n"
-             "starts with zh, else English)",
+     .help = "report: its language (without it: Chinese when the\n"
+             "first of LC_ALL, LC_MESSAGES, LANG set starts with zh)",
      .offer = {Kind::Words, [] { return std::vector<std::string>{"zh", "en"}; }},
      .take =
          [](const OptionValue& v, CliOptions& o) {
@@ -434,7 +434,8 @@ const OptionRow kRows[] = {
          }},
     {.name = "--all-meters",
      .commands = kReport,
-     .help = "the journal's writes to every meter, not only to the one reported",
+     .help = "report: the journal's writes to every meter, not only\n"
+             "to the one reported",
      .take = [](const OptionValue&, CliOptions& o) { return Set(o.allMeters); }},
     {.name = "--since",
      .valueName = "TIME",
