@@ -4,6 +4,8 @@ mm_add_gtest(core_verdict_test SOURCES unit/core_verdict_test.cpp LIBS mm_core m
     LABELS unit)
 mm_add_gtest(core_link_test SOURCES unit/core_link_test.cpp LIBS mm_core mm_test_support
     LABELS unit)
+mm_add_gtest(core_framed_test SOURCES unit/core_framed_test.cpp LIBS mm_core mm_test_support
+    LABELS unit)
 mm_add_gtest(core_wait_test SOURCES unit/core_wait_test.cpp LIBS mm_core LABELS unit)
 # The records of a poll: the reason keys, and the window's log row against meterctl's watch
 # record of the same replies.
