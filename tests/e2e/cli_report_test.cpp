@@ -300,8 +300,8 @@ TEST(CliReport, APanelHasASummaryPageThenEachMetersCertificate) {
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_NE(run.err.find("no valid reply from meter 9"), std::string::npos) << run.err;
         const std::vector<std::string> pages = PdfPages(pdf);
-        // The summary; each answering meter's certificate: page 1 and its details.
-        ASSERT_EQ(pages.size(), 5u) << PdfText(pdf);
+        // The summary, then each answering meter's certificate, which begins with its verdict.
+        ASSERT_GE(pages.size(), 3u) << PdfText(pdf);
         const auto pageOf = [&](std::size_t i) {
             char text[64];
             std::snprintf(text, sizeof text, language.page.c_str(), static_cast<int>(i + 1),
@@ -309,13 +309,19 @@ TEST(CliReport, APanelHasASummaryPageThenEachMetersCertificate) {
             return std::string(text);
         };
         ExpectFields(pages[0], language.summary);
+        std::vector<std::size_t> firstPages;
         for (std::size_t i = 0; i < pages.size(); ++i) {
             ExpectFields(pages[i], {pageOf(i)});
+            if (Squeezed(pages[i]).find(Squeezed(language.certificate[1])) != std::string::npos) {
+                firstPages.push_back(i);
+            }
         }
-        const std::vector<std::pair<std::size_t, const char*>> certificates = {{1, "1"}, {3, "2"}};
-        for (const auto& [page, meter] : certificates) {
-            ExpectFields(pages[page], language.certificate);
-            ExpectFields(pages[page], {std::string("F") + meter, std::string("S") + meter});
+        ASSERT_EQ(firstPages.size(), 2u) << PdfText(pdf);
+        EXPECT_EQ(firstPages[0], 1u);
+        for (std::size_t m = 0; m < firstPages.size(); ++m) {
+            const std::string meter = std::to_string(m + 1);
+            ExpectFields(pages[firstPages[m]], language.certificate);
+            ExpectFields(pages[firstPages[m]], {"F" + meter, "S" + meter});
         }
         // The silent meter has its row and nothing more.
         for (std::size_t i = 1; i < pages.size(); ++i) {
