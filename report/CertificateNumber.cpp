@@ -11,10 +11,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/WholeFile.h"
 #include "format/Json.h"
 #include "format/JsonReader.h"
 #include "format/Time.h"
-#include "core/WholeFile.h"
 #include "report/ReportFile.h"
 
 namespace report {

@@ -288,27 +288,27 @@
         <translation>Korvex Intelligent Power Meter---Brenmark (Ver2.0)</translation>
     </message>
     <message>
-        <source>串行口: %s <byte value="xd" />
-<byte value="xd" />
-波特率: %d <byte value="xd" />
-<byte value="xd" />
+        <source>串行口: %s <byte value="xd"/>
+<byte value="xd"/>
+波特率: %d <byte value="xd"/>
+<byte value="xd"/>
 </source>
-        <translation>Port: %s <byte value="xd" />
-<byte value="xd" />
-Baud rate: %d <byte value="xd" />
-<byte value="xd" />
+        <translation>Port: %s <byte value="xd"/>
+<byte value="xd"/>
+Baud rate: %d <byte value="xd"/>
+<byte value="xd"/>
 </translation>
     </message>
     <message>
-        <source>串行口:%s<byte value="xd" />
-<byte value="xd" />
-波特率:%d<byte value="xd" />
-<byte value="xd" />
+        <source>串行口:%s<byte value="xd"/>
+<byte value="xd"/>
+波特率:%d<byte value="xd"/>
+<byte value="xd"/>
 </source>
-        <translation>Port:%s<byte value="xd" />
-<byte value="xd" />
-Baud rate:%d<byte value="xd" />
-<byte value="xd" />
+        <translation>Port:%s<byte value="xd"/>
+<byte value="xd"/>
+Baud rate:%d<byte value="xd"/>
+<byte value="xd"/>
 </translation>
     </message>
     <message>
@@ -415,31 +415,31 @@ Baud rate:%d<byte value="xd" />
         <source>改变校验方式不成功
 本机串口已改为无校验</source>
         <translation>Changing the parity failed
-This computer's port now uses no parity</translation>
+This computer&apos;s port now uses no parity</translation>
     </message>
     <message>
         <source>改变校验方式不成功
 本机串口已改为奇校验</source>
         <translation>Changing the parity failed
-This computer's port now uses odd parity</translation>
+This computer&apos;s port now uses odd parity</translation>
     </message>
     <message>
         <source>改变校验方式不成功
 本机串口已改为偶校验</source>
         <translation>Changing the parity failed
-This computer's port now uses even parity</translation>
+This computer&apos;s port now uses even parity</translation>
     </message>
     <message>
         <source>仅更改本机串口</source>
-        <translation>This computer's port only</translation>
+        <translation>This computer&apos;s port only</translation>
     </message>
     <message>
         <source>出厂初始化将改写仪表的设置：地址改为 1，波特率改为 9600，无校验，接线方式改为 3相4线(非平衡)，并清除四项电能累计值，清除后无法恢复。
 本机串口随后也改为 9600bps、无校验。
 
 确定要初始化吗？</source>
-        <translation>A factory reset rewrites the meter's settings: address 1, 9600 baud, no parity, wiring 3-phase 4-wire (unbalanced), and clears the four energy totals, which cannot be restored.
-This computer's port then changes to 9600bps, no parity as well.
+        <translation>A factory reset rewrites the meter&apos;s settings: address 1, 9600 baud, no parity, wiring 3-phase 4-wire (unbalanced), and clears the four energy totals, which cannot be restored.
+This computer&apos;s port then changes to 9600bps, no parity as well.
 
 Reset the meter to factory settings?</translation>
     </message>
@@ -447,7 +447,7 @@ Reset the meter to factory settings?</translation>
         <source>修改精度将把仪表的精度等级改为 %s。
 
 确定要修改吗？</source>
-        <translation>This sets the meter's accuracy class to %s.
+        <translation>This sets the meter&apos;s accuracy class to %s.
 
 Change the accuracy class?</translation>
     </message>
@@ -455,7 +455,7 @@ Change the accuracy class?</translation>
         <source>电能清零将永久清除仪表中的正向有功、负向有功、正向无功、负向无功四项电能累计值，清除后无法恢复。
 
 确定要清零吗？</source>
-        <translation>Clearing the energy erases the meter's four energy totals (import and export, active and reactive) for good; they cannot be restored.
+        <translation>Clearing the energy erases the meter&apos;s four energy totals (import and export, active and reactive) for good; they cannot be restored.
 
 Clear the energy totals?</translation>
     </message>
@@ -525,7 +525,7 @@ Choose another baud rate or parity.</translation>
         <source>无法启动模拟仪表：%s
 请在“通讯设置”中选择一个真实的串行口。</source>
         <translation>Cannot start the simulated meter: %s
-Choose a real serial port in "Line settings".</translation>
+Choose a real serial port in &quot;Line settings&quot;.</translation>
     </message>
     <message>
         <source>Korvex智能电力检测仪 监测程序：三相电力仪表的 Modbus RTU 主站（RS-485）。</source>
@@ -709,7 +709,7 @@ Choose a real serial port in "Line settings".</translation>
     </message>
     <message>
         <source>请检查接线、子机地址和仪表电源</source>
-        <translation>check the wiring, the slave address and the meter's power</translation>
+        <translation>check the wiring, the slave address and the meter&apos;s power</translation>
     </message>
     <message>
         <source>请检查波特率和校验位</source>
@@ -729,7 +729,7 @@ Choose a real serial port in "Line settings".</translation>
     </message>
     <message>
         <source>请检查转换器的收发切换和 A、B 接线</source>
-        <translation>check the adapter's transmit/receive switching and the A and B wiring</translation>
+        <translation>check the adapter&apos;s transmit/receive switching and the A and B wiring</translation>
     </message>
     <message>
         <source>非法功能</source>
@@ -1097,7 +1097,7 @@ Choose another folder or file name.</translation>
     </message>
     <message>
         <source>仅更改本机串口(&amp;P)…</source>
-        <translation>This computer's &amp;port only…</translation>
+        <translation>This computer&apos;s &amp;port only…</translation>
     </message>
     <message>
         <source>界面语言(&amp;A)</source>
@@ -1161,7 +1161,7 @@ about %d s left</translation>
 
 现在开始轮询吗？</source>
         <translation>A meter answered at address %d (%d baud, %s).
-This computer's port now uses these settings.
+This computer&apos;s port now uses these settings.
 
 Start polling now?</translation>
     </message>
@@ -1170,8 +1170,8 @@ Start polling now?</translation>
 请检查接线和仪表电源。
 本机串口已恢复原来的设置。</source>
         <translation>No meter answered at addresses 1 to 247 at any of the %d line settings.
-Check the wiring and the meter's power supply.
-This computer's port is back at its former settings.</translation>
+Check the wiring and the meter&apos;s power supply.
+This computer&apos;s port is back at its former settings.</translation>
     </message>
     <message>
         <source>无校验</source>
@@ -1186,34 +1186,34 @@ This computer's port is back at its former settings.</translation>
         <translation>even parity</translation>
     </message>
     <message>
-        <source>网关: %s <byte value="xd" />
-<byte value="xd" />
-波特率: %d <byte value="xd" />
-<byte value="xd" />
+        <source>网关: %s <byte value="xd"/>
+<byte value="xd"/>
+波特率: %d <byte value="xd"/>
+<byte value="xd"/>
 </source>
-        <translation>Gateway: %s <byte value="xd" />
-<byte value="xd" />
-Baud rate: %d <byte value="xd" />
-<byte value="xd" />
+        <translation>Gateway: %s <byte value="xd"/>
+<byte value="xd"/>
+Baud rate: %d <byte value="xd"/>
+<byte value="xd"/>
 </translation>
     </message>
     <message>
-        <source>网关:%s<byte value="xd" />
-<byte value="xd" />
-波特率:%d<byte value="xd" />
-<byte value="xd" />
+        <source>网关:%s<byte value="xd"/>
+<byte value="xd"/>
+波特率:%d<byte value="xd"/>
+<byte value="xd"/>
 </source>
-        <translation>Gateway:%s<byte value="xd" />
-<byte value="xd" />
-Baud rate:%d<byte value="xd" />
-<byte value="xd" />
+        <translation>Gateway:%s<byte value="xd"/>
+<byte value="xd"/>
+Baud rate:%d<byte value="xd"/>
+<byte value="xd"/>
 </translation>
     </message>
     <message>
         <source>仪表经网关 %s 连接。写入后仪表将以波特率 %d、%s 通讯，必须随后把网关串口一侧也改成相同的设置，否则网关再也收不到仪表的应答。
 
 确定要写入吗？</source>
-        <translation>The meter is reached through the gateway %s. Once written, the meter talks at %d baud, %s; the gateway's serial side must then be changed to the same settings, or the gateway no longer hears the meter.
+        <translation>The meter is reached through the gateway %s. Once written, the meter talks at %d baud, %s; the gateway&apos;s serial side must then be changed to the same settings, or the gateway no longer hears the meter.
 
 Write the new settings?</translation>
     </message>
@@ -1227,13 +1227,13 @@ Write rtu+tcp://HOST:PORT (RTU over TCP) or tcp://HOST:PORT (Modbus TCP), with a
         <source>无法连接网关 %s：找不到这个主机名。
 请检查主机名，或直接输入网关的 IP 地址。</source>
         <translation>Cannot connect to the gateway %s: the host name is not known.
-Check the name, or enter the gateway's IP address.</translation>
+Check the name, or enter the gateway&apos;s IP address.</translation>
     </message>
     <message>
         <source>无法连接网关 %s：网关拒绝了连接。
 请检查端口号，以及网关的 TCP 服务是否开启（Modbus TCP 用 tcp://，透明传输用 rtu+tcp://）。</source>
         <translation>Cannot connect to the gateway %s: the gateway refuses the connection.
-Check the port number and that the gateway's TCP server is on (tcp:// for Modbus TCP, rtu+tcp:// for raw RTU).</translation>
+Check the port number and that the gateway&apos;s TCP server is on (tcp:// for Modbus TCP, rtu+tcp:// for raw RTU).</translation>
     </message>
     <message>
         <source>无法连接网关 %s：网关没有应答。
@@ -1245,11 +1245,11 @@ Check its IP address, its power and the network cable; while polling or searchin
         <source>网关 %s 断开了连接（网关重启，或正在为其他客户端服务）。
 轮询或查找地址时，程序会自动重新连接；也可点击“通讯设置”重新连接。</source>
         <translation>The gateway %s closed the connection (it rebooted, or it serves another client).
-While polling or searching addresses, the program connects again by itself; "Line settings" also reconnects.</translation>
+While polling or searching addresses, the program connects again by itself; &quot;Line settings&quot; also reconnects.</translation>
     </message>
     <message>
         <source>串行口编号、设备路径，或网络上的 RS-485 网关：rtu+tcp://主机:端口（透明传输 RTU）、tcp://主机:端口（Modbus TCP）。经网关通讯时，波特率和校验位是网关串口一侧的设置。</source>
-        <translation>A serial port number, a device path, or an RS-485 gateway on the network: rtu+tcp://HOST:PORT (raw RTU), tcp://HOST:PORT (Modbus TCP). Through a gateway, the baud rate and parity are those of the gateway's serial side.</translation>
+        <translation>A serial port number, a device path, or an RS-485 gateway on the network: rtu+tcp://HOST:PORT (raw RTU), tcp://HOST:PORT (Modbus TCP). Through a gateway, the baud rate and parity are those of the gateway&apos;s serial side.</translation>
     </message>
     <message>
         <source>预选串行口：编号（1 即 /dev/ttyS0）或设备路径，例如 /dev/ttyUSB0；或网关地址 rtu+tcp://主机:端口、tcp://主机:端口。</source>
@@ -1269,37 +1269,37 @@ While polling or searching addresses, the program connects again by itself; "Lin
     </message>
     <message>
         <source>网关没有收到仪表的应答，请检查接线、子机地址，以及网关串口的波特率和校验位是否与仪表一致</source>
-        <translation>the gateway got no reply from the meter: check the wiring, the address, and that the gateway's serial side runs at the meter's baud rate and parity</translation>
+        <translation>the gateway got no reply from the meter: check the wiring, the address, and that the gateway&apos;s serial side runs at the meter&apos;s baud rate and parity</translation>
     </message>
     <message>
         <source>无法打开串行口 %s：设备不存在。
 请检查 USB-RS485 转换器是否已插好，或在“设置 → 仅更改本机串口”中选择其他串行口。</source>
         <translation>Cannot open serial port %s: the device does not exist.
-Check that the USB-RS485 adapter is plugged in, or choose another port in "Settings → This computer's port only".</translation>
+Check that the USB-RS485 adapter is plugged in, or choose another port in &quot;Settings → This computer&apos;s port only&quot;.</translation>
     </message>
     <message>
         <source>无法打开串行口 %s：没有这个编号的串行口。
 请在“设置 → 仅更改本机串口”中输入 1 以上的编号或设备路径。</source>
         <translation>Cannot open serial port %s: there is no serial port with this number.
-Enter a number from 1 up or a device path in "Settings → This computer's port only".</translation>
+Enter a number from 1 up or a device path in &quot;Settings → This computer&apos;s port only&quot;.</translation>
     </message>
     <message>
         <source>串行口 %s 已断开（转换器被拔出或不再响应）。
 请重新插好转换器：轮询或查找地址时，程序会自动重新打开它；也可用“设置 → 仅更改本机串口”重新打开串行口。</source>
         <translation>Serial port %s is gone (the adapter was unplugged or stopped responding).
-Plug the adapter in again: while polling or searching, the program reopens it by itself; "Settings → This computer's port only" reopens the port as well.</translation>
+Plug the adapter in again: while polling or searching, the program reopens it by itself; &quot;Settings → This computer&apos;s port only&quot; reopens the port as well.</translation>
     </message>
     <message>
         <source>串行口 %s 没有打开。
 请用“设置 → 仅更改本机串口”重新打开串行口。</source>
         <translation>Serial port %s is not open.
-Use "Settings → This computer's port only" to reopen the port.</translation>
+Use &quot;Settings → This computer&apos;s port only&quot; to reopen the port.</translation>
     </message>
     <message>
         <source>串行口 %s 出错：%s。
 请检查转换器和接线后，用“设置 → 仅更改本机串口”重试。</source>
         <translation>Serial port %s failed: %s.
-Check the adapter and the wiring, then retry with "Settings → This computer's port only".</translation>
+Check the adapter and the wiring, then retry with &quot;Settings → This computer&apos;s port only&quot;.</translation>
     </message>
     <message>
         <source>设备名称太长</source>
@@ -1347,7 +1347,7 @@ Check the adapter and the wiring, then retry with "Settings → This computer's 
     </message>
     <message>
         <source>请检查接线和仪表电源；仪表若是其他波特率或校验位，请用“设置 → 寻找仪表”查找，或用“设置 → 仅更改本机串口”换用</source>
-        <translation>check the wiring and the meter's power; if the meter uses another baud rate or parity, look for it with "Settings → Find the meter", or switch to it with "Settings → This computer's port only"</translation>
+        <translation>check the wiring and the meter&apos;s power; if the meter uses another baud rate or parity, look for it with &quot;Settings → Find the meter&quot;, or switch to it with &quot;Settings → This computer&apos;s port only&quot;</translation>
     </message>
     <message>
         <source>计数清零(&amp;R)</source>
@@ -1367,7 +1367,7 @@ Check the adapter and the wiring, then retry with "Settings → This computer's 
     </message>
     <message>
         <source>0 是广播地址，仪表通常不应答；请输入仪表的地址，或点击“轮询地址”查找</source>
-        <translation>0 is the broadcast address, which meters normally do not answer; type the meter's address, or search with "Scan addresses"</translation>
+        <translation>0 is the broadcast address, which meters normally do not answer; type the meter&apos;s address, or search with &quot;Scan addresses&quot;</translation>
     </message>
     <message>
         <source>%d 字节</source>
@@ -1735,15 +1735,15 @@ Check the adapter and the wiring, then retry with "Settings → This computer's 
     </message>
     <message>
         <source>PT变比设错？请对照PT铭牌检查仪表的PT设置</source>
-        <translation>PT ratio wrong? compare the meter's PT setting with the PT's rating plate</translation>
+        <translation>PT ratio wrong? compare the meter&apos;s PT setting with the PT&apos;s rating plate</translation>
     </message>
     <message>
         <source>%s电流超出CT额定：请检查仪表的CT设置（变比过小，或1 A / 5 A混用）</source>
-        <translation>Current of %s too high for the CT: check the meter's CT setting (ratio too small, or a 1 A / 5 A mix-up)</translation>
+        <translation>Current of %s too high for the CT: check the meter&apos;s CT setting (ratio too small, or a 1 A / 5 A mix-up)</translation>
     </message>
     <message>
         <source>请检查仪表的CT设置（变比过小，或1 A / 5 A混用）</source>
-        <translation>Check the meter's CT setting (ratio too small, or a 1 A / 5 A mix-up)</translation>
+        <translation>Check the meter&apos;s CT setting (ratio too small, or a 1 A / 5 A mix-up)</translation>
     </message>
     <message>
         <source>%s电压引线接反或接错端子：请检查电压端子</source>
@@ -1810,16 +1810,8 @@ Check the adapter and the wiring, then retry with "Settings → This computer's 
         <translation>Commissioning report</translation>
     </message>
     <message>
-        <source>基本信息</source>
-        <translation>Record</translation>
-    </message>
-    <message>
         <source>现场</source>
         <translation>Site</translation>
-    </message>
-    <message>
-        <source>仪表名称</source>
-        <translation>Meter</translation>
     </message>
     <message>
         <source>调试人员</source>
@@ -1896,10 +1888,6 @@ Check the adapter and the wiring, then retry with "Settings → This computer's 
     <message>
         <source>写入记录</source>
         <translation>Journal</translation>
-    </message>
-    <message>
-        <source>自 %s 起对仪表的写操作</source>
-        <translation>The writes to a meter recorded from %s on</translation>
     </message>
     <message>
         <source>这段时间内没有写操作。</source>
@@ -2166,8 +2154,8 @@ Stop that program, or choose another serial port.</translation>
         <translation>The current user is in the %s group, but this session began before it was added: log out and in again (or run newgrp %s).</translation>
     </message>
     <message>
-        <source>加入用户组也无济于事：请管理员用 udev 规则（例如 GROUP="dialout", MODE="0660"）或 chmod 开放这个设备。</source>
-        <translation>Joining a group will not help: an administrator must allow the device with a udev rule (for example GROUP="dialout", MODE="0660") or chmod.</translation>
+        <source>加入用户组也无济于事：请管理员用 udev 规则（例如 GROUP=&quot;dialout&quot;, MODE=&quot;0660&quot;）或 chmod 开放这个设备。</source>
+        <translation>Joining a group will not help: an administrator must allow the device with a udev rule (for example GROUP=&quot;dialout&quot;, MODE=&quot;0660&quot;) or chmod.</translation>
     </message>
     <message>
         <source>仪表应答太慢（应答在 %u ms 的等待之后才到；网关本身也会增加延迟）</source>
@@ -2175,61 +2163,7 @@ Stop that program, or choose another serial port.</translation>
     </message>
     <message>
         <source>报告文件名须以 .pdf 或 .html 结尾：%s</source>
-        <translation>The report's file name must end in .pdf or .html: %s</translation>
-    </message>
-    <message>
-        <source>Korvex智能电力检测仪 监测程序 %s
-
-连接：用 USB-RS485 转换器把电脑接到仪表的 RS-485 端口（A 接 A，B 接 B）。启动时在“通讯设置”中选择串行口（编号或 /dev/ttyUSB0 这样的设备路径）、波特率和校验位，它们必须与仪表的设置一致。
-
-运行/停止：开始或停止读取仪表的测量数据。
-轮询地址：从 1 开始逐个地址查找仪表，找到后停止。
-更改子机地址：修改仪表的通讯地址。
-通讯设置：修改仪表和本机的波特率、校验位，并重新打开串行口。
-仪表设置：写入 PT、CT 变比和接线方式。
-电能清零：清除仪表的四项电能累计值（需确认，无法恢复）。
-退出：关闭串行口并结束程序。在子机地址框中按回车键（地址须在 0 到 255 之间）或按 Esc 键，同样结束程序。
-
-菜单：
-查看 → 通讯监视：与仪表的每次交换，包括时间、发送和接收的字节、往返时间、帧的内容和结果；长帧可展开，复制和保存时总是整帧。
-查看 → 趋势图：所选测量值最近 10 分钟的曲线，以及最小值、最大值和平均值。
-查看 → 计数清零：状态栏的计数重新从 0 开始。
-查看 → 接线检查：按接线方式检查最近 5 次读数，给出结论和应检查的端子或设置。
-查看 → 调试记录：本程序和 meterctl 对仪表的每次写入，最新的在最上面：写入内容、仪表是否确认，以及设置之前和之后的值；鼠标停在一行上可看到发送的帧和全部设置。记录保存在文件中，程序关闭后仍在。
-记录 → 开始记录到文件、停止记录：每次轮询（或每 1、10、60 秒的最后一次轮询）在 CSV 文件中写一行（时间、地址、PT、CT 和 34 个测量值；轮询失败时写原因）。
-记录 → 调试报告…：把现场、仪表名称和调试人员，仪表参数，最后一次读数，接线检查，自程序启动（或所选时间）以来的写入记录和通讯统计保存为 PDF 或 HTML 文件；报告只用已轮询到的数据，不向仪表发送任何数据。
-设置 → 寻找仪表…：依次试 15 种通讯设置下的全部地址，找到后设置子机地址和本机串口。
-设置 → 仅更改本机串口：只按所选设置重新打开本机串口，不向仪表发送任何数据（仪表已是其他通讯设置时使用）。
-设置 → 界面语言：中文或英文，下次启动程序时生效。
-维护（以 --service 启动时）：修改精度、出厂初始化。
-
-状态栏：指示灯绿色表示上一次轮询收到了测量数据；橙黄色表示收到了，但之前跳过了一些字节（干扰、回波或迟到的数据）；红色表示没有收到；灰色表示没有轮询。旁边是状态栏自己的轮询次数、失败次数和失败率，查找地址时的已搜索地址数，以及最后应答的时间；右端是最近一次轮询读到的 PT、CT 和接线方式；下面一行说明上一次失败的原因和应检查什么。右键点击状态栏可将计数清零。</source>
-        <translation>Korvex Intelligent Power Meter monitor %s
-
-Connection: join the computer to the meter's RS-485 terminals with a USB-RS485 adapter (A to A, B to B). At start-up choose the serial port (a number or a device path such as /dev/ttyUSB0), the baud rate and the parity in "Line settings"; they must match the meter's settings.
-
-Run/Stop: start or stop reading the meter's measurements.
-Scan addresses: look for the meter address by address from 1 up, stopping when found.
-Change address: change the meter's slave address.
-Line settings: change the baud rate and parity of the meter and of this computer, and reopen the port.
-Meter settings: write the PT and CT ratios and the wiring mode.
-Clear energy: clear the meter's four energy totals (asks first; cannot be undone).
-Exit: close the port and end the program. Enter in the slave address box (an address from 0 to 255) or Esc ends the program as well.
-
-Menus:
-View → Traffic: every exchange with the meter, with its time, the bytes sent and received, the round trip, what each frame says and the verdict; a long frame expands, and copying or saving always gives it whole.
-View → Trend graph: the chosen measurements over the last 10 minutes, with their minimum, maximum and mean.
-View → Reset counts: the status strip's counts start again from 0.
-View → Wiring check: checks the last 5 readings by the wiring mode, with each verdict and the terminal or setting to look at.
-View → Commissioning journal: every write to a meter by this program and by meterctl, newest first: what was written, whether the meter confirmed it, and the settings before and after; rest the pointer on a row to see the frame sent and every setting. The journal is kept in a file and is still there after the program is closed.
-Log → Start logging to a file, Stop logging: one CSV row per poll, or for the last poll of every 1, 10 or 60 s (time, address, PT, CT and the 34 measurements; the reason when a poll failed).
-Log → Commissioning report…: saves the site, the meter's name and the engineer, the meter's settings, the last reading, the wiring check, the journal's writes since the program started (or a chosen time) and the line statistics as a PDF or HTML file; the report uses only what was polled and sends nothing to the meter.
-Settings → Find the meter…: tries every address at each of the 15 line settings; a meter found sets the slave address and this computer's port.
-Settings → This computer's port only: reopen this computer's port with the chosen settings and send nothing to the meter (for a meter already at other line settings).
-Settings → Language: Chinese or English, from the next start of the program.
-Maintenance (when started with --service): accuracy class, factory reset.
-
-Status strip: the lamp is green when the last poll received measurements; amber when it did, but only after skipping some bytes (noise, an echo or late bytes); red when it did not; grey when nothing is polled. Beside it are the strip's own counts of polls, failed polls and their share, the addresses searched while scanning, and the time of the last reply; at the right end the PT, CT and wiring mode the last poll read; the line below tells why the last poll failed and what to check. Right-click the strip to reset its counts.</translation>
+        <translation>The report&apos;s file name must end in .pdf or .html: %s</translation>
     </message>
     <message>
         <source>找到应答</source>
@@ -2253,7 +2187,7 @@ Status strip: the lamp is green when the last poll received measurements; amber 
     </message>
     <message>
         <source>仪表的 PT、CT 和接线方式，为最近一次轮询读到的值</source>
-        <translation>The meter's PT, CT and wiring mode as the last poll read them</translation>
+        <translation>The meter&apos;s PT, CT and wiring mode as the last poll read them</translation>
     </message>
     <message>
         <source>地址已改为 %d</source>
@@ -2281,13 +2215,13 @@ Status strip: the lamp is green when the last poll received measurements; amber 
     </message>
     <message>
         <source>请检查端口的写法：Modbus TCP 网关用 tcp://，透传 RTU 的网关用 rtu+tcp://</source>
-        <translation>Check the port's form: tcp:// for a Modbus TCP gateway, rtu+tcp:// for one that passes RTU through</translation>
+        <translation>Check the port&apos;s form: tcp:// for a Modbus TCP gateway, rtu+tcp:// for one that passes RTU through</translation>
     </message>
     <message>
         <source>已发送，结果未知</source>
         <translation>sent, result unknown</translation>
     </message>
-<message>
+    <message>
         <source>调试报告已写入：
 %s</source>
         <translation>The report is written:
@@ -2436,40 +2370,40 @@ Status strip: the lamp is green when the last poll received measurements; amber 
 查看 → 计数清零：状态栏的计数重新从 0 开始。
 查看 → 接线检查：按接线方式检查最近 5 次读数，给出结论和应检查的端子或设置。
 查看 → 调试记录：本程序和 meterctl 对仪表的每次写入，最新的在最上面：写入内容、仪表是否确认，以及设置之前和之后的值；鼠标停在一行上可看到发送的帧和全部设置。记录保存在文件中，程序关闭后仍在。
-记录 → 开始记录到文件、停止记录：每次轮询在 CSV 文件中写一行（时间、地址、PT、CT 和 34 个测量值；轮询失败时写原因）。
+记录 → 开始记录到文件、停止记录：每次轮询（或每 1、10、60 秒的最后一次轮询）在 CSV 文件中写一行（时间、地址、PT、CT 和 34 个测量值；轮询失败时写原因）。
 记录 → 调试报告…：把调试证书保存为 PDF 或 HTML 文件：接线检查结论，现场、配电柜、仪表位号和铭牌、调试人员和客户，最后一次读数（SI 单位）和签字栏；其后是检查明细、仪表参数、对该仪表自程序启动（或所选时间）以来的写入记录和通讯统计；报告只用已轮询到的数据，不向仪表发送任何数据。
 设置 → 寻找仪表…：依次试 15 种通讯设置下的全部地址，找到后设置子机地址和本机串口。
 设置 → 仅更改本机串口：只按所选设置重新打开本机串口，不向仪表发送任何数据（仪表已是其他通讯设置时使用）。
 设置 → 界面语言：中文或英文，下次启动程序时生效。
 维护（以 --service 启动时）：修改精度、出厂初始化。
 
-状态栏：指示灯绿色表示上一次轮询收到了测量数据；橙黄色表示收到了，但之前跳过了一些字节（干扰、回波或迟到的数据）；红色表示没有收到；灰色表示没有轮询。旁边是状态栏自己的轮询次数、失败次数和失败率，查找地址时的已搜索地址数，以及最后应答的时间；下面一行说明上一次失败的原因和应检查什么。右键点击状态栏可将计数清零。</source>
+状态栏：指示灯绿色表示上一次轮询收到了测量数据；橙黄色表示收到了，但之前跳过了一些字节（干扰、回波或迟到的数据）；红色表示没有收到；灰色表示没有轮询。旁边是状态栏自己的轮询次数、失败次数和失败率，查找地址时的已搜索地址数，以及最后应答的时间；右端是最近一次轮询读到的 PT、CT 和接线方式；下面一行说明上一次失败的原因和应检查什么。右键点击状态栏可将计数清零。</source>
         <translation>Korvex Intelligent Power Meter monitor %s
 
-Connection: join the computer to the meter's RS-485 terminals with a USB-RS485 adapter (A to A, B to B). At start-up choose the serial port (a number or a device path such as /dev/ttyUSB0), the baud rate and the parity in "Line settings"; they must match the meter's settings.
+Connection: join the computer to the meter&apos;s RS-485 terminals with a USB-RS485 adapter (A to A, B to B). At start-up choose the serial port (a number or a device path such as /dev/ttyUSB0), the baud rate and the parity in &quot;Line settings&quot;; they must match the meter&apos;s settings.
 
-Run/Stop: start or stop reading the meter's measurements.
+Run/Stop: start or stop reading the meter&apos;s measurements.
 Scan addresses: look for the meter address by address from 1 up, stopping when found.
-Change address: change the meter's slave address.
+Change address: change the meter&apos;s slave address.
 Line settings: change the baud rate and parity of the meter and of this computer, and reopen the port.
 Meter settings: write the PT and CT ratios and the wiring mode.
-Clear energy: clear the meter's four energy totals (asks first; cannot be undone).
+Clear energy: clear the meter&apos;s four energy totals (asks first; cannot be undone).
 Exit: close the port and end the program. Enter in the slave address box (an address from 0 to 255) or Esc ends the program as well.
 
 Menus:
 View → Traffic: every exchange with the meter, with its time, the bytes sent and received, the round trip, what each frame says and the verdict; a long frame expands, and copying or saving always gives it whole.
 View → Trend graph: the chosen measurements over the last 10 minutes, with their minimum, maximum and mean.
-View → Reset counts: the status strip's counts start again from 0.
+View → Reset counts: the status strip&apos;s counts start again from 0.
 View → Wiring check: checks the last 5 readings by the wiring mode, with each verdict and the terminal or setting to look at.
 View → Commissioning journal: every write to a meter by this program and by meterctl, newest first: what was written, whether the meter confirmed it, and the settings before and after; rest the pointer on a row to see the frame sent and every setting. The journal is kept in a file and is still there after the program is closed.
-Log → Start logging to a file, Stop logging: one CSV row per poll (time, address, PT, CT and the 34 measurements; the reason when a poll failed).
-Log → Commissioning report…: saves the commissioning certificate as a PDF or HTML file: the wiring check's verdict, the site, panel, the meter's tag and nameplate, engineer and customer, the last reading (in SI units) and a block to sign; then the findings, the meter's settings, the writes to this meter since the program started (or a chosen time) and the line statistics; the report uses only what was polled and sends nothing to the meter.
-Settings → Find the meter…: tries every address at each of the 15 line settings; a meter found sets the slave address and this computer's port.
-Settings → This computer's port only: reopen this computer's port with the chosen settings and send nothing to the meter (for a meter already at other line settings).
+Log → Start logging to a file, Stop logging: one CSV row per poll, or for the last poll of every 1, 10 or 60 s (time, address, PT, CT and the 34 measurements; the reason when a poll failed).
+Log → Commissioning report…: saves the commissioning certificate as a PDF or HTML file: the wiring check&apos;s verdict, the site, panel, the meter&apos;s tag and nameplate, engineer and customer, the last reading (in SI units) and a block to sign; then the findings, the meter&apos;s settings, the writes to this meter since the program started (or a chosen time) and the line statistics; the report uses only what was polled and sends nothing to the meter.
+Settings → Find the meter…: tries every address at each of the 15 line settings; a meter found sets the slave address and this computer&apos;s port.
+Settings → This computer&apos;s port only: reopen this computer&apos;s port with the chosen settings and send nothing to the meter (for a meter already at other line settings).
 Settings → Language: Chinese or English, from the next start of the program.
 Maintenance (when started with --service): accuracy class, factory reset.
 
-Status strip: the lamp is green when the last poll received measurements; amber when it did, but only after skipping some bytes (noise, an echo or late bytes); red when it did not; grey when nothing is polled. Beside it are the strip's own counts of polls, failed polls and their share, the addresses searched while scanning, and the time of the last reply; the line below tells why the last poll failed and what to check. Right-click the strip to reset its counts.</translation>
+Status strip: the lamp is green when the last poll received measurements; amber when it did, but only after skipping some bytes (noise, an echo or late bytes); red when it did not; grey when nothing is polled. Beside it are the strip&apos;s own counts of polls, failed polls and their share, the addresses searched while scanning, and the time of the last reply; at the right end the PT, CT and wiring mode the last poll read; the line below tells why the last poll failed and what to check. Right-click the strip to reset its counts.</translation>
     </message>
 </context>
 </TS>

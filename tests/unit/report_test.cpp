@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/texts/ReportFields.h"
+#include "core/WholeFile.h"
 #include "report/CertificateNumber.h"
 #include "report/ReportFile.h"
 #include "report/ReportJournal.h"
@@ -235,7 +236,7 @@ TEST(ReportPdf, AHeadingStaysWithItsTableAndEveryPageIsNumbered) {
         document.language = "en";
         document.pageOf = "Page %d of %d";
         document.parts = {{"Title", "", "Footer", {before, kept}}};
-        ASSERT_EQ(report::ReplaceFile(path, report::ReportPdf(document)), 0);
+        ASSERT_EQ(ReplaceFile(path, report::ReportPdf(document)), 0);
         std::vector<std::string> pages;
         for (int page = 1;; ++page) {
             const std::string text = PageText(path, page);
