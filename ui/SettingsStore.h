@@ -20,8 +20,13 @@ struct StoredPort {
 // The record fields of the last commissioning report.
 struct StoredReportFields {
     QString site;
-    QString meter;
+    QString panel;
+    QString tag;
+    QString maker;
+    QString model;
+    QString serial;
     QString engineer;
+    QString customer;
 };
 
 // The program's remembered choices, kept between runs in one ini file in the user's
