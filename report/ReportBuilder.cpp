@@ -59,7 +59,7 @@ Section Wiring(const ReportFacts& facts, const ReportWords& words) {
         section.lines.push_back(words.nothingPolled);
         return section;
     }
-    const meter::WiringReport report = meter::CheckWiring(*facts.checked);
+    const meter::WiringReport report = meter::CheckWiring(*facts.checked, facts.wiringSettings);
     section.lines.push_back(words.wiringSummary(report, facts.checkedReadings));
     if (report.mode) {
         section.table = words.wiringTable(report);

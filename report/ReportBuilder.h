@@ -34,9 +34,11 @@ struct ReportFacts {
     std::optional<meter::Reading> reading;
     std::int64_t readingMs = 0;
     int readings = 1;
-    // The reading the wiring check runs on (the median of the last few) and how many.
+    // The reading the wiring check runs on (the median of the last few), how many, and what
+    // the check judges by.
     std::optional<meter::Reading> checked;
     int checkedReadings = 0;
+    meter::WiringSettings wiringSettings;
 
     // The journal's writes from `sinceMs` on, in the file's order; `journalProblem` says why
     // the journal could not be read (empty when it was, or has no file yet).

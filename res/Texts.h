@@ -408,9 +408,9 @@ inline constexpr const char* kWiringColumnLimit = QT_TRANSLATE_NOOP("Texts", "�
 inline constexpr const char* kWiringColumnAdvice = QT_TRANSLATE_NOOP("Texts", "建议");
 // The wiring mode's name, the number of readings, the load.
 inline constexpr const char* kWiringSummary =
-    QT_TRANSLATE_NOOP("Texts", "%s，最近 %d 次读数的中位数，负荷 %s");
+    QT_TRANSLATE_NOOP("Texts", "%s，最近 %d 次读数的中位数，负荷 %s；%s");
 inline constexpr const char* kWiringSummaryOne =
-    QT_TRANSLATE_NOOP("Texts", "%s，一次读数，负荷 %s");
+    QT_TRANSLATE_NOOP("Texts", "%s，一次读数，负荷 %s；%s");
 inline constexpr const char* kWiringResult = QT_TRANSLATE_NOOP("Texts", "结论：%s");
 inline constexpr const char* kWiringWaiting =
     QT_TRANSLATE_NOOP("Texts", "还没有测量数据：轮询收到测量数据后即开始检查。");

@@ -34,7 +34,7 @@ MeterCheck CheckMeter(const CliOptions& o, MeterSession& session, std::uint8_t a
     }
     NoteFailedSamples(samples, o, address);
     const std::optional<meter::Reading> median = meter::MedianReading(samples.readings);
-    const meter::WiringReport report = meter::CheckWiring(*median);
+    const meter::WiringReport report = meter::CheckWiring(*median, WiringSettingsOf(o));
     check.text = FormatWiringReport(report, static_cast<int>(samples.readings.size()), o.format);
     check.status = report.Worst() == meter::Verdict::Fault ? kExitWiringFault : kExitOk;
     return check;

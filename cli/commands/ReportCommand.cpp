@@ -92,6 +92,7 @@ int RunReport(const CliOptions& o, MeterSession& session) {
     facts.readings = static_cast<int>(samples.readings.size());
     facts.checked = facts.reading;
     facts.checkedReadings = facts.readings;
+    facts.wiringSettings = WiringSettingsOf(o);
     facts.sinceMs = o.sinceMs.value_or(StartOfToday(facts.madeMs));
     const std::string journalPath = JournalPathOfEnvironment();
     report::JournalSince journal = report::ReadJournalSince(journalPath, facts.sinceMs);

@@ -208,22 +208,28 @@ constexpr CommandHelp kJournalHelp = {
     "  meterctl journal --format csv > writes.csv\n"};
 
 constexpr CommandHelp kCheckHelp = {
-    "  check [--samples N]     the wiring check on the median of N readings (5); table or json\n",
+    "  check [--samples N] [--ct-secondary 1|5] [--nominal KV]\n"
+    "                          the wiring check on the median of N readings (5); table or json\n",
     "Reads both blocks N times, 200 ms apart, checks the wiring on the median reading and\n"
     "prints each finding with its figure, its limits and what to look at. Exit status 4\n"
-    "when a check says fault.\n",
+    "when a check says fault. The current checks judge by the CTs' rated secondary, 5 A\n"
+    "unless --ct-secondary 1; the PT ratio by the standard voltages (GB/T 156, IEC 60038)\n"
+    "unless --nominal gives the site's line voltage in kV (0.1..1000).\n",
     "  meterctl check --port /dev/ttyUSB0\n"
-    "  meterctl check --samples 9 --format json\n"};
+    "  meterctl check --samples 9 --format json\n"
+    "  meterctl check --ct-secondary 1 --nominal 10\n"};
 
 constexpr CommandHelp kReportHelp = {
     "  report --out FILE.pdf|FILE.html [--site S] [--meter M] [--engineer E] [--since TIME]\n"
-    "         [--samples N]    a commissioning report: the fields, the meter's settings, the\n"
+    "         [--samples N] [--ct-secondary 1|5] [--nominal KV]\n"
+    "                          a commissioning report: the fields, the meter's settings, the\n"
     "                          median of N readings (5) with its time, the wiring check, the\n"
     "                          journal's writes from TIME on (today's without it) and the polls\n",
     "The kind of file by its extension, .pdf or .html; it is written beside its name and\n"
     "renamed, so a failed run leaves no half report. A field not given is the one given\n"
     "last time (kept in $XDG_DATA_HOME/metermonitor/report.json). A meter that does not\n"
-    "answer still gets a report that says so, with exit status 1.\n",
+    "answer still gets a report that says so, with exit status 1. Its wiring check takes\n"
+    "--ct-secondary and --nominal as check does.\n",
     "  meterctl report --out feeder3.pdf --site \"Substation 4\" --meter \"Feeder 3\" "
     "--engineer \"A. Chen\"\n"
     "  meterctl report --out feeder3.html --since 2025-03-07T08:00\n"};
