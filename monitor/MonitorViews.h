@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 #include <cstdint>
@@ -103,6 +104,10 @@ private:
     void PickLogFile();
     void LogTick(const CsvTick& tick);
     void ShowGreyed(bool greyed);
+    // Whether the wiring window's result is still that of the readings coming in.
+    void ShowFreshness();
+    // The measurement boxes on the screen, which no view may cover.
+    QRect MeasurementArea() const;
     void ShowLogState();
     void JournalAppended(int error, bool tell);
 

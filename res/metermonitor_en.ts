@@ -2271,5 +2271,29 @@ Status strip: the lamp is green when the last poll received measurements; amber 
         <source>PT对照标称电压 %s，CT额定二次 %s</source>
         <translation>PT against the nominal %s, CT rated secondary %s</translation>
     </message>
+    <message>
+        <source>CT额定二次：</source>
+        <translation>CT rated secondary:</translation>
+    </message>
+    <message>
+        <source>标称线电压：</source>
+        <translation>Nominal line voltage:</translation>
+    </message>
+    <message>
+        <source>标准电压</source>
+        <translation>standard</translation>
+    </message>
+    <message>
+        <source>标称线电压应为 0.1～1000 kV 的数：现按标准电压判断</source>
+        <translation>The nominal line voltage is a number of 0.1 to 1000 kV: judged by the standard voltages meanwhile</translation>
+    </message>
+    <message>
+        <source>旧结果：仪表不再应答，最后读数于 %s</source>
+        <translation>Old result: the meter no longer answers; last reading at %s</translation>
+    </message>
+    <message>
+        <source>旧结果：轮询已停止，最后读数于 %s</source>
+        <translation>Old result: polling has stopped; last reading at %s</translation>
+    </message>
 </context>
 </TS>

@@ -17,6 +17,8 @@ const QString kLanguageKey = QStringLiteral("ui/language");
 const QString kReportSiteKey = QStringLiteral("report/site");
 const QString kReportMeterKey = QStringLiteral("report/meter");
 const QString kReportEngineerKey = QStringLiteral("report/engineer");
+const QString kWiringSecondaryKey = QStringLiteral("wiring/ct_secondary");
+const QString kWiringNominalKey = QStringLiteral("wiring/nominal_kv");
 
 // A whole number kept under `key`, if one is.
 std::optional<int> Number(const QVariant& value) {
@@ -62,6 +64,21 @@ void SettingsStore::SetReportFields(const StoredReportFields& fields) {
     SetValue(kReportSiteKey, fields.site);
     SetValue(kReportMeterKey, fields.meter);
     SetValue(kReportEngineerKey, fields.engineer);
+}
+
+StoredWiringChoices SettingsStore::WiringChoices() const {
+    StoredWiringChoices choices;
+    // Anything but the two a CT comes in is taken as the usual 5 A.
+    if (Number(Value(kWiringSecondaryKey)) == 1) {
+        choices.ratedSecondaryAmps = 1;
+    }
+    choices.nominalKv = Value(kWiringNominalKey).toString();
+    return choices;
+}
+
+void SettingsStore::SetWiringChoices(const StoredWiringChoices& choices) {
+    SetValue(kWiringSecondaryKey, choices.ratedSecondaryAmps);
+    SetValue(kWiringNominalKey, choices.nominalKv);
 }
 
 std::optional<StoredPort> SettingsStore::LastPort() const {

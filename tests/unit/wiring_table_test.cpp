@@ -235,12 +235,19 @@ TEST(WiringTable, EachFaultFlagsExactlyItsChecks) {
         model.SetRegister(meter::kSystemBlock + meter::kSysWiring,
                           *meter::WiringCodeOfName(row.mode));
         model.SetWiringFaults(faults);
-        // Over a few minutes of the site's wander.
+        // Over a few minutes of the site's wander; the PT row's figure is the same voltage
+        // (phase or line) every time.
+        std::vector<double> ptFigures;
         for (const double step : {0.0, 7.0, 41.0, 113.0, 600.0}) {
             model.Advance(step);
             SCOPED_TRACE(NameOf(row) + " at step " + std::to_string(step));
             const meter::WiringReport report = meter::CheckWiring(ReadingOf(model));
             ASSERT_TRUE(report.mode);
+            for (const meter::WiringFinding& f : report.Of(WiringCheck::PtRatio)) {
+                if (f.measured > 0.0) {
+                    ptFigures.push_back(f.measured);
+                }
+            }
             for (const WiringCheck check : ChecksOfMode(*report.mode)) {
                 SCOPED_TRACE(KeyOf(check));
                 const std::optional<Verdict> verdict = report.VerdictOf(check);
@@ -269,6 +276,10 @@ TEST(WiringTable, EachFaultFlagsExactlyItsChecks) {
                 EXPECT_NE(std::find(checks.begin(), checks.end(), f.check), checks.end())
                     << KeyOf(f.check);
             }
+        }
+        if (!ptFigures.empty()) {
+            const auto [low, high] = std::minmax_element(ptFigures.begin(), ptFigures.end());
+            EXPECT_LT(*high / *low, 1.05) << NameOf(row) << ": the PT figure changed kind";
         }
     }
 }
