@@ -5,7 +5,6 @@
 #include <QBoxLayout>
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,12 +17,14 @@
 #include "link/SettingsText.h"
 #include "meter/MeasurementDecoder.h"
 #include "meter/Reading.h"
+#include "monitor/MeterTexts.h"
 #include "monitor/Quantities.h"
 #include "monitor/WindowPlacement.h"
 #include "monitor/journal/JournalWindow.h"
 #include "monitor/journal/WindowJournal.h"
 #include "monitor/log/CsvRows.h"
 #include "monitor/log/FileErrorText.h"
+#include "monitor/log/LogDialog.h"
 #include "monitor/report/ReportDialog.h"
 #include "monitor/report/ReportTexts.h"
 #include "monitor/status/LinkStatusStrip.h"
@@ -70,6 +71,12 @@ MonitorViews::MonitorViews(CDialogBase& window, QBoxLayout* windowLayout,
 }
 
 MonitorViews::~MonitorViews() {
+    // The row an interval holds is the last poll of it: it goes to the file too.
+    if (m_log.IsOpen()) {
+        if (const std::optional<std::string> row = m_logRows.Flush()) {
+            m_log.Append(*row);
+        }
+    }
     // The views watch the window's link: they go before it does.
     delete m_traffic;
     delete m_trend;
@@ -186,9 +193,14 @@ void MonitorViews::JournalAppended(int error, bool tell) {
 }
 
 void MonitorViews::PollTicked(const PollOutcome& outcome) {
-    m_journal->Polled(outcome.settingsData
-                          ? std::optional(meter::ParseSettingsBlock(outcome.settingsData->data()))
-                          : std::nullopt);
+    const std::optional<meter::SettingsBlock> settings =
+        outcome.settingsData
+            ? std::optional(meter::ParseSettingsBlock(outcome.settingsData->data()))
+            : std::nullopt;
+    m_journal->Polled(settings);
+    if (settings) {
+        m_polledSettings = settings;
+    }
     const QDateTime now = QDateTime::currentDateTime();
     const std::int64_t nowMs = now.toMSecsSinceEpoch();
     m_status.PollTick(outcome.Decoded(), outcome.Verdict(), nowMs, outcome.SkippedBytes());
@@ -201,7 +213,7 @@ void MonitorViews::PollTicked(const PollOutcome& outcome) {
         }
         tick.reading = outcome.reading;
         tick.verdict = outcome.Verdict();
-        LogTick(tick);
+        LogTick(nowMs, tick);
     }
     if (m_trend && outcome.reading) {
         m_trend->AddTick(nowMs, outcome.reading->quantities);
@@ -235,8 +247,14 @@ void MonitorViews::ResetCounts() {
     Refresh();
 }
 
-void MonitorViews::LogTick(const CsvTick& tick) {
-    const int error = m_log.Append(CsvRow(tick, TrText));
+void MonitorViews::LogTick(std::int64_t ms, const CsvTick& tick) {
+    if (const std::optional<std::string> row = m_logRows.Poll(ms, CsvRow(tick, TrText))) {
+        WriteLogRow(*row);
+    }
+}
+
+void MonitorViews::WriteLogRow(const std::string& row) {
+    const int error = m_log.Append(row);
     if (error == 0) {
         return;
     }
@@ -255,6 +273,10 @@ void MonitorViews::Refresh() {
     m_status.SetLineSettings(state.baud, state.parity);
     const QDateTime now = QDateTime::currentDateTime();
     m_strip->Show(m_status.CurrentLamp(), m_status.Texts(now.offsetFromUtc(), TrText));
+    m_strip->ShowMeterSettings(
+        m_polledSettings ? QString::fromStdString(MeterSettingsText(*m_polledSettings, TrText))
+                         : QString(),
+        !m_status.Stale());
     ShowGreyed(m_status.Stale());
     ShowFreshness();
 }
@@ -280,6 +302,10 @@ QRect MonitorViews::MeasurementArea() const {
     return area;
 }
 
+void MonitorViews::ShowNote(const QString& text) {
+    m_strip->ShowNote(text);
+}
+
 void MonitorViews::ShowGreyed(bool greyed) {
     if (m_greyed == greyed) {
         return;
@@ -295,8 +321,9 @@ void MonitorViews::ShowGreyed(bool greyed) {
     }
 }
 
-bool MonitorViews::StartLog(const QString& path) {
+bool MonitorViews::StartLog(const QString& path, int seconds) {
     StopLog();
+    m_logRows = LogRowPicker(seconds);
     const int error = m_log.Open(path.toStdString(), CsvHeader());
     if (error != 0) {
         AfxMessageBox(&m_window,
@@ -307,6 +334,7 @@ bool MonitorViews::StartLog(const QString& path) {
         return false;
     }
     m_settings->SetLogFolder(QFileInfo(path).absolutePath());
+    m_settings->SetLogInterval(m_logRows.Seconds());
     ShowLogState();
     if (m_log.Diverted()) {
         AfxMessageBox(&m_window, QString::fromStdString(
@@ -317,6 +345,11 @@ bool MonitorViews::StartLog(const QString& path) {
 }
 
 void MonitorViews::StopLog() {
+    if (m_log.IsOpen()) {
+        if (const std::optional<std::string> row = m_logRows.Flush()) {
+            WriteLogRow(*row);
+        }
+    }
     m_log.Close();
     ShowLogState();
 }
@@ -330,13 +363,13 @@ void MonitorViews::PickLogFile() {
         QDir(m_settings->LogFolder())
             .filePath(QStringLiteral("metermonitor-%1.csv")
                           .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd"))));
-    // An existing file is appended to, so the question whether to replace it makes no sense.
-    const QString path = QFileDialog::getSaveFileName(&m_window, Tr(texts::kLogPickTitle),
-                                                      suggested, Tr(texts::kLogFilter), nullptr,
-                                                      QFileDialog::DontConfirmOverwrite);
-    if (!path.isEmpty()) {
-        StartLog(path);
+    LogDialog dialog({suggested, m_settings->LogInterval()}, &m_window);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
     }
+    const LogRequest request = dialog.Request();
+    // A bare name goes into the folder offered, not wherever the program was started.
+    StartLog(QDir(QFileInfo(suggested).absolutePath()).filePath(request.path), request.seconds);
 }
 
 void MonitorViews::ShowLogState() {
@@ -344,9 +377,13 @@ void MonitorViews::ShowLogState() {
     if (m_logStop != nullptr) {
         m_logStop->setEnabled(logging);
     }
-    m_strip->ShowLogFile(logging ? QString::fromStdString(CFormat(
-                                       TrText(texts::kStripLogging).c_str(), m_log.Path().c_str()))
-                                 : QString());
+    const int seconds = m_logRows.Seconds();
+    m_strip->ShowLogFile(
+        !logging       ? QString()
+        : seconds == 0 ? QString::fromStdString(
+                             CFormat(TrText(texts::kStripLogging).c_str(), m_log.Path().c_str()))
+                       : QString::fromStdString(CFormat(TrText(texts::kStripLoggingEvery).c_str(),
+                                                        seconds, m_log.Path().c_str())));
 }
 
 void MonitorViews::OpenReport() {

@@ -179,8 +179,8 @@ inline constexpr const char* kHelp = QT_TRANSLATE_NOOP(
     "查看 → 调试记录：本程序和 meterctl 对仪表的每次写入，最新的在最上面："
     "写入内容、仪表是否确认，以及设置之前和之后的值；鼠标停在一行上可看到发送的帧和全部设置。"
     "记录保存在文件中，程序关闭后仍在。\n"
-    "记录 → 开始记录到文件、停止记录：每次轮询在 CSV 文件中写一行"
-    "（时间、地址、PT、CT 和 34 个测量值；轮询失败时写原因）。\n"
+    "记录 → 开始记录到文件、停止记录：每次轮询（或每 1、10、60 秒的最后一次轮询）在 CSV "
+    "文件中写一行（时间、地址、PT、CT 和 34 个测量值；轮询失败时写原因）。\n"
     "记录 → 调试报告…：把现场、仪表名称和调试人员，仪表参数，最后一次读数，接线检查，"
     "自程序启动（或所选时间）以来的写入记录和通讯统计保存为 PDF 或 HTML 文件；"
     "报告只用已轮询到的数据，不向仪表发送任何数据。\n"
@@ -192,7 +192,8 @@ inline constexpr const char* kHelp = QT_TRANSLATE_NOOP(
     "状态栏：指示灯绿色表示上一次轮询收到了测量数据；橙黄色表示收到了，"
     "但之前跳过了一些字节（干扰、回波或迟到的数据）；红色表示没有收到；灰色表示没有轮询。"
     "旁边是状态栏自己的轮询次数、失败次数和失败率，查找地址时的已搜索地址数，"
-    "以及最后应答的时间；下面一行说明上一次失败的原因和应检查什么。"
+    "以及最后应答的时间；右端是最近一次轮询读到的 PT、CT 和接线方式；"
+    "下面一行说明上一次失败的原因和应检查什么。"
     "右键点击状态栏可将计数清零。");
 
 // Menu bar of the main window.
@@ -299,6 +300,16 @@ inline constexpr const char* kStripSkipped = QT_TRANSLATE_NOOP(
     "Texts", "收到测量数据，但找到应答前跳过了 %d 个字节（干扰、回波或迟到的数据）");
 inline constexpr const char* kStripLastFailure = QT_TRANSLATE_NOOP("Texts", "%s；上次失败：%s");
 inline constexpr const char* kStripLogging = QT_TRANSLATE_NOOP("Texts", "正在记录：%s");
+// Logging one row per %d seconds to the file %s.
+inline constexpr const char* kStripLoggingEvery =
+    QT_TRANSLATE_NOOP("Texts", "正在记录（每 %d 秒一行）：%s");
+// The meter's settings as last polled: PT, CT and the wiring mode (kWiringModeNames).
+inline constexpr const char* kStripMeterSettings = QT_TRANSLATE_NOOP("Texts", "PT %u · CT %u · %s");
+inline constexpr const char* kStripWiringCode = QT_TRANSLATE_NOOP("Texts", "接线方式代码 %d");
+inline constexpr const char* kStripMeterSettingsTip =
+    QT_TRANSLATE_NOOP("Texts", "仪表的 PT、CT 和接线方式，为最近一次轮询读到的值");
+// After a successful address change, in place of a message box.
+inline constexpr const char* kStripAddressChanged = QT_TRANSLATE_NOOP("Texts", "地址已改为 %d");
 inline constexpr const char* kStripScanning = QT_TRANSLATE_NOOP("Texts", "正在轮询地址，查找仪表");
 // %d is the address that answered.
 inline constexpr const char* kStripFound = QT_TRANSLATE_NOOP("Texts", "在地址 %d 找到仪表");
@@ -359,6 +370,14 @@ inline constexpr const char* kSaveFailed =
 
 // Logging to a CSV file.
 inline constexpr const char* kLogPickTitle = QT_TRANSLATE_NOOP("Texts", "记录到 CSV 文件");
+inline constexpr const char* kLogFile = QT_TRANSLATE_NOOP("Texts", "文件：");
+inline constexpr const char* kLogBrowse = QT_TRANSLATE_NOOP("Texts", "浏览…");
+inline constexpr const char* kLogInterval = QT_TRANSLATE_NOOP("Texts", "记录间隔：");
+inline constexpr const char* kLogEveryPoll = QT_TRANSLATE_NOOP("Texts", "每次轮询");
+// One row per %d seconds.
+inline constexpr const char* kLogEverySeconds = QT_TRANSLATE_NOOP("Texts", "每 %d 秒");
+inline constexpr const char* kLogIntervalNote =
+    QT_TRANSLATE_NOOP("Texts", "按间隔记录时，每个间隔只写入其中最后一次轮询的结果，不做平均。");
 inline constexpr const char* kLogFilter = QT_TRANSLATE_NOOP("Texts", "CSV 文件 (*.csv)");
 inline constexpr const char* kLogOpenFailed =
     QT_TRANSLATE_NOOP("Texts", "无法打开记录文件 %s：%s。\n请选择其他文件或文件夹。");

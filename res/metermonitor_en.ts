@@ -2180,14 +2180,14 @@ Stop that program, or choose another serial port.</translation>
 查看 → 计数清零：状态栏的计数重新从 0 开始。
 查看 → 接线检查：按接线方式检查最近 5 次读数，给出结论和应检查的端子或设置。
 查看 → 调试记录：本程序和 meterctl 对仪表的每次写入，最新的在最上面：写入内容、仪表是否确认，以及设置之前和之后的值；鼠标停在一行上可看到发送的帧和全部设置。记录保存在文件中，程序关闭后仍在。
-记录 → 开始记录到文件、停止记录：每次轮询在 CSV 文件中写一行（时间、地址、PT、CT 和 34 个测量值；轮询失败时写原因）。
+记录 → 开始记录到文件、停止记录：每次轮询（或每 1、10、60 秒的最后一次轮询）在 CSV 文件中写一行（时间、地址、PT、CT 和 34 个测量值；轮询失败时写原因）。
 记录 → 调试报告…：把现场、仪表名称和调试人员，仪表参数，最后一次读数，接线检查，自程序启动（或所选时间）以来的写入记录和通讯统计保存为 PDF 或 HTML 文件；报告只用已轮询到的数据，不向仪表发送任何数据。
 设置 → 寻找仪表…：依次试 15 种通讯设置下的全部地址，找到后设置子机地址和本机串口。
 设置 → 仅更改本机串口：只按所选设置重新打开本机串口，不向仪表发送任何数据（仪表已是其他通讯设置时使用）。
 设置 → 界面语言：中文或英文，下次启动程序时生效。
 维护（以 --service 启动时）：修改精度、出厂初始化。
 
-状态栏：指示灯绿色表示上一次轮询收到了测量数据；橙黄色表示收到了，但之前跳过了一些字节（干扰、回波或迟到的数据）；红色表示没有收到；灰色表示没有轮询。旁边是状态栏自己的轮询次数、失败次数和失败率，查找地址时的已搜索地址数，以及最后应答的时间；下面一行说明上一次失败的原因和应检查什么。右键点击状态栏可将计数清零。</source>
+状态栏：指示灯绿色表示上一次轮询收到了测量数据；橙黄色表示收到了，但之前跳过了一些字节（干扰、回波或迟到的数据）；红色表示没有收到；灰色表示没有轮询。旁边是状态栏自己的轮询次数、失败次数和失败率，查找地址时的已搜索地址数，以及最后应答的时间；右端是最近一次轮询读到的 PT、CT 和接线方式；下面一行说明上一次失败的原因和应检查什么。右键点击状态栏可将计数清零。</source>
         <translation>Korvex Intelligent Power Meter monitor %s
 
 Connection: join the computer to the meter&apos;s RS-485 terminals with a USB-RS485 adapter (A to A, B to B). At start-up choose the serial port (a number or a device path such as /dev/ttyUSB0), the baud rate and the parity in &quot;Line settings&quot;; they must match the meter&apos;s settings.
@@ -2206,18 +2206,66 @@ View → Trend graph: the chosen measurements over the last 10 minutes, with the
 View → Reset counts: the status strip&apos;s counts start again from 0.
 View → Wiring check: checks the last 5 readings by the wiring mode, with each verdict and the terminal or setting to look at.
 View → Commissioning journal: every write to a meter by this program and by meterctl, newest first: what was written, whether the meter confirmed it, and the settings before and after; rest the pointer on a row to see the frame sent and every setting. The journal is kept in a file and is still there after the program is closed.
-Log → Start logging to a file, Stop logging: one CSV row per poll (time, address, PT, CT and the 34 measurements; the reason when a poll failed).
+Log → Start logging to a file, Stop logging: one CSV row per poll, or for the last poll of every 1, 10 or 60 s (time, address, PT, CT and the 34 measurements; the reason when a poll failed).
 Log → Commissioning report…: saves the site, the meter&apos;s name and the engineer, the meter&apos;s settings, the last reading, the wiring check, the journal&apos;s writes since the program started (or a chosen time) and the line statistics as a PDF or HTML file; the report uses only what was polled and sends nothing to the meter.
 Settings → Find the meter…: tries every address at each of the 15 line settings; a meter found sets the slave address and this computer&apos;s port.
 Settings → This computer&apos;s port only: reopen this computer&apos;s port with the chosen settings and send nothing to the meter (for a meter already at other line settings).
 Settings → Language: Chinese or English, from the next start of the program.
 Maintenance (when started with --service): accuracy class, factory reset.
 
-Status strip: the lamp is green when the last poll received measurements; amber when it did, but only after skipping some bytes (noise, an echo or late bytes); red when it did not; grey when nothing is polled. Beside it are the strip&apos;s own counts of polls, failed polls and their share, the addresses searched while scanning, and the time of the last reply; the line below tells why the last poll failed and what to check. Right-click the strip to reset its counts.</translation>
+Status strip: the lamp is green when the last poll received measurements; amber when it did, but only after skipping some bytes (noise, an echo or late bytes); red when it did not; grey when nothing is polled. Beside it are the strip&apos;s own counts of polls, failed polls and their share, the addresses searched while scanning, and the time of the last reply; at the right end the PT, CT and wiring mode the last poll read; the line below tells why the last poll failed and what to check. Right-click the strip to reset its counts.</translation>
     </message>
     <message>
         <source>找到应答</source>
         <translation>Reply found</translation>
+    </message>
+    <message>
+        <source>网关送来的数据不是有效的 Modbus TCP 帧</source>
+        <translation>Bytes from the gateway that are no valid Modbus TCP frame</translation>
+    </message>
+    <message>
+        <source>正在记录（每 %d 秒一行）：%s</source>
+        <translation>Logging (a row every %d s): %s</translation>
+    </message>
+    <message>
+        <source>PT %u · CT %u · %s</source>
+        <translation>PT %u · CT %u · %s</translation>
+    </message>
+    <message>
+        <source>接线方式代码 %d</source>
+        <translation>wiring code %d</translation>
+    </message>
+    <message>
+        <source>仪表的 PT、CT 和接线方式，为最近一次轮询读到的值</source>
+        <translation>The meter&apos;s PT, CT and wiring mode as the last poll read them</translation>
+    </message>
+    <message>
+        <source>地址已改为 %d</source>
+        <translation>Address changed to %d</translation>
+    </message>
+    <message>
+        <source>文件：</source>
+        <translation>File:</translation>
+    </message>
+    <message>
+        <source>记录间隔：</source>
+        <translation>Interval:</translation>
+    </message>
+    <message>
+        <source>每次轮询</source>
+        <translation>Every poll</translation>
+    </message>
+    <message>
+        <source>每 %d 秒</source>
+        <translation>Every %d s</translation>
+    </message>
+    <message>
+        <source>按间隔记录时，每个间隔只写入其中最后一次轮询的结果，不做平均。</source>
+        <translation>With an interval, each interval writes the row of its last poll; nothing is averaged.</translation>
+    </message>
+    <message>
+        <source>已发送，结果未知</source>
+        <translation>sent, result unknown</translation>
     </message>
     <message>
         <source>%s，最近 %d 次读数的中位数，负荷 %s；%s</source>
@@ -2226,6 +2274,34 @@ Status strip: the lamp is green when the last poll received measurements; amber 
     <message>
         <source>%s，一次读数，负荷 %s；%s</source>
         <translation>%s, one reading, load %s; %s</translation>
+    </message>
+    <message>
+        <source>CT额定二次：</source>
+        <translation>CT rated secondary:</translation>
+    </message>
+    <message>
+        <source>标称线电压：</source>
+        <translation>Nominal line voltage:</translation>
+    </message>
+    <message>
+        <source>标准电压</source>
+        <translation>standard</translation>
+    </message>
+    <message>
+        <source>标称线电压应为 0.1～1000 kV 的数：现按标准电压判断</source>
+        <translation>The nominal line voltage is a number of 0.1 to 1000 kV: judged by the standard voltages meanwhile</translation>
+    </message>
+    <message>
+        <source>旧结果：仪表不再应答，最后读数于 %s</source>
+        <translation>Old result: the meter no longer answers; last reading at %s</translation>
+    </message>
+    <message>
+        <source>旧结果：轮询已停止，最后读数于 %s</source>
+        <translation>Old result: polling has stopped; last reading at %s</translation>
+    </message>
+    <message>
+        <source>请检查端口的写法：Modbus TCP 网关用 tcp://，透传 RTU 的网关用 rtu+tcp://</source>
+        <translation>Check the port&apos;s form: tcp:// for a Modbus TCP gateway, rtu+tcp:// for one that passes RTU through</translation>
     </message>
     <message>
         <source>视在功率/√3UI</source>
@@ -2270,30 +2346,6 @@ Status strip: the lamp is green when the last poll received measurements; amber 
     <message>
         <source>PT对照标称电压 %s，CT额定二次 %s</source>
         <translation>PT against the nominal %s, CT rated secondary %s</translation>
-    </message>
-    <message>
-        <source>CT额定二次：</source>
-        <translation>CT rated secondary:</translation>
-    </message>
-    <message>
-        <source>标称线电压：</source>
-        <translation>Nominal line voltage:</translation>
-    </message>
-    <message>
-        <source>标准电压</source>
-        <translation>standard</translation>
-    </message>
-    <message>
-        <source>标称线电压应为 0.1～1000 kV 的数：现按标准电压判断</source>
-        <translation>The nominal line voltage is a number of 0.1 to 1000 kV: judged by the standard voltages meanwhile</translation>
-    </message>
-    <message>
-        <source>旧结果：仪表不再应答，最后读数于 %s</source>
-        <translation>Old result: the meter no longer answers; last reading at %s</translation>
-    </message>
-    <message>
-        <source>旧结果：轮询已停止，最后读数于 %s</source>
-        <translation>Old result: polling has stopped; last reading at %s</translation>
     </message>
 </context>
 </TS>

@@ -7,6 +7,7 @@
 namespace {
 
 const QString kLogFolderKey = QStringLiteral("log/folder");
+const QString kLogIntervalKey = QStringLiteral("log/interval");
 const QString kSaveFolderKey = QStringLiteral("save/folder");
 const QString kPortNumberKey = QStringLiteral("port/number");
 const QString kPortPathKey = QStringLiteral("port/path");
@@ -45,6 +46,14 @@ QString SettingsStore::LogFolder() const {
 
 void SettingsStore::SetLogFolder(const QString& folder) {
     SetValue(kLogFolderKey, folder);
+}
+
+int SettingsStore::LogInterval() const {
+    return Number(Value(kLogIntervalKey)).value_or(0);
+}
+
+void SettingsStore::SetLogInterval(int seconds) {
+    SetValue(kLogIntervalKey, seconds);
 }
 
 QString SettingsStore::SaveFolder() const {

@@ -46,6 +46,9 @@ public:
     // The folder of the last log file; the user's home before the first.
     QString LogFolder() const;
     void SetLogFolder(const QString& folder);
+    // The log's interval in seconds, 0 for every poll (before the first log too).
+    int LogInterval() const;
+    void SetLogInterval(int seconds);
     // The folder the last traffic text or trend picture was saved to.
     QString SaveFolder() const;
     void SetSaveFolder(const QString& folder);

@@ -137,6 +137,12 @@ int RunDiagnose(const CliOptions& o, MeterSession& session, const std::string& d
         default:
             break;
     }
+    if (verdict.reason == FailureReason::BadFrame) {
+        return Finding(
+            "the gateway answers in another framing than Modbus TCP: if it passes "
+            "RTU frames through, use --port rtu+tcp://" +
+            GatewayLabel(device));
+    }
     if (IsNetworkPortName(device)) {
         // The line settings are the gateway's: a sweep from here would change nothing.
         return Finding(std::string(verdict.reason == FailureReason::NoReply

@@ -134,7 +134,8 @@ constexpr CommandHelp kSetHelp = {
     "Reads the settings, writes the one setting once and proves it with a settings read\n"
     "where the meter should then answer: at the new address, or with the port set to the\n"
     "new baud rate or parity. A write that moves the meter and goes unconfirmed is looked\n"
-    "for at the new and at the old place, never sent twice. The write goes to the journal.\n",
+    "for at the new and at the old place, never sent twice. A write the meter confirms but\n"
+    "does not hold exits 5. The write goes to the journal.\n",
     "  meterctl set ct 40 --port /dev/ttyUSB0                  a 200/5 A CT\n"
     "  meterctl set pt 0x64                                     PT 100\n"
     "  meterctl set wiring 3p3w-unbalanced\n"
@@ -203,7 +204,8 @@ constexpr CommandHelp kJournalHelp = {
     "                          (2025-03-07, 2025-03-07T14:05, ...T14:05:09+01:00)\n",
     "Every write meterctl or the window makes goes to\n"
     "$XDG_DATA_HOME/metermonitor/journal.jsonl (~/.local/share/...), with the settings read\n"
-    "before and after it. Talks to no meter. --format table, json or csv.\n",
+    "before and after it. A frame meterctl sent whose end it never recorded (it was killed)\n"
+    "is listed as sent, result unknown. Talks to no meter. --format table, json or csv.\n",
     "  meterctl journal --since 2025-03-07\n"
     "  meterctl journal --format csv > writes.csv\n"};
 

@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "core/Journal.h"
+#include "core/WholeFile.h"
 #include "format/Json.h"
 #include "format/JsonReader.h"
-#include "report/ReportFile.h"
 
 namespace cli {
 
@@ -59,10 +59,9 @@ int SaveReportFields(const std::string& path, const ReportFields& fields) {
             break;
         }
     }
-    return report::ReplaceFile(path, "{\"site\": " + format::JsonString(fields.site) +
-                                         ", \"meter\": " + format::JsonString(fields.meter) +
-                                         ", \"engineer\": " + format::JsonString(fields.engineer) +
-                                         "}\n");
+    return ReplaceFile(path, "{\"site\": " + format::JsonString(fields.site) +
+                                 ", \"meter\": " + format::JsonString(fields.meter) +
+                                 ", \"engineer\": " + format::JsonString(fields.engineer) + "}\n");
 }
 
 }  // namespace cli

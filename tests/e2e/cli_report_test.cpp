@@ -142,6 +142,36 @@ TEST(CliReport, WithoutSinceTheJournalIsTodaysAndAFieldGivenEmptyIsForgotten) {
         << text;
 }
 
+// Symlinks another user put at the report's name, at its old temporary names and at the
+// remembered fields: the files replace the links at their names, and no link's target is
+// written.
+TEST(CliReport, NeverWrittenThroughASymlink) {
+    const std::string folder = Folder() + "/links";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder + "/elsewhere");
+    const std::string target = folder + "/elsewhere/passwd";
+    std::ofstream(target) << "root:x:0:0\n";
+    const std::string html = folder + "/shared.html";
+    const std::string fields = JournalHome() + "/metermonitor/report.json";
+    std::filesystem::create_directories(JournalHome() + "/metermonitor");
+    std::filesystem::remove(fields);
+    for (const std::string& link :
+         {html, html + ".tmp", folder + "/.shared.html.tmp", fields, fields + ".tmp"}) {
+        std::filesystem::create_symlink(target, link);
+    }
+    Metersim sim({});
+    const CliRun run = Meterctl(
+        {"report", "--port", sim.FirstLine(), "--out", html, "--site", "Depot", "--samples", "1"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(FileText(target), "root:x:0:0\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(html));
+    EXPECT_NE(Squeezed(HtmlText(html)).find("SiteDepot"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::is_symlink(fields));
+    EXPECT_NE(FileText(fields).find("\"site\": \"Depot\""), std::string::npos);
+    std::filesystem::remove(fields);
+    std::filesystem::remove(fields + ".tmp");
+}
+
 TEST(CliReport, AMeterThatDoesNotAnswerIsReportedAndExitsOne) {
     const std::string folder = Folder();
     Metersim sim({});

@@ -97,6 +97,7 @@ TEST(ReasonTable, KeysRoundTripAreUniqueAndStay) {
         {FailureReason::TooShort, "too_short"},
         {FailureReason::Echo, "echo"},
         {FailureReason::Garbage, "garbage"},
+        {FailureReason::BadFrame, "bad_frame"},
         {FailureReason::Broadcast, "broadcast"},
         {FailureReason::NoReply, "no_reply"},
     };
