@@ -4,12 +4,14 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
+#include <QUrl>
 
 #include "core/Journal.h"
 #include "format/Time.h"
@@ -26,15 +28,16 @@
 #include "monitor/log/FileErrorText.h"
 #include "monitor/log/LogDialog.h"
 #include "monitor/report/ReportDialog.h"
-#include "monitor/report/ReportTexts.h"
 #include "monitor/status/LinkStatusStrip.h"
 #include "monitor/traffic/TrafficView.h"
 #include "monitor/trend/TrendWindow.h"
 #include "monitor/wiring/WiringChoices.h"
 #include "monitor/wiring/WiringWindow.h"
+#include "report/CertificateNumber.h"
 #include "report/ReportBuilder.h"
 #include "report/ReportFile.h"
 #include "report/ReportJournal.h"
+#include "res/ReportTexts.h"
 #include "res/Texts.h"
 #include "ui/DialogBase.h"
 #include "ui/Language.h"
@@ -410,10 +413,11 @@ bool MonitorViews::WriteReport(const ReportRequest& request) {
     }
     const WindowLineState state = m_state();
     const QDateTime now = QDateTime::currentDateTime();
+    const StoredReportFields& f = request.fields;
     report::ReportFacts facts;
-    facts.site = request.site.toStdString();
-    facts.meter = request.meter.toStdString();
-    facts.engineer = request.engineer.toStdString();
+    facts.fields = {f.site.toStdString(),     f.panel.toStdString(),   f.tag.toStdString(),
+                    f.maker.toStdString(),    f.model.toStdString(),   f.serial.toStdString(),
+                    f.engineer.toStdString(), f.customer.toStdString()};
     facts.madeMs = now.toMSecsSinceEpoch();
     facts.offsetSeconds = now.offsetFromUtc();
     facts.port = state.port;
@@ -421,25 +425,50 @@ bool MonitorViews::WriteReport(const ReportRequest& request) {
     facts.address = state.address;
     facts.reading = m_lastReading;
     facts.readingMs = m_lastReadingMs;
+    facts.noReading = texts::kReportNothingPolled;
     facts.checked = m_recentReadings.Median();
     facts.checkedReadings = static_cast<int>(m_recentReadings.Count());
     facts.wiringSettings = WiringSettingsOf(m_settings->WiringChoices());
     facts.sinceMs = request.sinceMs;
     const std::string journalPath = JournalPathOfEnvironment();
     report::JournalSince journal = report::ReadJournalSince(journalPath, request.sinceMs);
-    facts.journalProblem = JournalProblemText(journal, journalPath, TrText);
+    facts.journalProblem = report::JournalProblemText(journal, journalPath,
+                                                      FileErrorText(journal.error, TrText), TrText);
     facts.journal = std::move(journal.entries);
     facts.polls = m_status.Polls();
     facts.failedPolls = m_status.FailedPolls();
 
-    const report::Document document = report::BuildReport(facts, WindowReportWords(TrText));
+    // A certificate of a reading gets the day's next number, as meterctl's do.
+    std::string numberProblem;
+    if (facts.reading) {
+        const std::string sequence = report::CertificateSequencePath(journalPath);
+        const report::TakenNumbers taken = report::TakeCertificateNumbers(
+            sequence, facts.fields.site, report::DayText(facts.madeMs, facts.offsetSeconds), 1);
+        if (taken.error == 0) {
+            facts.number = taken.numbers.front();
+        } else {
+            numberProblem = CFormat(TrText(texts::kReportNoNumber).c_str(), sequence.c_str(),
+                                    FileErrorText(taken.error, TrText).c_str());
+        }
+    }
+
+    const report::Document document = report::BuildReport(facts, TrText);
     if (const int error = report::WriteReport(document, path, *kind); error != 0) {
         AfxMessageBox(&m_window, QString::fromStdString(
                                      CFormat(TrText(texts::kSaveFailed).c_str(), path.c_str(),
                                              FileErrorText(error, TrText).c_str())));
         return false;
     }
-    m_settings->SetReportFields({request.site, request.meter, request.engineer});
-    m_settings->SetSaveFolder(QFileInfo(request.path).absolutePath());
+    m_settings->SetReportFields(request.fields);
+    const QString folder = QFileInfo(request.path).absolutePath();
+    m_settings->SetSaveFolder(folder);
+    std::string said = CFormat(TrText(texts::kReportWritten).c_str(),
+                               QFileInfo(request.path).absoluteFilePath().toUtf8().constData());
+    if (!numberProblem.empty()) {
+        said += "\n\n" + numberProblem;
+    }
+    if (AfxMessageBoxOr(&m_window, QString::fromStdString(said), Tr(texts::kReportOpenFolder))) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    }
     return true;
 }

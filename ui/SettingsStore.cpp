@@ -15,9 +15,21 @@ const QString kPortBaudKey = QStringLiteral("port/baud");
 const QString kPortParityKey = QStringLiteral("port/parity");
 const QString kWindowPositionKey = QStringLiteral("window/position");
 const QString kLanguageKey = QStringLiteral("ui/language");
-const QString kReportSiteKey = QStringLiteral("report/site");
-const QString kReportMeterKey = QStringLiteral("report/meter");
-const QString kReportEngineerKey = QStringLiteral("report/engineer");
+// The report's fields by their key; "meter" holds the tag, as before there was a panel.
+struct ReportKey {
+    const char* key;
+    QString StoredReportFields::*field;
+};
+const ReportKey kReportKeys[] = {
+    {"report/site", &StoredReportFields::site},
+    {"report/panel", &StoredReportFields::panel},
+    {"report/meter", &StoredReportFields::tag},
+    {"report/maker", &StoredReportFields::maker},
+    {"report/model", &StoredReportFields::model},
+    {"report/serial", &StoredReportFields::serial},
+    {"report/engineer", &StoredReportFields::engineer},
+    {"report/customer", &StoredReportFields::customer},
+};
 const QString kWiringSecondaryKey = QStringLiteral("wiring/ct_secondary");
 const QString kWiringNominalKey = QStringLiteral("wiring/nominal_kv");
 
@@ -65,14 +77,17 @@ void SettingsStore::SetSaveFolder(const QString& folder) {
 }
 
 StoredReportFields SettingsStore::ReportFields() const {
-    return {Value(kReportSiteKey).toString(), Value(kReportMeterKey).toString(),
-            Value(kReportEngineerKey).toString()};
+    StoredReportFields fields;
+    for (const ReportKey& key : kReportKeys) {
+        fields.*key.field = Value(QString::fromLatin1(key.key)).toString();
+    }
+    return fields;
 }
 
 void SettingsStore::SetReportFields(const StoredReportFields& fields) {
-    SetValue(kReportSiteKey, fields.site);
-    SetValue(kReportMeterKey, fields.meter);
-    SetValue(kReportEngineerKey, fields.engineer);
+    for (const ReportKey& key : kReportKeys) {
+        SetValue(QString::fromLatin1(key.key), fields.*key.field);
+    }
 }
 
 StoredWiringChoices SettingsStore::WiringChoices() const {

@@ -20,8 +20,13 @@ struct StoredPort {
 // The record fields of the last commissioning report.
 struct StoredReportFields {
     QString site;
-    QString meter;
+    QString panel;
+    QString tag;
+    QString maker;
+    QString model;
+    QString serial;
     QString engineer;
+    QString customer;
 };
 
 // What the wiring check judges by, as the engineer chose it in its window.

@@ -222,19 +222,27 @@ constexpr CommandHelp kCheckHelp = {
     "  meterctl check --ct-secondary 1 --nominal 10\n"};
 
 constexpr CommandHelp kReportHelp = {
-    "  report --out FILE.pdf|FILE.html [--site S] [--meter M] [--engineer E] [--since TIME]\n"
-    "         [--samples N] [--ct-secondary 1|5] [--nominal KV]\n"
-    "                          a commissioning report: the fields, the meter's settings, the\n"
-    "                          median of N readings (5) with its time, the wiring check, the\n"
-    "                          journal's writes from TIME on (today's without it) and the polls\n",
+    "  report --out FILE.pdf|FILE.html [--site S] [--panel P] [--meter TAG] [--maker M]\n"
+    "         [--model M] [--serial N] [--engineer E] [--customer C] [--lang zh|en]\n"
+    "         [--since TIME] [--all-meters] [--samples N]\n"
+    "         [--ct-secondary 1|5] [--nominal KV]\n"
+    "                          the meter's commissioning certificate (each meter's, after a\n"
+    "                          summary page, for several --address): the verdict, the record,\n"
+    "                          the median of N readings (5), the signatures; then the wiring\n"
+    "                          check, the settings, the journal's writes to the meter from TIME\n"
+    "                          on (today's without it) and the polls\n",
     "The kind of file by its extension, .pdf or .html; it is written beside its name and\n"
     "renamed, so a failed run leaves no half report. A field not given is the one given\n"
-    "last time (kept in $XDG_DATA_HOME/metermonitor/report.json). A meter that does not\n"
-    "answer still gets a report that says so, with exit status 1. Its wiring check takes\n"
-    "--ct-secondary and --nominal as check does.\n",
+    "last time (kept in $XDG_DATA_HOME/metermonitor/report.json). For several meters --meter\n"
+    "and --serial take one value each, separated by commas, in the order of --address;\n"
+    "--maker and --model one for all or one each. Each certificate gets the next number of\n"
+    "the day. A meter that does not answer still gets a certificate that says so (a row\n"
+    "\"no reading\" and no certificate in a panel), with exit status 1. Its wiring check\n"
+    "takes --ct-secondary and --nominal as check does.\n",
     "  meterctl report --out feeder3.pdf --site \"Substation 4\" --meter \"Feeder 3\" "
     "--engineer \"A. Chen\"\n"
-    "  meterctl report --out feeder3.html --since 2025-03-07T08:00\n"};
+    "  meterctl report --address 1,2,5 --meter F1,F2,F5 --panel P2 --out panel.pdf --lang zh\n"
+    "  meterctl report --out feeder3.html --since 2025-03-07T08:00 --all-meters\n"};
 
 const std::vector<CommandRow>& Rows() {
     static const std::vector<CommandRow> rows = {
@@ -331,6 +339,7 @@ const std::vector<CommandRow>& Rows() {
         {.name = "report",
          .command = Command::Report,
          .formats = {OutputFormat::Table},
+         .severalMeters = true,
          .help = kReportHelp,
          .prepare = [](CommandRun& r) { return CheckReportTarget(r.options); },
          .run = [](CommandRun& r) { return RunReport(r.options, r.Session()); }},

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "monitor/journal/JournalRows.h"
 #include "monitor/journal/WindowWrite.h"
+#include "words/JournalRows.h"
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include "monitor/trend/TrendColumns.h"
 #include "monitor/trend/TrendHistory.h"
 #include "tests/support/CsvFields.h"
+#include "words/QuantityWords.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "monitor/journal/JournalRows.h"
+#include "words/JournalRows.h"
 
 #include <algorithm>
 #include <cstdlib>
