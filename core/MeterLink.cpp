@@ -76,9 +76,9 @@ void MeterLink::Wait(const TransactionOptions& options,
         BusyWait(m_clock, options.waitMs);
         return;
     }
-    // The same wait in steps of a millisecond, looking at the count of bytes waiting after
-    // each: when it grows is when bytes arrived. Nothing is taken, so the collection and the
-    // wire stay as they are.
+    // The same wait, woken by each arrival rather than looking every millisecond: when the
+    // count of bytes waiting grows is when bytes arrived. The control holds what came, nothing
+    // is taken, so the collection and the wire stay as they are.
     const std::uint32_t start = m_clock.GetTickCount();
     int seen = m_comm.GetInBufferCount();
     arrivals->push_back({start, seen});
@@ -87,7 +87,18 @@ void MeterLink::Wait(const TransactionOptions& options,
         if (elapsed >= options.waitMs) {
             return;
         }
-        m_clock.Sleep(std::min<std::uint32_t>(1, options.waitMs - elapsed));
+        const std::uint32_t left = options.waitMs - elapsed;
+        if (!m_comm.WaitForMoreInput(static_cast<std::size_t>(std::max(seen, 0)), left)) {
+            if (!m_comm.GetPortOpen()) {
+                // Gone meanwhile: nothing more will come, the wait runs out all the same.
+                const std::uint32_t spent = m_clock.GetTickCount() - start;
+                if (spent < options.waitMs) {
+                    BusyWait(m_clock, options.waitMs - spent);
+                }
+                return;
+            }
+            continue;
+        }
         const int waiting = m_comm.GetInBufferCount();
         if (waiting != seen) {
             seen = waiting;

@@ -13,6 +13,7 @@
 #include "monitor/traffic/TrafficModel.h"
 #include "monitor/traffic/TrafficView.h"
 #include "res/Texts.h"
+#include "tests/support/MeterLine.h"
 #include "tests/support/MonitorBench.h"
 #include "tests/support/QtTestMain.h"
 #include "tests/support/WorkedFrames.h"
@@ -48,6 +49,7 @@ class TrafficTest : public QObject {
     Q_OBJECT
 private slots:
     void roundTripAndSummaryOfAPollTick();
+    void roundTripCostsAWakeUpPerArrivalNotPerMillisecond();
     void wholeFramesInTheTipTheCopyAndAnExpandedLine();
     void lateReplyMarkedWhereItBelonged();
     void aCommandsClosingFlushIsShown();
@@ -77,6 +79,49 @@ void TrafficTest::roundTripAndSummaryOfAPollTick() {
     // The wire is as it was: two requests, each with its full wait.
     QCOMPARE(t.bench.backend.Sent().size(), std::size_t{2});
     QCOMPARE(t.bench.clock.GetTickCount(), 600u);
+}
+
+// The line thread finds the round trip by waking when bytes arrive, not by looking every
+// millisecond through the 300 ms waits: one tick with the view open wakes it about once per
+// arrival. The meter model sends a character at a time (43 + 87 arrivals); a reply in one
+// piece wakes it once or twice per exchange. The wire and the waits are what they were.
+void TrafficTest::roundTripCostsAWakeUpPerArrivalNotPerMillisecond() {
+    const auto wakeUps = [](TrafficBench& t) {
+        return t.bench.clock.Sleeps() + t.bench.backend.WaitCount();
+    };
+    {
+        TrafficBench t;
+        const long before = wakeUps(t);
+        t.w.OnTimer(1);
+        const long woken = wakeUps(t) - before;
+        QVERIFY2(woken <= 43 + 87 + 8, qPrintable(QString::number(woken)));
+        QCOMPARE(t.bench.clock.GetTickCount(), 600u);
+        QCOMPARE(Row(t.Model(), 4).mid(2, 1), QStringList{QStringLiteral("105 ms")});
+    }
+    {
+        TrafficBench t;
+        // The same replies, each arriving whole when its last character would.
+        t.bench.backend.SetResponder(
+            [meter = MeterResponder(t.bench.meter)](const std::vector<std::uint8_t>& frame,
+                                                    const LineSettings& host) {
+                std::vector<FakeSerialBackend::Arrival> arrivals = meter(frame, host);
+                if (arrivals.empty()) {
+                    return arrivals;
+                }
+                FakeSerialBackend::Arrival whole{arrivals.back().delayMs, {}};
+                for (const FakeSerialBackend::Arrival& a : arrivals) {
+                    whole.bytes.insert(whole.bytes.end(), a.bytes.begin(), a.bytes.end());
+                }
+                return std::vector<FakeSerialBackend::Arrival>{whole};
+            });
+        const long before = wakeUps(t);
+        t.w.OnTimer(1);
+        const long woken = wakeUps(t) - before;
+        QVERIFY2(woken <= 6, qPrintable(QString::number(woken)));
+        QCOMPARE(t.bench.clock.GetTickCount(), 600u);
+        QCOMPARE(Row(t.Model(), 1).mid(2, 1), QStringList{QStringLiteral("55 ms")});
+        QCOMPARE(Row(t.Model(), 4).mid(2, 1), QStringList{QStringLiteral("105 ms")});
+    }
 }
 
 void TrafficTest::wholeFramesInTheTipTheCopyAndAnExpandedLine() {

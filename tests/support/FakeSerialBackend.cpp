@@ -125,6 +125,7 @@ void FakeSerialBackend::DiscardInput() {
 }
 
 bool FakeSerialBackend::WaitReadable(std::uint32_t timeoutMs) {
+    ++m_waits;
     if (!Usable()) {
         return false;
     }

@@ -69,6 +69,8 @@ public:
     const LineSettings& Settings() const { return m_settings; }
     int OpenCount() const { return m_openCount; }
     int DiscardCount() const { return m_discards; }
+    // Calls of WaitReadable: each is a wake-up on a real line.
+    int WaitCount() const { return m_waits; }
 
 private:
     struct Pending {
@@ -95,4 +97,5 @@ private:
     std::vector<std::vector<std::uint8_t>> m_sent;
     int m_openCount = 0;
     int m_discards = 0;
+    int m_waits = 0;
 };
