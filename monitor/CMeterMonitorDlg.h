@@ -228,8 +228,9 @@ private:
     bool m_bSettingsBlockSeen = false;
     bool m_bInTick = false;
     bool m_bDestroyed = false;
-    bool m_bPortInUse = false;  // the last opening succeeded and no error has closed it since
-    bool m_bPortLost = false;   // it failed in use: each tick tries the same path again
+    bool m_bPortInUse = false;    // the last opening succeeded and no error has closed it since
+    bool m_bPortLost = false;     // it failed in use or at start-up: each tick tries it again
+    bool m_bNeverOpened = false;  // the start-up could not open it, and nothing has since
     // Last, so it goes first: its views watch m_link.
     std::unique_ptr<MonitorViews> m_views;
     bool m_bMaintenanceOffered = false;

@@ -2,6 +2,7 @@
 // The main window's serial port: the choice in force, opening it again, the line settings,
 // the retrying of a port lost in use, and its failures told in a box.
 #include <string>
+#include <utility>
 
 #include "link/CFormat.h"
 #include "link/SettingsText.h"
@@ -30,10 +31,15 @@ std::optional<PortChoice> CMeterMonitorDlg::RetryChoice() const {
 }
 
 void CMeterMonitorDlg::ApplyReopened(bool reopened) {
-    if (reopened) {
-        m_bPortLost = false;
-        m_bPortInUse = true;
-        ShowPortSummary();
+    if (!reopened) {
+        return;
+    }
+    m_bPortLost = false;
+    m_bPortInUse = true;
+    ShowPortSummary();
+    if (std::exchange(m_bNeverOpened, false)) {
+        // The port the start-up could not open is open at last: the one to offer next time.
+        emit PortOpened(m_portInForce);
     }
 }
 
@@ -78,6 +84,7 @@ bool CMeterMonitorDlg::ReopenPort(std::optional<PortError>& error) {
     error = opened.portError;
     // The user's own choice replaces any retrying of the old port.
     m_bPortLost = false;
+    m_bNeverOpened = false;
     m_views->Refresh();
     return m_bPortInUse;
 }

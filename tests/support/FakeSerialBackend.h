@@ -52,8 +52,8 @@ public:
     void ScriptReply(std::vector<std::uint8_t> bytes, std::uint32_t delayMs = 20);
     // Bytes readable at once (noise, stray bytes).
     void Inject(std::vector<std::uint8_t> bytes);
-    // The next Open fails with this error.
-    void FailNextOpen(PortErrorKind kind);
+    // The next `times` openings fail with this error.
+    void FailNextOpen(PortErrorKind kind, int times = 1);
     // From now on reads and writes fail as after an unplug, and openings find no device
     // until Replug().
     void Unplug();
@@ -89,6 +89,7 @@ private:
     std::atomic<bool> m_unplugged{false};
     std::optional<PortError> m_fault;
     std::optional<PortErrorKind> m_failNextOpen;
+    int m_failOpens = 0;
     std::string m_device;
     LineSettings m_settings;
     std::deque<std::pair<std::vector<std::uint8_t>, std::uint32_t>> m_script;
