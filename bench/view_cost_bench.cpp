@@ -109,13 +109,10 @@ void OpenViews(TickedWindow& w, const Case& c) {
     }
 }
 
+// Each case starts with views of its own: an empty list, a trend of its own span.
 void CloseViews(TickedWindow& w) {
-    if (TrafficView* traffic = w.Views().Traffic()) {
-        traffic->close();
-    }
-    if (TrendWindow* trend = w.Views().Trend()) {
-        trend->close();
-    }
+    delete w.Views().Traffic();
+    delete w.Views().Trend();
 }
 
 Figures Measure(SimulatedWindow& sim, const Case& c, double minutes) {
