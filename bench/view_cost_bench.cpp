@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "bench/simulated_window.h"
 #include "meter/MeasurementDecoder.h"
@@ -97,13 +98,16 @@ void OpenViews(TickedWindow& w, const Case& c) {
             ticked += ticked < c.trend ? 1 : 0;
         }
     }
-    // The whole span before now, with values that wander as a meter's do.
+    // The whole span before now, with values that wander as a meter's do: slowly, with a
+    // little noise on top.
     const std::uint8_t block[82] = {};
     std::vector<Measurement> values = DecodeMeasurementBlock(block, 1, 1, 4);
     const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
     for (std::int64_t at = now - TrendHistory::kSpanMs, i = 0; at < now; at += kTickMs, ++i) {
         for (std::size_t k = 0; k < values.size(); ++k) {
-            values[k].value = 230.0 + static_cast<double>((i * 7 + static_cast<long>(k)) % 23);
+            values[k].value =
+                230.0 + 2.0 * std::sin(static_cast<double>(i) / 60.0 + static_cast<double>(k)) +
+                0.05 * static_cast<double>((i * 7 + static_cast<long>(k)) % 5);
         }
         trend->AddTick(at, values);
     }
@@ -158,13 +162,16 @@ Figures Measure(SimulatedWindow& sim, const Case& c, double minutes) {
 
 int main(int argc, char** argv) {
     double minutes = 2;
+    std::string only;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--minutes") == 0) {
             minutes = std::atof(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--case") == 0) {
+            only = argv[i + 1];
         }
     }
     if (!(minutes > 0)) {
-        std::fputs("usage: view_cost_bench [--minutes M]\n", stderr);
+        std::fputs("usage: view_cost_bench [--minutes M] [--case TEXT]\n", stderr);
         return 2;
     }
     PrivateConfig config;
@@ -182,18 +189,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
-    TickedWindow& w = *sim.window;
 
+    // The cases whose names contain TEXT (all without --case); the first is always run, as
+    // the others' periods are measured against it.
+    std::vector<const Case*> cases;
+    for (const Case& c : kCases) {
+        if (cases.empty() || std::strstr(c.name, only.c_str()) != nullptr) {
+            cases.push_back(&c);
+        }
+    }
     std::vector<Figures> figures;
     std::thread driver([&] {
-        for (const Case& c : kCases) {
-            figures.push_back(Measure(sim, c, minutes));
+        for (const Case* c : cases) {
+            figures.push_back(Measure(sim, *c, minutes));
         }
         QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
     });
     app.exec();
     driver.join();
-    (void)w;
 
     std::printf("%.1f minutes a case, measured over the last %s; metersim at 9600 baud\n", minutes,
                 minutes >= 2 ? "minute" : "half");
@@ -203,11 +216,11 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < figures.size(); ++i) {
         const Figures& f = figures[i];
         const double diff = f.medianMs - figures.front().medianMs;
-        const bool ok =
-            f.corePct <= kCases[i].goalPct && std::fabs(diff) <= kGoalPeriodMs && f.ticks > 0;
+        const Case& c = *cases[i];
+        const bool ok = f.corePct <= c.goalPct && std::fabs(diff) <= kGoalPeriodMs && f.ticks > 0;
         pass = pass && ok;
-        std::printf("%-26s %7.2f %% %7.1f %% %6.2f %% %11.1f ms %+7.1f ms %9zu %s", kCases[i].name,
-                    f.corePct, kCases[i].goalPct, f.guiPct, f.medianMs, diff, f.ticks,
+        std::printf("%-26s %7.2f %% %7.1f %% %6.2f %% %11.1f ms %+7.1f ms %9zu %s", c.name,
+                    f.corePct, c.goalPct, f.guiPct, f.medianMs, diff, f.ticks,
                     ok ? "ok" : "MISSED");
         if (f.trendPoints > 0) {
             std::printf("  (trend held %zu points of each)", f.trendPoints);

@@ -10,6 +10,7 @@
 #include <QTreeView>
 
 #include "monitor/MonitorViews.h"
+#include "monitor/traffic/CachedTextDelegate.h"
 #include "monitor/traffic/TrafficModel.h"
 #include "monitor/traffic/TrafficView.h"
 #include "res/Texts.h"
@@ -50,6 +51,7 @@ class TrafficTest : public QObject {
 private slots:
     void roundTripAndSummaryOfAPollTick();
     void roundTripCostsAWakeUpPerArrivalNotPerMillisecond();
+    void aRepaintLaysOutOnlyTheNewLines();
     void wholeFramesInTheTipTheCopyAndAnExpandedLine();
     void lateReplyMarkedWhereItBelonged();
     void aCommandsClosingFlushIsShown();
@@ -122,6 +124,33 @@ void TrafficTest::roundTripCostsAWakeUpPerArrivalNotPerMillisecond() {
         QCOMPARE(Row(t.Model(), 1).mid(2, 1), QStringList{QStringLiteral("55 ms")});
         QCOMPARE(Row(t.Model(), 4).mid(2, 1), QStringList{QStringLiteral("105 ms")});
     }
+}
+
+// The list paints its texts from the ones laid out before: painting it again shapes nothing,
+// and a tick's new lines shape their own texts alone, not the screenful they push up.
+void TrafficTest::aRepaintLaysOutOnlyTheNewLines() {
+    TrafficBench t;
+    QTreeView* tree = t.View().findChild<QTreeView*>(QStringLiteral("trafficList"));
+    QVERIFY(tree != nullptr);
+    auto* texts = dynamic_cast<const CachedTextDelegate*>(tree->itemDelegate());
+    QVERIFY(texts != nullptr);
+    t.View().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t.View()));
+    for (int tick = 0; tick < 4; ++tick) {
+        t.w.OnTimer(1);
+    }
+    QCoreApplication::processEvents();
+    tree->viewport()->repaint();
+    const long laid = texts->Layouts();
+    QVERIFY(laid > 0);
+    tree->viewport()->repaint();
+    QCOMPARE(texts->Layouts(), laid);
+    // One tick: six lines of at most six cells each.
+    t.w.OnTimer(1);
+    QCoreApplication::processEvents();
+    tree->viewport()->repaint();
+    QVERIFY2(texts->Layouts() - laid <= 6 * TrafficModel::ColumnCount,
+             qPrintable(QString::number(texts->Layouts() - laid)));
 }
 
 void TrafficTest::wholeFramesInTheTipTheCopyAndAnExpandedLine() {
