@@ -114,10 +114,15 @@ std::int16_t MeterLink::Collect() {
 ReplyVerdict MeterLink::Judge(std::int16_t count, std::uint8_t function, std::uint8_t address,
                               std::int16_t replyLength, std::int16_t requestLength) const {
     if (!m_comm.GetPortOpen() || m_comm.HasError()) {
-        return {FailureReason::PortError};
+        return PortErrorVerdict();
     }
     return JudgeCollection(m_rxBuf, count, function, address, replyLength, m_txFrame,
                            requestLength);
+}
+
+ReplyVerdict MeterLink::PortErrorVerdict() const {
+    // A gateway's connection is told in other words than a serial port.
+    return {FailureReason::PortError, 0, 0, 0, IsNetworkPortName(m_comm.DeviceName())};
 }
 
 ExchangeRecord* MeterLink::Begin(ExchangeRecord& record, std::int16_t length) {
@@ -212,7 +217,7 @@ TransactionResult MeterLink::Transact(std::int16_t length, const TransactionOpti
                               options.waitMs};
         }
     } else if (!m_comm.GetPortOpen() || m_comm.HasError()) {
-        result.verdict = {FailureReason::PortError};
+        result.verdict = PortErrorVerdict();
     }
     if (seen != nullptr) {
         if (late) {
@@ -241,7 +246,7 @@ void MeterLink::Discard() {
         }
         TransactionResult nothing;
         if (!m_comm.GetPortOpen() || m_comm.HasError()) {
-            nothing.verdict = {FailureReason::PortError};
+            nothing.verdict = PortErrorVerdict();
         }
         Report(record, nothing, false);
     }

@@ -37,6 +37,10 @@ void CMeterMonitorDlg::ApplyReopened(bool reopened) {
     m_bPortLost = false;
     m_bPortInUse = true;
     ShowPortSummary();
+    // The box that told of the loss has nothing left to say.
+    if (m_lostBox) {
+        m_lostBox->accept();
+    }
     if (std::exchange(m_bNeverOpened, false)) {
         // The port the start-up could not open is open at last: the one to offer next time.
         emit PortOpened(m_portInForce);
@@ -114,8 +118,8 @@ bool CMeterMonitorDlg::ReportPortError(std::optional<PortError> error, bool rele
         return false;
     }
     // The descriptor goes at once, before the message, so the device can come back while the
-    // box is open. A port that failed in use is tried again on every tick; one that could not
-    // be opened waits for the communication settings.
+    // box is open. A port that failed in use is tried again on every tick (so is the one the
+    // start-up could not open); one a command could not open waits for the user's next choice.
     if (release) {
         OnLine<int>([this] {
             m_line.Release();
@@ -133,7 +137,12 @@ bool CMeterMonitorDlg::ReportPortError(std::optional<PortError> error, bool rele
             error->device = number + " (" + error->device + ")";
         }
     }
-    AfxMessageBox(this, Text(PortErrorText(*error, TrText)));
+    if (m_bPortLost) {
+        // Tried again on every tick: the box goes by itself once the port is back.
+        AfxMessageBox(this, Text(PortErrorText(*error, TrText)), m_lostBox);
+    } else {
+        AfxMessageBox(this, Text(PortErrorText(*error, TrText)));
+    }
     return true;
 }
 

@@ -223,6 +223,12 @@ void AfxMessageBox(QWidget* parent, const QString& text) {
     box.exec();
 }
 
+void AfxMessageBox(QWidget* parent, const QString& text, QPointer<QDialog>& shown) {
+    ProgramBox box(QMessageBox::NoIcon, text, QMessageBox::Ok, parent);
+    shown = &box;
+    box.exec();
+}
+
 bool AfxConfirm(QWidget* parent, const QString& text) {
     ProgramBox box(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::No);

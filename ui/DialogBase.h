@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <span>
@@ -55,6 +56,9 @@ void ElideLongLines(QPlainTextEdit* edit);
 
 // The application's standard message box: one OK button, captioned with the program name.
 void AfxMessageBox(QWidget* parent, const QString& text);
+// The same box; `shown` points at it while it is open, so that the program can close it once
+// what it tells of is over.
+void AfxMessageBox(QWidget* parent, const QString& text, QPointer<QDialog>& shown);
 // A yes/no question; the default button is 否. Returns true for 是.
 bool AfxConfirm(QWidget* parent, const QString& text);
 

@@ -48,11 +48,10 @@ void CachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     if (text.isEmpty()) {
         return;
     }
-    cell.text = text;
-    // The text's place and margin as the style's own item drawing gives them.
+    // The text's place and margin as the style's own item drawing gives them to a cell with
+    // neither icon nor check box; asking the style would lay the text out to measure it.
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget)
-                           .adjusted(margin, 0, -margin, 0);
+    const QRect area = cell.rect.adjusted(margin, 0, -margin, 0);
     if (area.width() <= 0) {
         return;
     }

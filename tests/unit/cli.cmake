@@ -12,3 +12,6 @@ mm_add_gtest(cli_metrics_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_metrics_test
     LIBS mm_cli LABELS unit)
 mm_add_gtest(cli_service_options_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_service_options_test.cpp LIBS mm_cli LABELS unit)
+# The USB adapter behind a port, from a sysfs tree made by the test, and meterctl's words for it.
+mm_add_gtest(cli_usb_adapter_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/usb_adapter_test.cpp
+    LIBS mm_cli LABELS unit)
