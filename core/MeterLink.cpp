@@ -78,16 +78,34 @@ void MeterLink::Wait(const TransactionOptions& options,
     }
     // The same wait, woken by each arrival rather than looking every millisecond: when the
     // count of bytes waiting grows is when bytes arrived. The control holds what came, nothing
-    // is taken, so the collection and the wire stay as they are.
+    // is taken, so the collection and the wire stay as they are. While fewer bytes are in than
+    // the reply has, the rest cannot come sooner than the wire carries it: that long it sleeps
+    // (rounded down) once each time bytes came, so a reply paced character by character
+    // wakes it a few times, not once a character.
+    const std::uint32_t characterMicros = CharacterMicros(Baud());
     const std::uint32_t start = m_clock.GetTickCount();
     int seen = m_comm.GetInBufferCount();
     arrivals->push_back({start, seen});
+    bool cameJustNow = false;
     for (;;) {
         const std::uint32_t elapsed = m_clock.GetTickCount() - start;
         if (elapsed >= options.waitMs) {
             return;
         }
         const std::uint32_t left = options.waitMs - elapsed;
+        if (std::exchange(cameJustNow, false) && seen < options.replyLength) {
+            const auto missing = static_cast<std::uint64_t>(options.replyLength - seen);
+            const auto restMs = static_cast<std::uint32_t>(missing * characterMicros / 1000);
+            if (restMs > 0) {
+                m_clock.Sleep(std::min(restMs, left));
+                const int waiting = m_comm.GetInBufferCount();
+                if (waiting != seen) {
+                    seen = waiting;
+                    arrivals->push_back({m_clock.GetTickCount(), waiting});
+                }
+                continue;
+            }
+        }
         if (!m_comm.WaitForMoreInput(static_cast<std::size_t>(std::max(seen, 0)), left)) {
             if (!m_comm.GetPortOpen()) {
                 // Gone meanwhile: nothing more will come, the wait runs out all the same.
@@ -102,6 +120,7 @@ void MeterLink::Wait(const TransactionOptions& options,
         const int waiting = m_comm.GetInBufferCount();
         if (waiting != seen) {
             seen = waiting;
+            cameJustNow = true;
             arrivals->push_back({m_clock.GetTickCount(), waiting});
         }
     }

@@ -43,8 +43,13 @@ void CachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     cell.text.clear();
     const QWidget* widget = cell.widget;
     QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
-    // The background, the selection and the focus as the style draws them, without the text.
-    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    // The background, the selection and the focus as the style draws them, without the text;
+    // a plain cell has none of them.
+    if ((cell.state &
+         (QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver)) ||
+        cell.backgroundBrush.style() != Qt::NoBrush) {
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    }
     if (text.isEmpty()) {
         return;
     }

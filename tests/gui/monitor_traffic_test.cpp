@@ -84,9 +84,11 @@ void TrafficTest::roundTripAndSummaryOfAPollTick() {
 }
 
 // The line thread finds the round trip by waking when bytes arrive, not by looking every
-// millisecond through the 300 ms waits: one tick with the view open wakes it about once per
-// arrival. The meter model sends a character at a time (43 + 87 arrivals); a reply in one
-// piece wakes it once or twice per exchange. The wire and the waits are what they were.
+// millisecond through the 300 ms waits; once bytes came, the rest of the reply cannot come
+// sooner than the wire carries it, and it sleeps that long. So one tick with the view open
+// wakes it a few times per exchange: with the meter model sending a character at a time
+// (43 + 87 arrivals), and with each reply arriving in one piece. The round trips, the wire
+// and the waits are what they were.
 void TrafficTest::roundTripCostsAWakeUpPerArrivalNotPerMillisecond() {
     const auto wakeUps = [](TrafficBench& t) {
         return t.bench.clock.Sleeps() + t.bench.backend.WaitCount();
@@ -96,7 +98,7 @@ void TrafficTest::roundTripCostsAWakeUpPerArrivalNotPerMillisecond() {
         const long before = wakeUps(t);
         t.w.OnTimer(1);
         const long woken = wakeUps(t) - before;
-        QVERIFY2(woken <= 43 + 87 + 8, qPrintable(QString::number(woken)));
+        QVERIFY2(woken <= 12, qPrintable(QString::number(woken)));
         QCOMPARE(t.bench.clock.GetTickCount(), 600u);
         QCOMPARE(Row(t.Model(), 4).mid(2, 1), QStringList{QStringLiteral("105 ms")});
     }
