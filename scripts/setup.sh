@@ -10,7 +10,7 @@ packages=(
     qt6-tools-dev qt6-l10n-tools
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-wqy-zenhei
-    xvfb xauth xdotool
+    xvfb xauth xdotool jwm
     dbus-daemon at-spi2-core python3-pyatspi
     mbpoll socat
     libmosquitto-dev mosquitto mosquitto-clients openssl

@@ -90,6 +90,20 @@ TEST(MqttWatch, EveryValueOfEachPollArrivesAndTheConfigsAreRetained) {
     EXPECT_NE(run.err.find("3 records delivered, 0 dropped, 0 not delivered"), std::string::npos)
         << run.err;
 
+    // Delivered to the broker is not yet received by a subscriber: wait for the third state
+    // and the 34 values after it.
+    ASSERT_TRUE(live.WaitFor([](const std::vector<ReceivedMessage>& m) {
+        std::size_t states = 0;
+        std::size_t last = 0;
+        for (std::size_t i = 0; i < m.size(); ++i) {
+            if (m[i].topic == kState) {
+                ++states;
+                last = i;
+            }
+        }
+        return states == 3 && m.size() >= last + 35;
+    })) << live.Messages().size()
+        << " messages";
     const std::vector<ReceivedMessage> states = live.On(kState);
     ASSERT_EQ(states.size(), 3u);
     EXPECT_EQ(RecordTimes(run.out).size(), 3u);
