@@ -1,13 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/WindowPlace.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include "ui/SettingsStore.h"
 
 void RememberWindowPlace(const QWidget& window, SettingsStore& store) {
+    // The widget learns the frame only on a move; a frame the window manager named after the
+    // last one (it may, under load) would be saved as none, and the window would open a frame
+    // lower next time. A move to where it stands makes it read the frame again.
+    if (QWindow* native = window.windowHandle()) {
+        QMoveEvent stay(native->position(), native->position());
+        QCoreApplication::sendEvent(native, &stay);
+    }
     store.SetWindowGeometry(window.saveGeometry());
 }
 

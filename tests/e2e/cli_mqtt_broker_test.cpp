@@ -405,7 +405,10 @@ TEST(MqttWatch, RecordsSentToAStoppedBrokerArriveAfterItIsKilledAndStartedAgain)
     std::this_thread::sleep_for(milliseconds(2500));
 
     CliProcess watch(Watch(*sim, Plain(broker), {}));
-    ASSERT_TRUE(live.WaitFor([](const auto& m) { return m.size() >= 3; }));
+    if (!live.WaitFor([](const auto& m) { return m.size() >= 3; })) {
+        watch.Signal(SIGINT);
+        FAIL() << "no records before the stop\n" << watch.Finish().err << broker.Log();
+    }
     // Stopped: the connection stays, nothing is acknowledged, the records keep coming.
     broker.Send(SIGSTOP);
     std::this_thread::sleep_for(milliseconds(2000));

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 
 #include "app/MainWindowWiring.h"
@@ -33,11 +34,13 @@ QPoint OneRun(SettingsStore& store) {
     if (!QTest::qWaitForWindowExposed(&window)) {
         return {-1, -1};
     }
-    // The frame is known once the window manager has put its own around the window.
-    if (!QTest::qWaitFor([&] { return window.frameGeometry() != window.geometry(); }, kWaitMs)) {
+    // The frame is known once the window manager has put its own around the window. The
+    // native window's is the one drawn; the widget's may lag behind it.
+    QWindow* native = window.windowHandle();
+    if (!QTest::qWaitFor([&] { return native->frameGeometry() != native->geometry(); }, kWaitMs)) {
         return {-2, -2};
     }
-    const QPoint frame = window.frameGeometry().topLeft();
+    const QPoint frame = native->frameGeometry().topLeft();
     window.DestroyWindow();
     window.hide();
     RememberWindowPlace(window, store);

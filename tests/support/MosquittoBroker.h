@@ -74,16 +74,9 @@ public:
     // `listeners` is the listener part of the configuration, given the port; the default is
     // an anonymous plain listener. The broker keeps its state in the folder across restarts
     // when stopped with SIGTERM, so a subscriber's persistent session outlives an outage.
-    explicit MosquittoBroker(std::function<std::string(int)> listeners = {}) : m_port(FreePort()) {
-        const std::string body =
-            listeners ? listeners(m_port)
-                      : "listener " + std::to_string(m_port) + " 127.0.0.1\nallow_anonymous true\n";
-        // Started by root, mosquitto would become its own user and not read the test's files.
-        const passwd* me = getpwuid(geteuid());
-        std::ofstream(m_folder.File("mosquitto.conf"))
-            << body << "user " << (me != nullptr ? me->pw_name : "root")
-            << "\npersistence true\npersistence_location " << m_folder.path << "/\nlog_dest file "
-            << m_folder.File("mosquitto.log") << "\n";
+    explicit MosquittoBroker(std::function<std::string(int)> listeners = {})
+        : m_listeners(std::move(listeners)), m_port(FreePort()) {
+        WriteConfig();
     }
     ~MosquittoBroker() { Kill(SIGKILL); }
 
@@ -91,28 +84,19 @@ public:
     pid_t Pid() const { return m_pid; }
     const TempFolder& Folder() const { return m_folder; }
 
+    // Started the first time, a port another test took since it was found free is given up
+    // for a new one; started again, the broker keeps its port.
     bool Start() {
-        m_pid = fork();
-        if (m_pid == 0) {
-            // Its log goes to the file; the warning of a broker run by root is noise here.
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-            execl(kMosquittoPath, kMosquittoPath, "-c", m_folder.File("mosquitto.conf").c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < until) {
-            if (PortAnswers(m_port)) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (StartOnce()) {
+                m_started = true;
                 return true;
             }
-            int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_pid = -1;
+            if (m_started || Log().find("in use") == std::string::npos) {
                 return false;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            m_port = FreePort();
+            WriteConfig();
         }
         return false;
     }
@@ -138,9 +122,58 @@ public:
     }
 
 private:
+    void WriteConfig() {
+        const std::string body = m_listeners ? m_listeners(m_port)
+                                             : "listener " + std::to_string(m_port) +
+                                                   " 127.0.0.1\nallow_anonymous true\n";
+        // Started by root, mosquitto would become its own user and not read the test's files.
+        const passwd* me = getpwuid(geteuid());
+        std::ofstream(m_folder.File("mosquitto.conf"))
+            << body << "user " << (me != nullptr ? me->pw_name : "root")
+            << "\npersistence true\npersistence_location " << m_folder.path << "/\nlog_dest file "
+            << m_folder.File("mosquitto.log") << "\n";
+    }
+
+    // The port answers and the broker on it is this one: one that failed to listen because
+    // another has the port ends at once, so it is looked at again a moment after.
+    bool StartOnce() {
+        m_pid = fork();
+        if (m_pid == 0) {
+            // Its log goes to the file; the warning of a broker run by root is noise here.
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            execl(kMosquittoPath, kMosquittoPath, "-c", m_folder.File("mosquitto.conf").c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const auto ended = [&] {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return true;
+            }
+            return false;
+        };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until) {
+            if (ended()) {
+                return false;
+            }
+            if (PortAnswers(m_port)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                return !ended();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    std::function<std::string(int)> m_listeners;
     TempFolder m_folder;
     int m_port;
     pid_t m_pid = -1;
+    bool m_started = false;
 };
 
 struct ReceivedMessage {
