@@ -3,15 +3,14 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPalette>
-#include <QScreen>
 
 #include "app/CCommSettingsDlg.h"
 #include "app/CommandLineHelp.h"
 #include "app/MainWindowWiring.h"
 #include "app/StopSignals.h"
+#include "app/WindowPlace.h"
 #include "link/CFormat.h"
 #include "link/Clock.h"
 #include "link/LineBackend.h"
@@ -34,20 +33,6 @@ constexpr std::uint32_t kWindowConnectTimeoutMs = 200;
 
 QString Filled(const char* format, const QString& value) {
     return QString::fromStdString(CFormat(TrText(format).c_str(), value.toUtf8().constData()));
-}
-
-// The window where it stood last, if that place is still on a screen; else where the window
-// system puts it.
-void PlaceWindow(QWidget& window, const std::optional<QPoint>& position) {
-    if (!position) {
-        return;
-    }
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        if (screen->availableGeometry().contains(*position)) {
-            window.move(*position);
-            return;
-        }
-    }
 }
 
 bool IsWholeNumber(const QString& text) {
@@ -305,7 +290,7 @@ bool CMeterMonitorApp::InitInstance() {
     if (m_options.service) {
         mainDlg.OfferMaintenance();
     }
-    PlaceWindow(mainDlg, m_store->WindowPosition());
+    RestoreWindowPlace(mainDlg, *m_store);
     mainDlg.TakePort(commDlg.Choice());
     if (m_simulator) {
         // A newcomer presses Run straight away; address 0 is the broadcast, which no meter
@@ -315,6 +300,6 @@ bool CMeterMonitorApp::InitInstance() {
     if (!stop.Asked()) {
         mainDlg.DoModal();
     }
-    m_store->SetWindowPosition(mainDlg.pos());
+    RememberWindowPlace(mainDlg, *m_store);
     return false;
 }

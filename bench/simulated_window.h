@@ -116,19 +116,21 @@ private:
 
 class SimulatedWindow {
 public:
-    // Opens the window on the simulator at the screen's corner; false with `error` set.
-    bool Start(std::string& error) {
+    // Opens the window at the screen's corner on the built-in simulator, or on `device` (a
+    // metersim of its own) when one is given; false with `error` set.
+    bool Start(std::string& error, const std::string& device = {}) {
         if (!Run("command -v xdotool >/dev/null 2>&1")) {
             error = "xdotool is missing: run scripts/setup.sh";
             return false;
         }
         SetDialogBkColor();
-        if (!m_sim.Start(&error)) {
+        if (device.empty() && !m_sim.Start(&error)) {
             error = "simulator: " + error;
             return false;
         }
         window = std::make_unique<TickedWindow>(m_port, m_clock);
-        window->m_strCommPath = QString::fromStdString(m_sim.DevicePath());
+        window->m_strCommPath =
+            QString::fromStdString(device.empty() ? m_sim.DevicePath() : device);
         window->m_bySlaveAddr = 1;
         window->OnInitDialog();
         window->move(0, 0);

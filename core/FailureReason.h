@@ -30,7 +30,8 @@ struct ReplyVerdict {
     std::uint8_t otherAddress = 0;   // for OtherAddress, and LateReply: who answered
     std::uint32_t waitMs = 0;        // for LateReply: the wait the reply came after
     bool throughGateway = false;     // for LateReply: over a network line, whose gateway adds
-                                     // its own delay to the meter's
+                                     // its own delay to the meter's; for PortError: the line
+                                     // is a gateway's connection
 };
 
 // Judges a collection in which FindResponse found nothing: buf holds count bytes, the

@@ -62,21 +62,51 @@ void MeterLink::Wait(const TransactionOptions& options,
         BusyWait(m_clock, options.waitMs);
         return;
     }
-    // The same wait in steps of a millisecond, looking at the count of bytes waiting after
-    // each: when it grows is when bytes arrived. Nothing is taken, so the collection and the
-    // wire stay as they are.
+    // The same wait, woken by each arrival rather than looking every millisecond: when the
+    // count of bytes waiting grows is when bytes arrived. The control holds what came, nothing
+    // is taken, so the collection and the wire stay as they are. While fewer bytes are in than
+    // the reply has, the rest cannot come sooner than the wire carries it: that long it sleeps
+    // (rounded down) once each time bytes came, so a reply paced character by character
+    // wakes it a few times, not once a character.
+    const std::uint32_t characterMicros = CharacterMicros(Baud());
     const std::uint32_t start = m_clock.GetTickCount();
     int seen = m_comm.GetInBufferCount();
     arrivals->push_back({start, seen});
+    bool cameJustNow = false;
     for (;;) {
         const std::uint32_t elapsed = m_clock.GetTickCount() - start;
         if (elapsed >= options.waitMs) {
             return;
         }
-        m_clock.Sleep(std::min<std::uint32_t>(1, options.waitMs - elapsed));
+        const std::uint32_t left = options.waitMs - elapsed;
+        if (std::exchange(cameJustNow, false) && seen < options.replyLength) {
+            const auto missing = static_cast<std::uint64_t>(options.replyLength - seen);
+            const auto restMs = static_cast<std::uint32_t>(missing * characterMicros / 1000);
+            if (restMs > 0) {
+                m_clock.Sleep(std::min(restMs, left));
+                const int waiting = m_comm.GetInBufferCount();
+                if (waiting != seen) {
+                    seen = waiting;
+                    arrivals->push_back({m_clock.GetTickCount(), waiting});
+                }
+                continue;
+            }
+        }
+        if (!m_comm.WaitForMoreInput(static_cast<std::size_t>(std::max(seen, 0)), left)) {
+            if (!m_comm.GetPortOpen()) {
+                // Gone meanwhile: nothing more will come, the wait runs out all the same.
+                const std::uint32_t spent = m_clock.GetTickCount() - start;
+                if (spent < options.waitMs) {
+                    BusyWait(m_clock, options.waitMs - spent);
+                }
+                return;
+            }
+            continue;
+        }
         const int waiting = m_comm.GetInBufferCount();
         if (waiting != seen) {
             seen = waiting;
+            cameJustNow = true;
             arrivals->push_back({m_clock.GetTickCount(), waiting});
         }
     }
@@ -89,10 +119,15 @@ std::int16_t MeterLink::Collect() {
 ReplyVerdict MeterLink::Judge(std::int16_t count, std::uint8_t function, std::uint8_t address,
                               std::int16_t replyLength, std::int16_t requestLength) const {
     if (!m_comm.GetPortOpen() || m_comm.HasError()) {
-        return {FailureReason::PortError};
+        return PortErrorVerdict();
     }
     return JudgeCollection(m_rxBuf, count, function, address, replyLength, m_txFrame,
                            requestLength);
+}
+
+ReplyVerdict MeterLink::PortErrorVerdict() const {
+    // A gateway's connection is told in other words than a serial port.
+    return {FailureReason::PortError, 0, 0, 0, IsNetworkPortName(m_comm.DeviceName())};
 }
 
 ExchangeRecord* MeterLink::Begin(ExchangeRecord& record, std::int16_t length) {
@@ -243,7 +278,7 @@ TransactionResult MeterLink::Transact(std::int16_t length, const TransactionOpti
                     options.waitMs, length);
         }
     } else if (!m_comm.GetPortOpen() || m_comm.HasError()) {
-        result.verdict = {FailureReason::PortError};
+        result.verdict = PortErrorVerdict();
     }
     if (seen != nullptr) {
         Mark(record, late);
@@ -268,7 +303,7 @@ void MeterLink::Discard() {
     if (seen != nullptr) {
         Mark(record, late);
         if (!m_comm.GetPortOpen() || m_comm.HasError()) {
-            nothing.verdict = {FailureReason::PortError};
+            nothing.verdict = PortErrorVerdict();
         }
         Report(record, nothing, false);
     }

@@ -126,6 +126,7 @@ private:
     void Wait(const TransactionOptions& options,
               std::vector<std::pair<std::uint32_t, int>>* arrivals);
     std::int16_t Collect();
+    ReplyVerdict PortErrorVerdict() const;
     ReplyVerdict Judge(std::int16_t count, std::uint8_t function, std::uint8_t address,
                        std::int16_t replyLength, std::int16_t requestLength) const;
     // The record to fill when an observer listens, else nullptr (nothing is recorded).

@@ -98,6 +98,21 @@ bool CMSComm::WaitForInput(std::uint32_t timeoutMs) {
     return ready;
 }
 
+bool CMSComm::WaitForMoreInput(std::size_t have, std::uint32_t timeoutMs) {
+    if (!CheckOpen()) {
+        return false;
+    }
+    const std::vector<std::uint8_t> fresh = m_backend.TakeAll();
+    m_held.insert(m_held.end(), fresh.begin(), fresh.end());
+    NoteFault();
+    if (m_held.size() > have) {
+        return true;
+    }
+    const bool ready = m_backend.WaitReadable(timeoutMs);
+    NoteFault();
+    return ready;
+}
+
 void CMSComm::SetOutput(const std::vector<std::uint8_t>& bytes) {
     if (!CheckOpen() || bytes.empty()) {
         return;

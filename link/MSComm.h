@@ -36,6 +36,10 @@ public:
 
     // Blocks until input is waiting or timeoutMs have passed; true when input is waiting.
     bool WaitForInput(std::uint32_t timeoutMs);
+    // Blocks until more than `have` bytes are waiting or timeoutMs have passed; true when more
+    // are. What is waiting moves off the line into the control's own buffer meanwhile, so
+    // that the line tells of new bytes alone; the count and the input stay what they were.
+    bool WaitForMoreInput(std::size_t have, std::uint32_t timeoutMs);
     // The settings text the port uses (or will use at its next opening).
     const std::string& GetSettings() const { return m_strSettings; }
     // True while an error is pending (TakeError has not handed it out yet).

@@ -165,17 +165,21 @@ bool CMeterMonitorDlg::OnInitDialog() {
     OnCtlColor();
 
     // A refused step ends the opening: the window still opens, with the port closed and
-    // without the summary and the counters, after one message.
+    // without the summary and the counters, after one message. Each tick then tries the port
+    // again, as after an unplug: the adapter plugged in, the permission given or the other
+    // program ended, polling goes on by itself.
     const PortChoice port = CurrentPort();
     const PortOutcome opened =
         OnLine<PortOutcome>([this, port] { return m_line.Open(port, OpeningSteps::Startup); });
+    m_portInForce = port;
     if (!opened.ok) {
         ReportPortError(opened.portError);
+        m_bPortLost = true;
+        m_bNeverOpened = true;
         m_views->Refresh();
         return true;
     }
     m_bPortInUse = true;
-    m_portInForce = port;
     ShowPortSummary();
     emit PortOpened(CurrentPort());
     for (int id : {IDC_TICKS, IDC_FAILED, IDC_FAILED_PCT}) {

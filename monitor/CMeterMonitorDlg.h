@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <deque>
@@ -225,8 +227,10 @@ private:
     bool m_bSettingsBlockSeen = false;
     bool m_bInTick = false;
     bool m_bDestroyed = false;
-    bool m_bPortInUse = false;  // the last opening succeeded and no error has closed it since
-    bool m_bPortLost = false;   // it failed in use: each tick tries the same path again
+    bool m_bPortInUse = false;    // the last opening succeeded and no error has closed it since
+    bool m_bPortLost = false;     // it failed in use or at start-up: each tick tries it again
+    bool m_bNeverOpened = false;  // the start-up could not open it, and nothing has since
+    QPointer<QDialog> m_lostBox;  // the box telling of a port lost in use, while it is open
     // Last, so it goes first: its views watch m_link.
     std::unique_ptr<MonitorViews> m_views;
     bool m_bMaintenanceOffered = false;

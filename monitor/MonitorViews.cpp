@@ -16,6 +16,7 @@
 #include "core/Journal.h"
 #include "format/Time.h"
 #include "link/CFormat.h"
+#include "link/NetworkPort.h"
 #include "link/SettingsText.h"
 #include "meter/MeasurementDecoder.h"
 #include "meter/Reading.h"
@@ -274,6 +275,7 @@ void MonitorViews::Refresh() {
     const WindowLineState state = m_state();
     m_status.SetLine(state.polling, state.portOpen, state.scanning);
     m_status.SetLineSettings(state.baud, state.parity);
+    m_status.SetNetworkLine(IsNetworkPortName(state.port));
     const QDateTime now = QDateTime::currentDateTime();
     m_strip->Show(m_status.CurrentLamp(), m_status.Texts(now.offsetFromUtc(), TrText));
     m_strip->ShowMeterSettings(

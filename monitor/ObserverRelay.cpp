@@ -4,7 +4,11 @@
 #include <utility>
 
 ObserverRelay::ObserverRelay(ExchangeObserverSeat& link, bool direct, QObject* parent)
-    : QObject(parent), m_link(link), m_direct(direct) {}
+    : QObject(parent), m_link(link), m_direct(direct) {
+    m_batch.setSingleShot(true);
+    m_batch.setInterval(kBatchMs);
+    connect(&m_batch, &QTimer::timeout, this, &ObserverRelay::Deliver);
+}
 
 ObserverRelay::~ObserverRelay() {
     if (m_link.Observer() == this) {
@@ -31,7 +35,8 @@ void ObserverRelay::OnExchange(const ExchangeRecord& record) {
         m_pending.push_back(record);
     }
     if (first) {
-        QMetaObject::invokeMethod(this, &ObserverRelay::Deliver, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { m_batch.start(); }, Qt::QueuedConnection);
     }
 }
 

@@ -2,6 +2,7 @@
 // The main window's serial port: the choice in force, opening it again, the line settings,
 // the retrying of a port lost in use, and its failures told in a box.
 #include <string>
+#include <utility>
 
 #include "link/CFormat.h"
 #include "link/SettingsText.h"
@@ -30,10 +31,19 @@ std::optional<PortChoice> CMeterMonitorDlg::RetryChoice() const {
 }
 
 void CMeterMonitorDlg::ApplyReopened(bool reopened) {
-    if (reopened) {
-        m_bPortLost = false;
-        m_bPortInUse = true;
-        ShowPortSummary();
+    if (!reopened) {
+        return;
+    }
+    m_bPortLost = false;
+    m_bPortInUse = true;
+    ShowPortSummary();
+    // The box that told of the loss has nothing left to say.
+    if (m_lostBox) {
+        m_lostBox->accept();
+    }
+    if (std::exchange(m_bNeverOpened, false)) {
+        // The port the start-up could not open is open at last: the one to offer next time.
+        emit PortOpened(m_portInForce);
     }
 }
 
@@ -78,6 +88,7 @@ bool CMeterMonitorDlg::ReopenPort(std::optional<PortError>& error) {
     error = opened.portError;
     // The user's own choice replaces any retrying of the old port.
     m_bPortLost = false;
+    m_bNeverOpened = false;
     m_views->Refresh();
     return m_bPortInUse;
 }
@@ -107,8 +118,8 @@ bool CMeterMonitorDlg::ReportPortError(std::optional<PortError> error, bool rele
         return false;
     }
     // The descriptor goes at once, before the message, so the device can come back while the
-    // box is open. A port that failed in use is tried again on every tick; one that could not
-    // be opened waits for the communication settings.
+    // box is open. A port that failed in use is tried again on every tick (so is the one the
+    // start-up could not open); one a command could not open waits for the user's next choice.
     if (release) {
         OnLine<int>([this] {
             m_line.Release();
@@ -126,7 +137,12 @@ bool CMeterMonitorDlg::ReportPortError(std::optional<PortError> error, bool rele
             error->device = number + " (" + error->device + ")";
         }
     }
-    AfxMessageBox(this, Text(PortErrorText(*error, TrText)));
+    if (m_bPortLost) {
+        // Tried again on every tick: the box goes by itself once the port is back.
+        AfxMessageBox(this, Text(PortErrorText(*error, TrText)), m_lostBox);
+    } else {
+        AfxMessageBox(this, Text(PortErrorText(*error, TrText)));
+    }
     return true;
 }
 

@@ -245,6 +245,7 @@ inline constexpr const char* kStripProbes = QT_TRANSLATE_NOOP("Texts", "已搜�
 inline constexpr const char* kStripLastReply = QT_TRANSLATE_NOOP("Texts", "最后应答：%s");
 inline constexpr const char* kStripNoReplyYet = QT_TRANSLATE_NOOP("Texts", "最后应答：无");
 inline constexpr const char* kStripPortClosed = QT_TRANSLATE_NOOP("Texts", "串行口未打开");
+inline constexpr const char* kStripGatewayClosed = QT_TRANSLATE_NOOP("Texts", "网关未连接");
 inline constexpr const char* kStripStopped = QT_TRANSLATE_NOOP("Texts", "轮询未运行");
 inline constexpr const char* kStripWaiting = QT_TRANSLATE_NOOP("Texts", "等待应答");
 inline constexpr const char* kStripHealthy = QT_TRANSLATE_NOOP("Texts", "通讯正常");
@@ -281,6 +282,8 @@ inline constexpr const char* kLampBad =
     QT_TRANSLATE_NOOP("Texts", "通讯失败：上一次轮询没有收到测量数据");
 inline constexpr const char* kLampOff =
     QT_TRANSLATE_NOOP("Texts", "没有轮询：轮询未运行或串行口未打开");
+inline constexpr const char* kLampOffGateway =
+    QT_TRANSLATE_NOOP("Texts", "没有轮询：轮询未运行或网关未连接");
 
 // Traffic view. A line: time, what, byte count, round trip, summary, the bytes; the same
 // columns in the view.

@@ -1242,12 +1242,6 @@ Check the port number and that the gateway&apos;s TCP server is on (tcp:// for M
 Check its IP address, its power and the network cable; while polling or searching addresses, the program tries again by itself.</translation>
     </message>
     <message>
-        <source>网关 %s 断开了连接（网关重启，或正在为其他客户端服务）。
-轮询或查找地址时，程序会自动重新连接；也可点击“通讯设置”重新连接。</source>
-        <translation>The gateway %s closed the connection (it rebooted, or it serves another client).
-While polling or searching addresses, the program connects again by itself; &quot;Line settings&quot; also reconnects.</translation>
-    </message>
-    <message>
         <source>串行口编号、设备路径，或网络上的 RS-485 网关：rtu+tcp://主机:端口（透明传输 RTU）、tcp://主机:端口（Modbus TCP）。经网关通讯时，波特率和校验位是网关串口一侧的设置。</source>
         <translation>A serial port number, a device path, or an RS-485 gateway on the network: rtu+tcp://HOST:PORT (raw RTU), tcp://HOST:PORT (Modbus TCP). Through a gateway, the baud rate and parity are those of the gateway&apos;s serial side.</translation>
     </message>
@@ -1282,12 +1276,6 @@ Check that the USB-RS485 adapter is plugged in, or choose another port in &quot;
 请在“设置 → 仅更改本机串口”中输入 1 以上的编号或设备路径。</source>
         <translation>Cannot open serial port %s: there is no serial port with this number.
 Enter a number from 1 up or a device path in &quot;Settings → This computer&apos;s port only&quot;.</translation>
-    </message>
-    <message>
-        <source>串行口 %s 已断开（转换器被拔出或不再响应）。
-请重新插好转换器：轮询或查找地址时，程序会自动重新打开它；也可用“设置 → 仅更改本机串口”重新打开串行口。</source>
-        <translation>Serial port %s is gone (the adapter was unplugged or stopped responding).
-Plug the adapter in again: while polling or searching, the program reopens it by itself; &quot;Settings → This computer&apos;s port only&quot; reopens the port as well.</translation>
     </message>
     <message>
         <source>串行口 %s 没有打开。
@@ -2464,6 +2452,34 @@ Status strip: the lamp is green when the last poll received measurements; amber 
     <message>
         <source>PT对照标称电压 %s，CT额定二次 %s</source>
         <translation>PT against the nominal %s, CT rated secondary %s</translation>
+    </message>
+    <message>
+        <source>网关未连接</source>
+        <translation>Gateway not connected</translation>
+    </message>
+    <message>
+        <source>没有轮询：轮询未运行或网关未连接</source>
+        <translation>Not polling: polling is stopped or the gateway is not connected</translation>
+    </message>
+    <message>
+        <source>串行口 %s 已断开（转换器被拔出或不再响应）。
+请重新插好转换器：轮询或查找地址时，程序会自动重新打开它，本提示随之关闭；也可用“设置 → 仅更改本机串口”重新打开串行口。</source>
+        <translation>Serial port %s is gone (the adapter was unplugged or stopped responding).
+Plug the adapter in again: while polling or searching, the program reopens it by itself and this message closes; &quot;Settings → This computer&apos;s port only&quot; reopens the port as well.</translation>
+    </message>
+    <message>
+        <source>网关 %s 断开了连接（网关重启，或正在为其他客户端服务）。
+轮询或查找地址时，程序会自动重新连接，本提示随之关闭；也可用“设置 → 仅更改本机串口”重新连接。</source>
+        <translation>The gateway %s closed the connection (it rebooted, or it serves another client).
+While polling or searching addresses, the program connects again by itself and this message closes; &quot;Settings → This computer&apos;s port only&quot; reconnects as well.</translation>
+    </message>
+    <message>
+        <source>请检查网关的电源和网络；连接恢复后程序会自动重新连接</source>
+        <translation>check the gateway&apos;s power and network; once it is back, the program connects again by itself</translation>
+    </message>
+    <message>
+        <source>网关连接中断</source>
+        <translation>Gateway connection lost</translation>
     </message>
 </context>
 </TS>

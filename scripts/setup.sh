@@ -10,11 +10,11 @@ packages=(
     qt6-tools-dev qt6-l10n-tools
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-wqy-zenhei
-    xvfb xauth xdotool
+    xvfb xauth xdotool jwm
     dbus-daemon at-spi2-core python3-pyatspi
     mbpoll socat
     libmosquitto-dev mosquitto mosquitto-clients openssl
-    libcpp-httplib-dev prometheus
+    prometheus
     poppler-utils help2man bash-completion
     groff-base man-db
     locales

@@ -231,6 +231,12 @@ bool AfxMessageBoxOr(QWidget* parent, const QString& text, const QString& button
     return box.clickedButton() == other;
 }
 
+void AfxMessageBox(QWidget* parent, const QString& text, QPointer<QDialog>& shown) {
+    ProgramBox box(QMessageBox::NoIcon, text, QMessageBox::Ok, parent);
+    shown = &box;
+    box.exec();
+}
+
 bool AfxConfirm(QWidget* parent, const QString& text) {
     ProgramBox box(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::No);

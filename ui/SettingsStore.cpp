@@ -14,6 +14,7 @@ const QString kPortPathKey = QStringLiteral("port/path");
 const QString kPortBaudKey = QStringLiteral("port/baud");
 const QString kPortParityKey = QStringLiteral("port/parity");
 const QString kWindowPositionKey = QStringLiteral("window/position");
+const QString kWindowGeometryKey = QStringLiteral("window/geometry");
 const QString kLanguageKey = QStringLiteral("ui/language");
 // The report's fields by their key; "meter" holds the tag, as before there was a panel.
 struct ReportKey {
@@ -130,8 +131,14 @@ std::optional<QPoint> SettingsStore::WindowPosition() const {
     return value.toPoint();
 }
 
-void SettingsStore::SetWindowPosition(const QPoint& position) {
-    SetValue(kWindowPositionKey, position);
+QByteArray SettingsStore::WindowGeometry() const {
+    return Value(kWindowGeometryKey).toByteArray();
+}
+
+void SettingsStore::SetWindowGeometry(const QByteArray& geometry) {
+    SetValue(kWindowGeometryKey, geometry);
+    // The point an older version kept would only mislead it now.
+    m_settings->remove(kWindowPositionKey);
 }
 
 QString SettingsStore::LanguageCode() const {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QPoint>
 #include <QString>
 #include <QVariant>
@@ -69,9 +70,12 @@ public:
     // The last port opened; nothing before the first.
     std::optional<StoredPort> LastPort() const;
     void SetLastPort(const StoredPort& port);
-    // Where the main window stood when it was closed last.
+    // The main window's geometry when it was closed last (QWidget::saveGeometry); empty
+    // before the first.
+    QByteArray WindowGeometry() const;
+    void SetWindowGeometry(const QByteArray& geometry);
+    // Where an older version left the main window's frame, if it did.
     std::optional<QPoint> WindowPosition() const;
-    void SetWindowPosition(const QPoint& position);
     // The language chosen for the next start ("zh", "en"); empty when none was chosen.
     QString LanguageCode() const;
     void SetLanguageCode(const QString& code);

@@ -98,7 +98,7 @@ constexpr PortRow kPortWords[] = {
     {PortWords::Gone,
      QT_TRANSLATE_NOOP("Texts",
                        "串行口 %s 已断开（转换器被拔出或不再响应）。\n请重新插好转换器："
-                       "轮询或查找地址时，程序会自动重新打开它；"
+                       "轮询或查找地址时，程序会自动重新打开它，本提示随之关闭；"
                        "也可用“设置 → 仅更改本机串口”重新打开串行口。"),
      "%s went away (unplugged?)"},
     {PortWords::NotOpen,
@@ -134,7 +134,8 @@ constexpr PortRow kPortWords[] = {
     {PortWords::Dropped,
      QT_TRANSLATE_NOOP("Texts",
                        "网关 %s 断开了连接（网关重启，或正在为其他客户端服务）。\n"
-                       "轮询或查找地址时，程序会自动重新连接；也可点击“通讯设置”重新连接。"),
+                       "轮询或查找地址时，程序会自动重新连接，本提示随之关闭；"
+                       "也可用“设置 → 仅更改本机串口”重新连接。"),
      "%s: the gateway closed the connection (rebooted, or it serves another client)"},
     {PortWords::NotSerialCause, QT_TRANSLATE_NOOP("Texts", "这不是一个串行口设备"),
      "not a serial device"},

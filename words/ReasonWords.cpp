@@ -10,12 +10,16 @@
 namespace {
 
 constexpr const char* kAdviceFraming = QT_TRANSLATE_NOOP("Texts", "请检查波特率和校验位");
+// A port error on a network line: the gateway's connection, not an adapter.
+constexpr const char* kAdviceGatewayLost =
+    QT_TRANSLATE_NOOP("Texts", "请检查网关的电源和网络；连接恢复后程序会自动重新连接");
 
 // The formats take: Exception the code (%d) and its name (%s); LateReply the wait (%u);
 // OtherAddress the address that answered (%d).
 constexpr ReasonRow kReasons[] = {
     {FailureReason::None, "", QT_TRANSLATE_NOOP("Texts", "找到应答"), nullptr, ""},
-    {FailureReason::PortError, "port_error", QT_TRANSLATE_NOOP("Texts", "串行口出错"), nullptr,
+    {FailureReason::PortError, "port_error", QT_TRANSLATE_NOOP("Texts", "串行口出错"),
+     QT_TRANSLATE_NOOP("Texts", "网关连接中断"),
      QT_TRANSLATE_NOOP("Texts", "请检查转换器；插好后程序会自动重新打开串行口")},
     {FailureReason::Exception, "exception", QT_TRANSLATE_NOOP("Texts", "仪表返回异常 %d（%s）"),
      QT_TRANSLATE_NOOP("Texts", "网关返回异常 %d（%s）"),
@@ -99,6 +103,9 @@ bool ThroughGateway(const ReplyVerdict& verdict) {
 const char* AdviceOf(const ReplyVerdict& verdict) {
     if (verdict.reason == FailureReason::Exception && IsGatewayException(verdict.exceptionCode)) {
         return ExceptionOf(verdict.exceptionCode)->gatewayAdvice;
+    }
+    if (verdict.reason == FailureReason::PortError && verdict.throughGateway) {
+        return kAdviceGatewayLost;
     }
     return RowOf(verdict.reason).advice;
 }

@@ -6,11 +6,15 @@
 
 #include "cli/commands/CommandSupport.h"
 #include "cli/commands/Commands.h"
+#include "cli/texts/AdapterText.h"
 #include "cli/texts/CliText.h"
 #include "core/ExchangeWait.h"
 #include "core/ReadingFields.h"
 #include "link/CharacterTime.h"
+#include "link/FramingMixUp.h"
+#include "link/ModbusFrames.h"
 #include "link/NetworkPort.h"
+#include "link/UsbAdapter.h"
 #include "meter/MeterMap.h"
 #include "words/PortWords.h"
 #include "words/ReasonWords.h"
@@ -84,14 +88,67 @@ int Finding(const std::string& line, int status = kExitFailed) {
     return status;
 }
 
-}  // namespace
+// What came back in the exchanges it sees, passed on to the observer that was there (--trace).
+class Received final : public ExchangeObserver {
+public:
+    explicit Received(MeterSession& session) : m_session(session), m_next(session.Observer()) {
+        session.SetObserver(this);
+    }
+    ~Received() override { m_session.SetObserver(m_next); }
+    Received(const Received&) = delete;
+    Received& operator=(const Received&) = delete;
 
-int RunDiagnose(const CliOptions& o, MeterSession& session, const std::string& device) {
+    void OnExchange(const ExchangeRecord& record) override {
+        bytes = record.received;
+        if (m_next != nullptr) {
+            m_next->OnExchange(record);
+        }
+    }
+
+    std::vector<std::uint8_t> bytes;  // of the last exchange
+
+private:
+    MeterSession& m_session;
+    ExchangeObserver* m_next;
+};
+
+// Nothing or no valid frame through a gateway. Spoken to in the other framing, a gateway
+// mostly stays silent: its form is named when its bytes show it, and offered otherwise.
+int ThroughGateway(const std::string& device, const std::string& meter, const ReplyVerdict& verdict,
+                   const std::vector<std::uint8_t>& received, std::uint8_t address) {
+    const std::optional<NetworkPort> port = ParseNetworkPort(device);
+    const bool modbusTcp = port && port->framing == NetworkFraming::ModbusTcp;
+    const std::string other = OtherFraming(device);
+    if (!modbusTcp && !other.empty() &&
+        HoldsMbapReply(received.data(), received.size(), address, kFnReadHolding)) {
+        return Finding("the gateway answers for " + meter +
+                       " in Modbus TCP frames (an MBAP header ahead of each reply), not in RTU "
+                       "frames: use --port " +
+                       other);
+    }
+    // The line settings are the gateway's: a sweep from here would change nothing.
+    std::string finding = std::string(verdict.reason == FailureReason::NoReply
+                                          ? "nothing comes back"
+                                          : "bytes come back but never a valid frame") +
+                          " from " + meter +
+                          " through the gateway: check that the gateway's serial side runs at the "
+                          "meter's baud rate and parity, then the wiring, the address and the "
+                          "meter's power";
+    if (!other.empty()) {
+        finding += modbusTcp ? "; a transparent gateway (RTU frames as they are) needs --port "
+                             : "; a Modbus TCP gateway needs --port ";
+        finding += other;
+    }
+    return Finding(finding);
+}
+
+int Diagnose(const CliOptions& o, MeterSession& session, const std::string& device) {
     if (const std::optional<PortError> error = session.Open(device, o.baud, o.parity)) {
         return Finding("the port cannot be opened: " + PortErrorWords(*error), kExitPort);
     }
     const std::string meter = MeterAt(session, o.address);
     const std::uint32_t timeout = o.Timeout();
+    Received received(session);
     const ExchangeOutcome read = session.Read(o.address, meter::kSystemBlock,
                                               meter::kSystemRegisters, PatientWaitMs(timeout), 0);
     // The meter's own time: the exchange less the request and the reply on the wire.
@@ -144,14 +201,7 @@ int RunDiagnose(const CliOptions& o, MeterSession& session, const std::string& d
             GatewayLabel(device));
     }
     if (IsNetworkPortName(device)) {
-        // The line settings are the gateway's: a sweep from here would change nothing.
-        return Finding(std::string(verdict.reason == FailureReason::NoReply
-                                       ? "nothing comes back"
-                                       : "bytes come back but never a valid frame") +
-                       " from " + meter +
-                       " through the gateway: check that the gateway's serial side runs at the "
-                       "meter's baud rate and parity, then the wiring, the address and the "
-                       "meter's power");
+        return ThroughGateway(device, meter, verdict, received.bytes, o.address);
     }
     const std::optional<Place> elsewhere = Sweep(o, session);
     const Place given{session.Baud(), session.Parity()};
@@ -180,6 +230,24 @@ int RunDiagnose(const CliOptions& o, MeterSession& session, const std::string& d
                            "), at any baud rate or parity: check the cable, its shield and "
                            "termination, and that no other master talks on the line");
     }
+}
+
+}  // namespace
+
+int RunDiagnose(const CliOptions& o, MeterSession& session, const std::string& device) {
+    // A USB adapter is named, and an FTDI latency timer that delays every reply is told.
+    const std::optional<UsbAdapter> adapter =
+        IsNetworkPortName(device) ? std::nullopt : FindUsbAdapter(KernelNameOf(device));
+    if (adapter) {
+        Note(device + " is " + AdapterWords(*adapter));
+    }
+    const int status = Diagnose(o, session, device);
+    if (adapter) {
+        if (const std::string advice = LatencyAdvice(*adapter); !advice.empty()) {
+            Note(advice);
+        }
+    }
+    return status;
 }
 
 }  // namespace cli

@@ -4,15 +4,18 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/commands/CommandSupport.h"
 #include "cli/commands/Commands.h"
 #include "cli/session/MeterReading.h"
 #include "cli/session/SeveralMeters.h"
 #include "cli/sinks/OutputRows.h"
+#include "cli/texts/AdapterText.h"
 #include "cli/texts/CliText.h"
 #include "link/NetworkPort.h"
 #include "link/PortNames.h"
+#include "link/UsbAdapter.h"
 #include "meter/MeterMap.h"
 
 namespace cli {
@@ -128,12 +131,33 @@ int RunRegs(const CliOptions& o, MeterSession& session) {
 }
 
 int RunPorts(const CliOptions& o) {
+    const std::vector<DetectedPort> ports = DetectSerialPorts();
+    std::vector<std::optional<UsbAdapter>> adapters;
+    bool named = false;
+    for (const DetectedPort& port : ports) {
+        adapters.push_back(port.usb ? FindUsbAdapter(port.kernelName) : std::nullopt);
+        named = named || adapters.back().has_value();
+    }
     Rows rows{{"device", "name", "product", "usb"}, {}};
-    for (const DetectedPort& port : DetectSerialPorts()) {
+    // The adapters' chips and drivers when sysfs names any; the columns as ever when not.
+    if (named) {
+        rows.columns.insert(rows.columns.end(), {"chip", "driver", "latency_timer_ms"});
+    }
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        const DetectedPort& port = ports[i];
         rows.rows.push_back({{port.device, false},
                              {port.kernelName, false},
                              {port.product, false},
                              {port.usb ? "yes" : "no", false}});
+        if (named) {
+            const std::optional<UsbAdapter>& adapter = adapters[i];
+            const bool latency = adapter && adapter->latencyTimerMs;
+            rows.rows.back().insert(
+                rows.rows.back().end(),
+                {{adapter ? ChipWords(*adapter) : std::string(), false},
+                 {adapter ? adapter->driver : std::string(), false},
+                 {latency ? std::to_string(*adapter->latencyTimerMs) : std::string(), latency}});
+        }
     }
     if (rows.rows.empty()) {
         Note("no serial ports found");
@@ -142,6 +166,12 @@ int RunPorts(const CliOptions& o) {
         }
     }
     Out(FormatRows(rows, o.format));
+    for (const std::optional<UsbAdapter>& adapter : adapters) {
+        if (const std::string advice = adapter ? LatencyAdvice(*adapter) : std::string();
+            !advice.empty()) {
+            Note(advice);
+        }
+    }
     return kExitOk;
 }
 

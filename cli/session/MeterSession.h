@@ -52,6 +52,7 @@ public:
     int Parity() const { return m_parity; }
     // Told of every exchange from now on (nullptr: none); the exchanges stay as they are.
     void SetObserver(ExchangeObserver* observer) { m_link.SetObserver(observer); }
+    ExchangeObserver* Observer() const { return m_link.Observer(); }
 
     // Holding registers; a read without a valid reply is tried `retries` more times, unless the
     // meter refused it with an exception or the port failed.

@@ -114,7 +114,8 @@ std::string LinkStatus::Reason(TextLookup lookup) const {
     if (m_portOpen && m_found) {
         return CFormat(lookup(texts::kStripFound).c_str(), *m_found);
     }
-    const std::string state = lookup(m_portOpen ? texts::kStripStopped : texts::kStripPortClosed);
+    const char* closed = m_network ? texts::kStripGatewayClosed : texts::kStripPortClosed;
+    const std::string state = lookup(m_portOpen ? texts::kStripStopped : closed);
     // The failure that may have ended polling (an unplugged adapter) stays readable.
     const bool lastFailed = m_lastTick && m_lastTick->reason != FailureReason::None;
     return lastFailed ? CFormat(lookup(texts::kStripLastFailure).c_str(), state.c_str(),
@@ -153,7 +154,7 @@ StripTexts LinkStatus::Texts(int offsetSeconds, TextLookup lookup) const {
             out.lampTip = lookup(texts::kLampBad);
             break;
         case Lamp::Off:
-            out.lampTip = lookup(texts::kLampOff);
+            out.lampTip = lookup(m_network ? texts::kLampOffGateway : texts::kLampOff);
             break;
     }
     return out;

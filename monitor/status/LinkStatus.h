@@ -47,6 +47,8 @@ public:
     void SetLine(bool timerRunning, bool portOpen, bool scanning = false);
     // The host's line settings, which the message after a silent pass names.
     void SetLineSettings(int baud, int parity);
+    // The line is a gateway's connection (rtu+tcp://, tcp://), not a serial port.
+    void SetNetworkLine(bool network) { m_network = network; }
     // The strip's counts start again from 0.
     void ResetCounts();
 
@@ -88,4 +90,5 @@ private:
     int m_silentPasses = 0;
     int m_baud = 9600;
     int m_parity = 0;
+    bool m_network = false;
 };

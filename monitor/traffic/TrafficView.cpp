@@ -23,6 +23,7 @@
 
 #include "core/ExchangeObserver.h"
 #include "link/CFormat.h"
+#include "monitor/traffic/CachedTextDelegate.h"
 #include "monitor/traffic/TrafficModel.h"
 #include "res/Texts.h"
 #include "ui/DialogBase.h"
@@ -54,6 +55,7 @@ TrafficView::TrafficView(ExchangeObserverSeat& link, SettingsStore& settings, QW
     setModal(false);
     m_list->setObjectName(QStringLiteral("trafficList"));
     m_list->setModel(m_model);
+    m_list->setItemDelegate(new CachedTextDelegate(m_list));
     m_list->setUniformRowHeights(true);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);

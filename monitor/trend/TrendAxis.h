@@ -26,3 +26,18 @@ inline TrendTimeRange TrendAxisRange(std::optional<std::int64_t> oldestMs,
         *newestMs > from + kTrendMinimumAxisMs ? *newestMs : from + kTrendMinimumAxisMs;
     return {from, to};
 }
+
+// The range's end moved on to the end of the column of `columnMs` that its newest time falls
+// in. A range that rolls (as long as the span, give or take the column its oldest point left
+// by) then starts a span before its end; one still growing keeps its start. The line reaches
+// the pixel column the newest point is in, and the axis moves only when a new column begins.
+inline TrendTimeRange TrendSteppedRange(const TrendTimeRange& range, std::int64_t columnMs,
+                                        std::int64_t spanMs) {
+    if (columnMs <= 1) {
+        return range;
+    }
+    const std::int64_t rest = range.toMs % columnMs;
+    const std::int64_t to = range.toMs + (rest == 0 ? 0 : (rest > 0 ? columnMs - rest : -rest));
+    const bool rolls = range.toMs - range.fromMs + columnMs >= spanMs;
+    return {rolls ? to - spanMs : range.fromMs, to};
+}

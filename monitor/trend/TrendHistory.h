@@ -12,7 +12,8 @@
 #include "meter/MeasurementDecoder.h"
 
 // The decoded values of the trendable quantities over a rolling span (10 minutes), with the
-// minimum, maximum and mean of what the span holds.
+// minimum, maximum and mean of what the span holds, kept as the points come and go so that
+// neither a tick nor asking costs more with a longer span.
 class TrendHistory {
 public:
     static constexpr std::int64_t kSpanMs = 10 * 60 * 1000;
@@ -42,7 +43,25 @@ public:
     std::optional<Stats> StatsOf(const std::string& key) const;
 
 private:
+    // A point's place in its series, counted from the first ever added.
+    struct Ranked {
+        std::uint64_t rank;
+        double value;
+    };
+    struct Series {
+        std::deque<Point> points;
+        std::uint64_t firstRank = 0;  // of points.front()
+        // Candidates for the minimum (values rising) and the maximum (falling), oldest first.
+        std::deque<Ranked> lows;
+        std::deque<Ranked> highs;
+        double sum = 0;
+        std::size_t dropsSinceSum = 0;  // the sum is made again now and then, against drift
+
+        void Push(const Point& p);
+        void PopFront();
+    };
+
     std::int64_t m_spanMs;
     std::optional<std::int64_t> m_newestMs;
-    std::map<std::string, std::deque<Point>> m_series;
+    std::map<std::string, Series> m_series;
 };

@@ -28,6 +28,7 @@
 #include "monitor/Quantities.h"
 #include "monitor/trend/TrendAxis.h"
 #include "monitor/trend/TrendColumns.h"
+#include "monitor/trend/TrendLines.h"
 #include "res/Texts.h"
 #include "ui/DialogBase.h"
 #include "ui/Language.h"
@@ -63,7 +64,8 @@ TrendWindow::TrendWindow(SettingsStore& settings, QWidget* parent)
       m_chart(new QChart),
       m_view(new QChartView(m_chart, this)),
       m_timeAxis(new QDateTimeAxis(m_chart)),
-      m_stats(new QTableWidget(0, 5, this)) {
+      m_stats(new QTableWidget(0, 5, this)),
+      m_lines(new TrendLines(m_chart, m_timeAxis)) {
     setObjectName(QStringLiteral("trendWindow"));
     setWindowTitle(Tr(texts::kTrendTitle));
     setModal(false);
@@ -159,32 +161,34 @@ std::int64_t TrendWindow::ColumnMs() const {
 
 void TrendWindow::AppendNewest() {
     const std::int64_t newest = m_history.NewestMs().value_or(0);
-    const std::int64_t oldest = newest - m_history.SpanMs();
+    const double oldest = static_cast<double>(newest - m_history.SpanMs());
     const std::int64_t columnMs = ColumnMs();
     for (auto it = m_series.cbegin(); it != m_series.cend(); ++it) {
-        QLineSeries* series = it.value();
+        QList<QPointF>& line = m_lines->Of(it.key()).points;
         const std::deque<TrendHistory::Point>& points = m_history.Points(it.key().toStdString());
         if (points.empty()) {
             continue;
         }
         const TrendHistory::Point& p = points.back();
         const QPointF point(static_cast<double>(p.atMs), p.value);
-        const int count = series->count();
-        if (count > 0 && TrendColumnOf(static_cast<std::int64_t>(series->at(count - 1).x()),
-                                       columnMs) == TrendColumnOf(p.atMs, columnMs)) {
-            series->replace(count - 1, point);
+        if (!line.isEmpty() && TrendColumnOf(static_cast<std::int64_t>(line.back().x()),
+                                             columnMs) == TrendColumnOf(p.atMs, columnMs)) {
+            line.back() = point;
         } else {
-            series->append(point);
+            line.append(point);
         }
-        int gone = 0;
-        while (gone < series->count() && series->at(gone).x() < static_cast<double>(oldest)) {
+        qsizetype gone = 0;
+        while (gone < line.size() && line.at(gone).x() < oldest) {
             ++gone;
         }
-        if (gone > 0) {
-            series->removePoints(0, gone);
-        }
+        line.remove(0, gone);
     }
-    ShowRanges();
+    // While the axes stay, only the newest points moved: that strip is painted again.
+    if (ShowRanges()) {
+        m_lines->Changed();
+    } else {
+        m_lines->NewestChanged();
+    }
     ShowStats();
 }
 
@@ -224,9 +228,15 @@ void TrendWindow::SetShown(const QString& key, bool shown) {
         pen.setCosmetic(true);
         series->setPen(pen);
         series->attachAxis(m_timeAxis);
-        series->attachAxis(AxisFor(UnitOf(key)));
+        QValueAxis* axis = AxisFor(UnitOf(key));
+        series->attachAxis(axis);
         m_series.insert(key, series);
+        // The series stands in the legend; the window draws its line.
+        TrendLines::Line& line = m_lines->Of(key);
+        line.colour = pen.color();
+        line.axis = axis;
     } else {
+        m_lines->Remove(key);
         QLineSeries* series = m_series.take(key);
         m_chart->removeSeries(series);
         delete series;
@@ -242,6 +252,11 @@ void TrendWindow::SetShown(const QString& key, bool shown) {
         }
     }
     Redraw();
+}
+
+const QList<QPointF>* TrendWindow::Line(const QString& key) const {
+    const TrendLines::Line* line = m_series.contains(key) ? m_lines->Find(key) : nullptr;
+    return line != nullptr ? &line->points : nullptr;
 }
 
 QStringList TrendWindow::Shown() const {
@@ -267,18 +282,20 @@ void TrendWindow::Redraw() {
     const std::int64_t newest = m_history.NewestMs().value_or(QDateTime::currentMSecsSinceEpoch());
     const std::int64_t columnMs = ColumnMs();
     for (auto it = m_series.cbegin(); it != m_series.cend(); ++it) {
-        QList<QPointF> points;
+        QList<QPointF>& line = m_lines->Of(it.key()).points;
+        line.clear();
         for (const TrendHistory::Point& p : TrendOnePerColumn(
                  m_history.Points(it.key().toStdString()), newest - m_history.SpanMs(), columnMs)) {
-            points.append(QPointF(static_cast<double>(p.atMs), p.value));
+            line.append(QPointF(static_cast<double>(p.atMs), p.value));
         }
-        it.value()->replace(points);
     }
+    m_lines->Changed();
     ShowRanges();
     ShowStats();
 }
 
-void TrendWindow::ShowRanges() {
+bool TrendWindow::ShowRanges() {
+    bool changed = false;
     std::optional<std::int64_t> oldest;
     for (auto it = m_series.cbegin(); it != m_series.cend(); ++it) {
         const std::deque<TrendHistory::Point>& points = m_history.Points(it.key().toStdString());
@@ -286,10 +303,18 @@ void TrendWindow::ShowRanges() {
             oldest = std::min(oldest.value_or(points.front().atMs), points.front().atMs);
         }
     }
-    const TrendTimeRange axis = TrendAxisRange(oldest, m_history.NewestMs(), m_history.SpanMs(),
-                                               QDateTime::currentMSecsSinceEpoch());
-    m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(axis.fromMs),
-                         QDateTime::fromMSecsSinceEpoch(axis.toMs));
+    const TrendTimeRange axis =
+        TrendSteppedRange(TrendAxisRange(oldest, m_history.NewestMs(), m_history.SpanMs(),
+                                         QDateTime::currentMSecsSinceEpoch()),
+                          ColumnMs(), m_history.SpanMs());
+    // The axis labels are laid out again when it moves: it moves a column at a time, not with
+    // each tick inside a column.
+    if (m_timeAxis->min().toMSecsSinceEpoch() != axis.fromMs ||
+        m_timeAxis->max().toMSecsSinceEpoch() != axis.toMs) {
+        changed = true;
+        m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(axis.fromMs),
+                             QDateTime::fromMSecsSinceEpoch(axis.toMs));
+    }
     struct Range {
         double low = std::numeric_limits<double>::max();
         double high = std::numeric_limits<double>::lowest();
@@ -305,17 +330,22 @@ void TrendWindow::ShowRanges() {
     }
     for (auto it = m_axes.cbegin(); it != m_axes.cend(); ++it) {
         const Range range = ranges.value(it.key());
+        QValueAxis* values = it.value();
+        const double min = values->min();
+        const double max = values->max();
         if (range.low > range.high) {
-            it.value()->setRange(0, 1);
-            continue;
+            values->setRange(0, 1);
+        } else {
+            // A flat line still gets some room above and below.
+            double pad = (range.high - range.low) * 0.05;
+            if (pad <= 0) {
+                pad = std::max(std::abs(range.high) * 0.01, 0.01);
+            }
+            values->setRange(range.low - pad, range.high + pad);
         }
-        // A flat line still gets some room above and below.
-        double pad = (range.high - range.low) * 0.05;
-        if (pad <= 0) {
-            pad = std::max(std::abs(range.high) * 0.01, 0.01);
-        }
-        it.value()->setRange(range.low - pad, range.high + pad);
+        changed = changed || values->min() != min || values->max() != max;
     }
+    return changed;
 }
 
 void TrendWindow::ShowStats() {

@@ -18,6 +18,7 @@ class QPushButton;
 class QTableWidget;
 class QValueAxis;
 class SettingsStore;
+class TrendLines;
 
 // "趋势图": the quantities the user picks over the last 10 minutes, rolling, with the minimum,
 // maximum and mean of that span. Fed with the decoded values of every decoded tick.
@@ -38,8 +39,8 @@ public:
     bool SaveTo(const QString& path);
 
     const TrendHistory& History() const { return m_history; }
-    // The series drawn for a quantity (nullptr while it is not shown).
-    const QLineSeries* Series(const QString& key) const { return m_series.value(key); }
+    // The points drawn for a quantity, oldest first (nullptr while it is not shown).
+    const QList<QPointF>* Line(const QString& key) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -52,7 +53,8 @@ private:
     // The whole picture from the history; the newest tick's points alone.
     void Redraw();
     void AppendNewest();
-    void ShowRanges();
+    // The axes' ranges from the history; true when one of them changed.
+    bool ShowRanges();
     void ShowStats();
     QValueAxis* AxisFor(const QString& unit);
     void OnSave();
@@ -67,5 +69,6 @@ private:
     QPushButton* m_pause;
     QHash<QString, QLineSeries*> m_series;
     QHash<QString, QValueAxis*> m_axes;
+    TrendLines* m_lines;
     bool m_paused = false;
 };

@@ -6,10 +6,13 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sim/MeterSimulator.h"
+#include "sim/SimGateway.h"
 #include "tests/support/CliRun.h"
+#include "tests/support/LoopbackServer.h"
 
 namespace {
 
@@ -114,6 +117,55 @@ TEST(CliDiagnose, SaysWhyTheMeterDoesNotAnswer) {
             EXPECT_LE(std::stoi(match[1]), 750);
             EXPECT_EQ(match[2], "1000");
         }
+    }
+}
+
+// A gateway spoken to in the other framing. A Modbus TCP gateway that answers RTU bytes with
+// an MBAP frame is named for what it is; a transparent gateway given MBAP frames passes them
+// to a meter that cannot read them, and the silence names the other framing as what to try.
+TEST(CliDiagnose, NamesTheOtherFramingOfAGateway) {
+    {
+        LoopbackServer gateway;
+        std::thread answer([&] {
+            if (gateway.Accept(10000) && gateway.Read(8, 10000).size() == 8) {
+                // Exception 2 of unit 1 under an MBAP header, as a Modbus TCP gateway answers
+                // what it cannot frame.
+                gateway.Write({0x00, 0x01, 0x00, 0x00, 0x00, 0x03, 0x01, 0x83, 0x02});
+                gateway.Read(1, 3000);
+            }
+        });
+        const std::string url = gateway.Url("rtu+tcp://");
+        const CliRun run = Meterctl({"diagnose", "--port", url, "--timeout", "500"});
+        answer.join();
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(
+            run.err.find("the gateway answers for meter 1 at " + url +
+                         ", 9600,N,8,2 in Modbus TCP frames (an MBAP header ahead of each reply), "
+                         "not in RTU frames: use --port " +
+                         gateway.Url("tcp://")),
+            std::string::npos)
+            << run.err;
+    }
+    {
+        MeterSimulator sim({1, 9600, 0});
+        std::string error;
+        ASSERT_TRUE(sim.Start(&error)) << error;
+        SimGateway gateway(sim.DevicePath(), {1, 9600, 0}, SimGateway::Framing::RtuOverTcp);
+        ASSERT_TRUE(gateway.Start("127.0.0.1", 0, &error)) << error;
+        const std::string rtu = gateway.Url();
+        const std::string mbap = "tcp://" + rtu.substr(std::string("rtu+tcp://").size());
+        // Right: it answers.
+        EXPECT_EQ(Meterctl({"diagnose", "--port", rtu}).status, 0);
+        const CliRun run = Meterctl({"diagnose", "--port", mbap, "--timeout", "300"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("nothing comes back from meter 1 at " + mbap +
+                               ", 9600,N,8,2 through the gateway"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(
+            run.err.find("; a transparent gateway (RTU frames as they are) needs --port " + rtu),
+            std::string::npos)
+            << run.err;
     }
 }
 

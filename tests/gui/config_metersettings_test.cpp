@@ -114,11 +114,14 @@ private slots:
         bool stayedOpen = false;
         QWidget* focus = nullptr;
         script.Then(Answer({.texts = {{IDC_PT, pt}, {IDC_CT, ct}}}));
-        script.AnswerBox();
+        // The prompt, answered; it is gone once its exec has returned, and the field gets the
+        // focus only then: a box merely hidden leaves the focus where the click put it.
+        QPointer<QWidget> prompt;
+        script.AnswerBox(QMessageBox::Ok, &prompt);
         // Back in the dialog after the prompt: note where it stands, then leave.
         QTimer probe;
         QObject::connect(&probe, &QTimer::timeout, [&] {
-            if (script.Done() && QApplication::activeModalWidget() == &dlg) {
+            if (script.Done() && prompt.isNull() && QApplication::activeModalWidget() == &dlg) {
                 stayedOpen = true;
                 focus = dlg.focusWidget();
                 dlg.reject();

@@ -203,12 +203,20 @@ void LineThreadTest::ticksDueDuringACommandWait() {
     bench.Quiet();
     const QList<int> functions = Functions(bench.backend);
     QVERIFY(framesAtAnswer >= *framesAtQuestion + 2);
-    const int at = static_cast<int>(framesAtAnswer);
-    QVERIFY(functions.mid(at, kClearWrites) == QList<int>(kClearWrites, 0x06));
+    // A probe that fell due as the answer was given runs while the box goes, before the
+    // command goes on: the box was still open. Then the writes, back to back, and the probe
+    // that fell due during them.
+    int at = static_cast<int>(framesAtAnswer);
+    if (at < functions.size() && functions[at] == 0x03) {
+        ++at;
+    }
+    QVERIFY2(functions.mid(at, kClearWrites) == QList<int>(kClearWrites, 0x06),
+             qPrintable(QStringLiteral("from frame %1 on").arg(framesAtAnswer)));
     QCOMPARE(functions[at + kClearWrites], 0x03);
 }
 
 void LineThreadTest::portLostBoxDoesNotStopTheLine() {
+    ModalGuard::Handled handled;  // the box is watched here, and left open for ticks
     ThreadedBench bench;
     CMeterMonitorDlg& w = bench.window;
     w.OnRunStop();
@@ -218,7 +226,8 @@ void LineThreadTest::portLostBoxDoesNotStopTheLine() {
     const int opensBefore = bench.backend.OpenCount();
     int boxes = 0;
     long long ticksAtBox = -1;
-    bool reopenedUnderBox = false;
+    std::optional<int> closedWith;
+    bool reopenedAtClose = false;
     QObject watcher;
     Every10Ms(&watcher, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -227,25 +236,23 @@ void LineThreadTest::portLostBoxDoesNotStopTheLine() {
         }
         ++boxes;
         ticksAtBox = w.m_nTickCount;
-        // With the box open, polls are counted and the device is tried again each tick.
-        Every10Ms(box, [&, box] {
-            if (w.m_nTickCount < ticksAtBox + 3) {
-                return false;
-            }
-            if (!bench.backend.Plugged()) {
+        QObject::connect(box, &QDialog::finished, [&](int result) {
+            closedWith = result;
+            reopenedAtClose = !w.PortLost() && bench.backend.OpenCount() > opensBefore;
+        });
+        // With the box open, polls are counted and the device is tried again each tick; then
+        // it is back, and nobody answers the box: it goes by itself with the port's return.
+        Every10Ms(box, [&] {
+            if (w.m_nTickCount >= ticksAtBox + 3 && !bench.backend.Plugged()) {
                 bench.backend.Replug();
-                return false;
             }
-            if (w.PortLost()) {
-                return false;
-            }
-            reopenedUnderBox = bench.backend.OpenCount() > opensBefore;
-            box->button(QMessageBox::Ok)->click();
-            return true;
+            return false;
         });
         return true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(reopenedUnderBox, 3 * kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(closedWith.has_value(), 3 * kWaitMs);
+    QCOMPARE(*closedWith, int(QDialog::Accepted));
+    QVERIFY(reopenedAtClose);
     QTRY_VERIFY_WITH_TIMEOUT(w.m_nReplyCount >= ticksAtBox + 2, kWaitMs);
     bench.Quiet();
     QCOMPARE(boxes, 1);
@@ -253,6 +260,7 @@ void LineThreadTest::portLostBoxDoesNotStopTheLine() {
 }
 
 void LineThreadTest::waitingClicksOpenOneBoxAtATime() {
+    ModalGuard::Handled handled;  // the boxes are answered here, each after two ticks
     ThreadedBench bench;
     CMeterMonitorDlg& w = bench.window;
     w.OnRunStop();

@@ -64,7 +64,8 @@ void StripTest::countsThroughAFailedOpenAScanAndAReset() {
     MonitorBench bench(9600, 0, 1, 3);
     CMeterMonitorDlg& w = bench.window;
     // The port cannot be opened: the labels keep their placeholder, the strip its counts.
-    bench.backend.FailNextOpen(PortErrorKind::NoDevice);
+    // Tried again by the two ticks below, in vain.
+    bench.backend.FailNextOpen(PortErrorKind::NoDevice, 3);
     bench.script.AnswerBox();
     bench.script.Start();
     w.OnInitDialog();

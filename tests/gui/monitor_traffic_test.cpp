@@ -10,9 +10,11 @@
 #include <QTreeView>
 
 #include "monitor/MonitorViews.h"
+#include "monitor/traffic/CachedTextDelegate.h"
 #include "monitor/traffic/TrafficModel.h"
 #include "monitor/traffic/TrafficView.h"
 #include "res/Texts.h"
+#include "tests/support/MeterLine.h"
 #include "tests/support/MonitorBench.h"
 #include "tests/support/QtTestMain.h"
 #include "tests/support/WorkedFrames.h"
@@ -48,6 +50,8 @@ class TrafficTest : public QObject {
     Q_OBJECT
 private slots:
     void roundTripAndSummaryOfAPollTick();
+    void roundTripCostsAWakeUpPerArrivalNotPerMillisecond();
+    void aRepaintLaysOutOnlyTheNewLines();
     void wholeFramesInTheTipTheCopyAndAnExpandedLine();
     void lateReplyMarkedWhereItBelonged();
     void aCommandsClosingFlushIsShown();
@@ -77,6 +81,78 @@ void TrafficTest::roundTripAndSummaryOfAPollTick() {
     // The wire is as it was: two requests, each with its full wait.
     QCOMPARE(t.bench.backend.Sent().size(), std::size_t{2});
     QCOMPARE(t.bench.clock.GetTickCount(), 600u);
+}
+
+// The line thread finds the round trip by waking when bytes arrive, not by looking every
+// millisecond through the 300 ms waits; once bytes came, the rest of the reply cannot come
+// sooner than the wire carries it, and it sleeps that long. So one tick with the view open
+// wakes it a few times per exchange: with the meter model sending a character at a time
+// (43 + 87 arrivals), and with each reply arriving in one piece. The round trips, the wire
+// and the waits are what they were.
+void TrafficTest::roundTripCostsAWakeUpPerArrivalNotPerMillisecond() {
+    const auto wakeUps = [](TrafficBench& t) {
+        return t.bench.clock.Sleeps() + t.bench.backend.WaitCount();
+    };
+    {
+        TrafficBench t;
+        const long before = wakeUps(t);
+        t.w.OnTimer(1);
+        const long woken = wakeUps(t) - before;
+        QVERIFY2(woken <= 12, qPrintable(QString::number(woken)));
+        QCOMPARE(t.bench.clock.GetTickCount(), 600u);
+        QCOMPARE(Row(t.Model(), 4).mid(2, 1), QStringList{QStringLiteral("105 ms")});
+    }
+    {
+        TrafficBench t;
+        // The same replies, each arriving whole when its last character would.
+        t.bench.backend.SetResponder(
+            [meter = MeterResponder(t.bench.meter)](const std::vector<std::uint8_t>& frame,
+                                                    const LineSettings& host) {
+                std::vector<FakeSerialBackend::Arrival> arrivals = meter(frame, host);
+                if (arrivals.empty()) {
+                    return arrivals;
+                }
+                FakeSerialBackend::Arrival whole{arrivals.back().delayMs, {}};
+                for (const FakeSerialBackend::Arrival& a : arrivals) {
+                    whole.bytes.insert(whole.bytes.end(), a.bytes.begin(), a.bytes.end());
+                }
+                return std::vector<FakeSerialBackend::Arrival>{whole};
+            });
+        const long before = wakeUps(t);
+        t.w.OnTimer(1);
+        const long woken = wakeUps(t) - before;
+        QVERIFY2(woken <= 6, qPrintable(QString::number(woken)));
+        QCOMPARE(t.bench.clock.GetTickCount(), 600u);
+        QCOMPARE(Row(t.Model(), 1).mid(2, 1), QStringList{QStringLiteral("55 ms")});
+        QCOMPARE(Row(t.Model(), 4).mid(2, 1), QStringList{QStringLiteral("105 ms")});
+    }
+}
+
+// The list paints its texts from the ones laid out before: painting it again shapes nothing,
+// and a tick's new lines shape their own texts alone, not the screenful they push up.
+void TrafficTest::aRepaintLaysOutOnlyTheNewLines() {
+    TrafficBench t;
+    QTreeView* tree = t.View().findChild<QTreeView*>(QStringLiteral("trafficList"));
+    QVERIFY(tree != nullptr);
+    auto* texts = dynamic_cast<const CachedTextDelegate*>(tree->itemDelegate());
+    QVERIFY(texts != nullptr);
+    t.View().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t.View()));
+    for (int tick = 0; tick < 4; ++tick) {
+        t.w.OnTimer(1);
+    }
+    QCoreApplication::processEvents();
+    tree->viewport()->repaint();
+    const long laid = texts->Layouts();
+    QVERIFY(laid > 0);
+    tree->viewport()->repaint();
+    QCOMPARE(texts->Layouts(), laid);
+    // One tick: six lines of at most six cells each.
+    t.w.OnTimer(1);
+    QCoreApplication::processEvents();
+    tree->viewport()->repaint();
+    QVERIFY2(texts->Layouts() - laid <= 6 * TrafficModel::ColumnCount,
+             qPrintable(QString::number(texts->Layouts() - laid)));
 }
 
 void TrafficTest::wholeFramesInTheTipTheCopyAndAnExpandedLine() {

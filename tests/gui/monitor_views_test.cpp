@@ -716,19 +716,19 @@ void ViewsTest::trendFedFromDecodedValues() {
         }
     }
     QCOMPARE(trend.History().Points("voltage_a").front().value, 230.15);
-    const QLineSeries* series = trend.Series(QStringLiteral("voltage_a"));
+    const QList<QPointF>* series = trend.Line(QStringLiteral("voltage_a"));
     QVERIFY(series != nullptr);
     // One point a pixel column: the ticks here come within one column or a few.
     QVERIFY(series->count() >= 1 && series->count() <= 3);
     QCOMPARE(series->at(series->count() - 1).y(), 230.15);
-    QVERIFY(trend.Series(QStringLiteral("voltage_b")) == nullptr);
+    QVERIFY(trend.Line(QStringLiteral("voltage_b")) == nullptr);
     // Paused: the history goes on, the picture stays.
     trend.SetPaused(true);
     bench.backend.ScriptReply(ReadReply(1, SystemData({})));
     bench.backend.ScriptReply(ReadReply(1, Measurements()));
     w.OnTimer(1);
     QCOMPARE(trend.History().Points("voltage_a").size(), std::size_t{4});
-    const int held = series->count();
+    const qsizetype held = series->count();
     const QPointF last = series->at(held - 1);
     QCOMPARE(series->count(), held);
     QCOMPARE(series->at(held - 1), last);
@@ -756,19 +756,19 @@ void ViewsTest::trendGrowsByTheNewestPointOnly() {
         }
         trend.AddTick(start + 250LL * tick, values);
     }
-    const QLineSeries* grown = trend.Series(QStringLiteral("voltage_a"));
+    const QList<QPointF>* grown = trend.Line(QStringLiteral("voltage_a"));
     QVERIFY(grown != nullptr);
     const std::int64_t newest = start + 250LL * (ticks - 1);
     QCOMPARE(grown->at(grown->count() - 1), QPointF(static_cast<double>(newest), ticks - 1));
     QVERIFY(grown->at(0).x() >= static_cast<double>(newest - TrendHistory::kSpanMs));
     // Fewer points than the 2400 ticks of the span: one a column at most.
     QVERIFY2(grown->count() < 1200, qPrintable(QString::number(grown->count())));
-    const QList<QPointF> incremental = grown->points();
+    const QList<QPointF> incremental = *grown;
     // Built whole from the history, the line holds the same points.
     trend.hide();
     trend.show();
     QVERIFY(QTest::qWaitForWindowExposed(&trend));
-    QCOMPARE(trend.Series(QStringLiteral("voltage_a"))->points(), incremental);
+    QCOMPARE(*trend.Line(QStringLiteral("voltage_a")), incremental);
 }
 
 MM_QTEST_MAIN(ViewsTest, Language::Chinese)

@@ -362,7 +362,8 @@ void WindowTest::openFailureGivesOneMessage() {
     MonitorBench bench;
     bench.window.m_strCommPath = path;
     bench.window.m_bySlaveAddr = 1;
-    bench.backend.FailNextOpen(PortErrorKind(kind));
+    // Still refused at the first two ticks, which try it again.
+    bench.backend.FailNextOpen(PortErrorKind(kind), 3);
     bench.script.AnswerBox();
     bench.script.AnswerBox();
     bench.script.Start();
@@ -376,13 +377,23 @@ void WindowTest::openFailureGivesOneMessage() {
     QCOMPARE(bench.Text(IDC_TICKS), QStringLiteral("Static"));
     QCOMPARE(bench.window.m_nPollInterval, 300);
 
-    // Ticks on the closed port send nothing, fail, and stay quiet.
+    // Ticks on the closed port try it again, send nothing, fail, and stay quiet.
     bench.window.OnTimer(1);
     bench.window.OnTimer(1);
     QVERIFY(bench.backend.Sent().empty());
     QCOMPARE(bench.Text(IDC_FAILED), QStringLiteral("2"));
     QCOMPARE(bench.Text(IDC_FAILED_PCT), QStringLiteral("100.0000"));
     QCOMPARE(bench.Text(IDC_TX_TRACE), QStringLiteral("01\r 03\r 00\r 00\r 00\r 29\r 84\r 14\r "));
+    QVERIFY(bench.window.PortLost());
+    // The device is there now (plugged in, allowed, let go): the next tick opens it in the
+    // start-up order and polls, and the summary appears.
+    bench.window.OnTimer(1);
+    QVERIFY(bench.backend.IsOpen());
+    QVERIFY(!bench.window.PortLost());
+    QCOMPARE(bench.backend.Sent().size(), std::size_t{2});
+    QCOMPARE(bench.window.m_nReplyCount, 0);
+    QCOMPARE(bench.Text(IDC_FAILED), QStringLiteral("2"));
+    QVERIFY(bench.Text(IDC_PORT_SUMMARY).contains(path.isEmpty() ? QStringLiteral("1") : path));
     QCOMPARE(bench.script.Texts().size(), 1);
 }
 

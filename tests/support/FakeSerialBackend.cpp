@@ -57,7 +57,9 @@ std::optional<PortError> FakeSerialBackend::Open(const std::string& device,
     }
     if (m_failNextOpen) {
         const PortErrorKind kind = *m_failNextOpen;
-        m_failNextOpen.reset();
+        if (--m_failOpens <= 0) {
+            m_failNextOpen.reset();
+        }
         m_open = false;
         return PortError{kind, device, ErrnoOf(kind), {}};
     }
@@ -125,6 +127,7 @@ void FakeSerialBackend::DiscardInput() {
 }
 
 bool FakeSerialBackend::WaitReadable(std::uint32_t timeoutMs) {
+    ++m_waits;
     if (!Usable()) {
         return false;
     }
@@ -194,8 +197,9 @@ void FakeSerialBackend::Inject(std::vector<std::uint8_t> bytes) {
     m_received.insert(m_received.end(), bytes.begin(), bytes.end());
 }
 
-void FakeSerialBackend::FailNextOpen(PortErrorKind kind) {
+void FakeSerialBackend::FailNextOpen(PortErrorKind kind, int times) {
     m_failNextOpen = kind;
+    m_failOpens = times;
 }
 
 void FakeSerialBackend::Unplug() {

@@ -59,8 +59,8 @@ public:
         m_dropAfterSend = true;
         m_dropReached = reached;
     }
-    // The next Open fails with this error.
-    void FailNextOpen(PortErrorKind kind);
+    // The next `times` openings fail with this error.
+    void FailNextOpen(PortErrorKind kind, int times = 1);
     // From now on reads and writes fail as after an unplug, and openings find no device
     // until Replug().
     void Unplug();
@@ -76,6 +76,8 @@ public:
     const LineSettings& Settings() const { return m_settings; }
     int OpenCount() const { return m_openCount; }
     int DiscardCount() const { return m_discards; }
+    // Calls of WaitReadable: each is a wake-up on a real line.
+    int WaitCount() const { return m_waits; }
 
 private:
     struct Pending {
@@ -96,6 +98,7 @@ private:
     std::optional<PortErrorKind> m_failNextOpen;
     bool m_dropAfterSend = false;
     bool m_dropReached = false;
+    int m_failOpens = 0;
     std::string m_device;
     LineSettings m_settings;
     std::deque<std::pair<std::vector<std::uint8_t>, std::uint32_t>> m_script;
@@ -104,4 +107,5 @@ private:
     std::vector<std::vector<std::uint8_t>> m_sent;
     int m_openCount = 0;
     int m_discards = 0;
+    int m_waits = 0;
 };

@@ -37,9 +37,14 @@ public:
     // Runs the steps in order, one per newly opened modal window.
     void Then(Step step) { m_steps.push_back(std::move(step)); }
 
-    // Message box: record its text, press the button with this role (OK by default).
-    void AnswerBox(QMessageBox::StandardButton button = QMessageBox::Ok) {
-        Then([this, button](QWidget* w) {
+    // Message box: record its text, press the button with this role (OK by default); `held`,
+    // when given, points at the box until it is gone.
+    void AnswerBox(QMessageBox::StandardButton button = QMessageBox::Ok,
+                   QPointer<QWidget>* held = nullptr) {
+        Then([this, button, held](QWidget* w) {
+            if (held != nullptr) {
+                *held = w;
+            }
             auto* box = qobject_cast<QMessageBox*>(w);
             if (box == nullptr) {
                 m_texts
@@ -70,6 +75,16 @@ public:
 
     bool Done() const { return m_next >= m_steps.size(); }
     const QStringList& Texts() const { return m_texts; }
+
+    // Some started script may still take this window, or has taken it.
+    static bool Watching(QWidget* modal) {
+        for (const ModalScript* script : Started()) {
+            if (!script->Done() && !script->m_failed) {
+                return true;
+            }
+        }
+        return Seen(modal);
+    }
 
 private:
     static std::vector<ModalScript*>& Started() {
@@ -163,4 +178,70 @@ private:
     QPointer<QWidget> m_last;
     std::vector<QPointer<QWidget>> m_seen;  // every window a step was given
     bool m_failed = false;                  // from now on every new window is closed
+};
+
+// A modal window that nobody answers holds the test up until its time-out (a port error box
+// on an e2e line once hung a test 300 s). Started by MM_QTEST_MAIN, the guard looks for one
+// every 100 ms: a window no started script waits for or has taken fails the test at once and is
+// closed (rejected: 否, Cancel). A test that answers its boxes its own way says so with a
+// ModalGuard::Handled for as long as it does.
+class ModalGuard {
+public:
+    static void Start() {
+        static QTimer* timer = nullptr;
+        if (timer != nullptr) {
+            return;
+        }
+        timer = new QTimer(QCoreApplication::instance());
+        QObject::connect(timer, &QTimer::timeout, [] { Check(); });
+        timer->start(100);
+    }
+
+    class Handled {
+    public:
+        Handled() { ++Depth(); }
+        ~Handled() { --Depth(); }
+        Handled(const Handled&) = delete;
+        Handled& operator=(const Handled&) = delete;
+    };
+
+private:
+    static int& Depth() {
+        static int depth = 0;
+        return depth;
+    }
+
+    static void Check() {
+        static QPointer<QWidget> suspect;
+        static int looks = 0;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || Depth() > 0 || ModalScript::Watching(modal)) {
+            suspect = nullptr;
+            return;
+        }
+        // Seen twice running (100 to 200 ms): a script's step, polled every 5 ms, has had
+        // its turn.
+        if (modal != suspect) {
+            suspect = modal;
+            looks = 1;
+            return;
+        }
+        if (++looks < 2) {
+            return;
+        }
+        suspect = nullptr;
+        const auto* box = qobject_cast<QMessageBox*>(modal);
+        const QString what = box != nullptr ? box->text() : modal->metaObject()->className();
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        } else {
+            modal->close();
+        }
+        if (QTest::currentTestFunction() != nullptr) {
+            QTest::qFail(qPrintable(QStringLiteral("unexpected modal window: %1").arg(what)),
+                         __FILE__, __LINE__);
+        } else {
+            qWarning("unexpected modal window: %s", qPrintable(what));
+        }
+    }
 };

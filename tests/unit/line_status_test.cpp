@@ -8,6 +8,7 @@
 
 #include "core/ExchangeObserver.h"
 #include "monitor/status/LinkStatus.h"
+#include "words/English.h"
 #include "words/ReasonWords.h"
 
 namespace {
@@ -34,7 +35,11 @@ TEST(VerdictText, EveryReasonInPlainWords) {
          "网关返回异常 11（网关目标设备无响应）",
          "网关串口的波特率和校验位"},
         {{FailureReason::Echo}, "只收到本机发出的请求（回波）", "收发切换"},
-        {{FailureReason::PortError}, "串行口出错", "自动重新打开"},
+        {{FailureReason::PortError}, "串行口出错", "请检查转换器；插好后程序会自动重新打开串行口"},
+        // A gateway's connection is no adapter.
+        {{FailureReason::PortError, 0, 0, 0, true},
+         "网关连接中断",
+         "请检查网关的电源和网络；连接恢复后程序会自动重新连接"},
         {{FailureReason::LateReply, 0, 1, 300},
          "仪表应答太慢（应答在 300 ms 的等待之后才到）",
          "meterctl diagnose"},
@@ -50,6 +55,11 @@ TEST(VerdictText, EveryReasonInPlainWords) {
         EXPECT_NE(full.find(c.advice), std::string::npos) << full;
     }
     EXPECT_EQ(FailureText({FailureReason::None}), "");
+    // meterctl's and the English window's words say the same.
+    EXPECT_EQ(ReasonWords({FailureReason::PortError, 0, 0, 0, true}), "gateway connection lost");
+    EXPECT_EQ(FailureText({FailureReason::PortError, 0, 0, 0, true}, EnglishText),
+              "Gateway connection lost: check the gateway's power and network; once it is back, "
+              "the program connects again by itself");
 }
 
 TEST(VerdictText, ExchangeVerdict) {
@@ -176,6 +186,25 @@ TEST(LinkStatus, LampStalenessAndReason) {
         const StripTexts texts = status.Texts(0);
         EXPECT_EQ(texts.reason.rfind(c.reason, 0), 0u) << c.name << ": " << texts.reason;
     }
+}
+
+// On a gateway's line the strip and the lamp speak of the gateway, not of a serial port.
+TEST(LinkStatus, AGatewaysLineInItsOwnWords) {
+    LinkStatus status;
+    status.SetNetworkLine(true);
+    status.SetLine(false, false);
+    EXPECT_EQ(status.Texts(0).reason, "网关未连接");
+    EXPECT_EQ(status.Texts(0).lampTip, "没有轮询：轮询未运行或网关未连接");
+    status.SetLine(true, true);
+    status.PollTick(false, {FailureReason::PortError, 0, 0, 0, true}, 1000);
+    EXPECT_EQ(status.Texts(0).reason,
+              "网关连接中断：请检查网关的电源和网络；连接恢复后程序会自动重新连接");
+    status.SetLine(true, false);
+    EXPECT_EQ(status.Texts(0).reason,
+              "网关未连接；上次失败：网关连接中断：请检查网关的电源和网络；"
+              "连接恢复后程序会自动重新连接");
+    status.SetNetworkLine(false);
+    EXPECT_EQ(status.Texts(0).lampTip, "没有轮询：轮询未运行或串行口未打开");
 }
 
 TEST(LinkStatus, CountersAndLastReplyTime) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -379,6 +380,39 @@ TEST(TrendHistory, RollingSpanAndStatistics) {
     tick(5'000, 230.0, 5);
     EXPECT_EQ(trend.NewestMs(), 12'000);
     EXPECT_EQ(trend.Points("voltage_a").size(), 4u);
+}
+
+// The minimum, maximum and mean kept as points come and go are those of the points the span
+// holds, tick after tick, with repeated values, new extremes and old ones leaving, and the
+// clock set back now and then.
+TEST(TrendHistory, StatisticsFollowThePointsTheSpanHolds) {
+    TrendHistory trend(30'000);
+    std::uint32_t seed = 12345;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % 1000;
+    };
+    std::int64_t at = 0;
+    for (int tick = 0; tick < 5000; ++tick) {
+        at += tick % 97 == 0 ? -4'000 : static_cast<std::int64_t>(200 + next() % 800);
+        const double volts = 200.0 + static_cast<double>(next() % 50) * 0.5;
+        trend.Add(at, {{1001, "voltage_a", "V", volts, ""}});
+        const std::deque<TrendHistory::Point>& points = trend.Points("voltage_a");
+        ASSERT_FALSE(points.empty());
+        double low = points.front().value;
+        double high = low;
+        double sum = 0;
+        for (const TrendHistory::Point& p : points) {
+            low = std::min(low, p.value);
+            high = std::max(high, p.value);
+            sum += p.value;
+        }
+        const TrendHistory::Stats stats = *trend.StatsOf("voltage_a");
+        ASSERT_EQ(stats.count, points.size()) << tick;
+        ASSERT_EQ(stats.min, low) << tick;
+        ASSERT_EQ(stats.max, high) << tick;
+        ASSERT_NEAR(stats.mean, sum / static_cast<double>(points.size()), 1e-9) << tick;
+    }
 }
 
 TEST(TrendColumns, NewestPointOfEachColumnFromTheStartOn) {

@@ -31,4 +31,35 @@ TEST(TrendAxis, SpansTheDataUntilItHasTheWholeSpan) {
     }
 }
 
+// The axis moves a pixel column at a time: its end at the end of the newest point's column.
+TEST(TrendAxis, SteppedByWholeColumns) {
+    constexpr std::int64_t kSpan = 600'000;
+    constexpr std::int64_t kColumn = 2'400;
+    const struct {
+        const char* what;
+        TrendTimeRange range;
+        TrendTimeRange stepped;
+    } rows[] = {
+        {"on a column's end already", {1'000'800, 1'200'000}, {1'000'800, 1'200'000}},
+        {"growing: the start stays", {1'000'800, 1'200'001}, {1'000'800, 1'202'400}},
+        {"rolling: the length stays", {600'001, 1'200'001}, {602'400, 1'202'400}},
+        {"rolling, its oldest point a little younger than the span",
+         {601'000, 1'200'001},
+         {602'400, 1'202'400}},
+        {"just before a column's end", {600'000 - 1, 1'200'000 - 1}, {600'000, 1'200'000}},
+        {"before the epoch", {-601'000, -1'000}, {-600'000, 0}},
+    };
+    for (const auto& row : rows) {
+        const TrendTimeRange stepped = TrendSteppedRange(row.range, kColumn, kSpan);
+        EXPECT_EQ(stepped.fromMs, row.stepped.fromMs) << row.what;
+        EXPECT_EQ(stepped.toMs, row.stepped.toMs) << row.what;
+    }
+    // Ticks within one column leave the axis where it is; the next column moves it once.
+    const TrendTimeRange a = TrendSteppedRange({0, kSpan + 100}, kColumn, kSpan);
+    const TrendTimeRange b = TrendSteppedRange({0, kSpan + 2'000}, kColumn, kSpan);
+    const TrendTimeRange c = TrendSteppedRange({0, kSpan + 2'500}, kColumn, kSpan);
+    EXPECT_EQ(a.toMs, b.toMs);
+    EXPECT_EQ(c.toMs, a.toMs + kColumn);
+}
+
 }  // namespace
