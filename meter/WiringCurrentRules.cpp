@@ -262,7 +262,15 @@ namespace {
 struct ThreeWireFigures {
     double apparentShare = 0.0;
     double currentBRatio = 0.0;
+    // B's current at its register's top: what A's and C's make of it reads less than it is
+    // (√3 x 4 A is beyond the 6.5535 A a current register holds).
+    bool currentBAtTop = false;
 };
+
+// The current registers are 16 bits unsigned: their top is 65535 steps.
+bool AtTop(const Value& value) {
+    return value.res > 0.0 && value.v >= (65535.0 - 0.5) * value.res;
+}
 
 ThreeWireFigures FiguresOf(const Context& c) {
     const double a = c.view.phase[0].amps.v;
@@ -273,7 +281,16 @@ ThreeWireFigures FiguresOf(const Context& c) {
     const double currentB = std::sqrt(a * a + cc * cc - a * cc);
     // S from P and Q: a meter that adds its elements' U x I would never show the cancelling.
     const double total = std::hypot(c.view.totalWatts.v, c.view.totalVars.v);
-    return {apparent > 0.0 ? total / apparent : 0.0, currentB > 0.0 ? b / currentB : 0.0};
+    return {apparent > 0.0 ? total / apparent : 0.0, currentB > 0.0 ? b / currentB : 0.0,
+            AtTop(c.view.phase[1].amps)};
+}
+
+// A reversed CT: B's current near sqrt(3) x what A's and C's leave; where B's register is at
+// its top, S short of what the currents carry (a reversed CT leaves sqrt(3) less).
+bool Reversed(const Context& c, const ThreeWireFigures& figures) {
+    return figures.currentBRatio > c.settings.threeWireCurrentBRatio ||
+           (figures.currentBAtTop && figures.apparentShare < c.settings.threeWireReversedShare &&
+            figures.apparentShare >= c.settings.threeWireApparentShare);
 }
 
 // Whether the three-wire rules can judge: current, no missing or reversed lead, both CTs
@@ -299,8 +316,7 @@ void ThreeWireWrongPhase(Context& c) {
     }
     const ThreeWireFigures figures = FiguresOf(c);
     const double low = c.settings.threeWireApparentShare;
-    const bool swapped =
-        figures.apparentShare < low && figures.currentBRatio <= c.settings.threeWireCurrentBRatio;
+    const bool swapped = figures.apparentShare < low && !Reversed(c, figures);
     if (swapped) {
         c.ctSwap = Subject::CA;
     }
@@ -322,13 +338,21 @@ void ThreeWirePolarity(Context& c) {
         return;
     }
     if (twoCts) {
-        const double ratio = FiguresOf(c).currentBRatio;
+        const ThreeWireFigures figures = FiguresOf(c);
+        const double ratio = figures.currentBRatio;
         const double high = c.settings.threeWireCurrentBRatio;
-        if (ratio > high) {
+        if (Reversed(c, figures)) {
             // A's reversed turns its element round and the total Q negative, C's positive.
             const Subject suspect = c.view.totalVars.v < 0.0 ? Subject::A : Subject::C;
-            c.Add({WiringCheck::CtPolarity, suspect, Verdict::Fault, Figure::CurrentBRatio, ratio,
-                   std::nullopt, high, Advice::CtReversed, suspect});
+            if (ratio > high) {
+                c.Add({WiringCheck::CtPolarity, suspect, Verdict::Fault, Figure::CurrentBRatio,
+                       ratio, std::nullopt, high, Advice::CtReversed, suspect});
+            } else {
+                // Told by S, B's current being beyond its register.
+                c.Add({WiringCheck::CtPolarity, suspect, Verdict::Fault, Figure::ApparentShare,
+                       figures.apparentShare, c.settings.threeWireReversedShare, std::nullopt,
+                       Advice::CtReversed, suspect});
+            }
             return;
         }
         if (watts >= 0.0) {

@@ -83,8 +83,11 @@ struct WiringSettings {
     // Three-wire: the total S over what the currents of A and C carry at the line voltage
     // (sqrt(3) U I when balanced) below this is swapped CTs; B's current over what A's and C's
     // leave (I when balanced) above this is a reversed CT (sqrt(3) I).
+    // Where B's current is at its register's top, S below threeWireReversedShare (but not
+    // below threeWireApparentShare) is the reversed CT (1/sqrt(3) when balanced).
     double threeWireApparentShare = 0.5;
     double threeWireCurrentBRatio = 1.366;  // halfway from 1 to sqrt(3)
+    double threeWireReversedShare = 0.8;
 
     // Consistency: S against V x I, P^2 + Q^2 against S^2 and the totals against the phases
     // agree within this share plus the registers' resolution.

@@ -131,13 +131,17 @@ meter::Reading ReadingOf(const Site& site, bool threeWire) {
     Phasor total;
     double totalVa = 0.0;
     const auto line = [&](const char* key, Phasor v) { Set(r, key, std::abs(v) * pt); };
+    // A current register holds 6.5535 A at the meter, no more.
+    const auto current = [&](const std::string& key, double amps) {
+        Set(r, key, std::min(amps, 6.5535) * ct);
+    };
     line("line_voltage_ab", t.volts[0] - t.volts[1]);
     line("line_voltage_bc", t.volts[1] - t.volts[2]);
     line("line_voltage_ca", t.volts[2] - t.volts[0]);
     if (threeWire) {
-        Set(r, "current_a", std::abs(t.amps[0]) * ct);
-        Set(r, "current_b", std::abs(t.amps[0] + t.amps[2]) * ct);
-        Set(r, "current_c", std::abs(t.amps[2]) * ct);
+        current("current_a", std::abs(t.amps[0]));
+        current("current_b", std::abs(t.amps[0] + t.amps[2]));
+        current("current_c", std::abs(t.amps[2]));
         total = (t.volts[0] - t.volts[1]) * std::conj(t.amps[0]) +
                 (t.volts[2] - t.volts[1]) * std::conj(t.amps[2]);
         totalVa = std::abs(total);
@@ -147,7 +151,7 @@ meter::Reading ReadingOf(const Site& site, bool threeWire) {
             const Phasor s = t.volts[p] * std::conj(t.amps[p]);
             const double va = std::abs(t.volts[p]) * std::abs(t.amps[p]);
             Set(r, "voltage_" + n, std::abs(t.volts[p]) * pt);
-            Set(r, "current_" + n, std::abs(t.amps[p]) * ct);
+            current("current_" + n, std::abs(t.amps[p]));
             Set(r, "active_power_" + n, s.real() * pt * ct);
             Set(r, "reactive_power_" + n, s.imag() * pt * ct);
             Set(r, "apparent_power_" + n, va * pt * ct);
@@ -215,10 +219,14 @@ std::vector<Row> Rows() {
          std::nullopt},
         {"the CTs of B and C reversed", With(normal, [](Site& s) { s.ctReversed = 0b110; }),
          Expect{{Polarity(Verdict::Fault, Advice::CtReversed, Subject::BC)}, {}}, std::nullopt},
-        // Three-wire, 4 to 6.5 A flowing: the phase powers cancel, the currents do not.
+        // Three-wire, 4 to 6.5 A flowing (the simulator's site): the phase powers cancel, the
+        // currents do not.
         {"CT of A reversed and the CTs of A and C swapped",
-         With(Balanced(Lagging(5.0, 0.9)),
+         With(normal,
               [](Site& s) {
+                  s.load[0] = Lagging(4.2, 0.92);
+                  s.load[1] = Lagging(3.6, 0.87);
+                  s.load[2] = Lagging(4.85, 0.95);
                   s.swapFirst = 0;
                   s.swapSecond = 2;
                   s.ctReversed = 0b001;
@@ -227,6 +235,16 @@ std::vector<Row> Rows() {
                  Wrong(Verdict::Attention, Advice::CurrentOnWrongPhase, Subject::A)},
                 {}},
          Expect{{Polarity(Verdict::Fault, Advice::CtReversed, Subject::C)}, {}}},
+        // At 5 A B's current, √3 x 5 A, is beyond its register and S is what two loads from
+        // A and from C to B would draw: only the export is seen.
+        {"CT of A reversed and the CTs of A and C swapped at 5 A",
+         With(Balanced(Lagging(5.0, 0.9)),
+              [](Site& s) {
+                  s.swapFirst = 0;
+                  s.swapSecond = 2;
+                  s.ctReversed = 0b001;
+              }),
+         std::nullopt, Expect{{kExport}, {}}},
         // Uca 690 V against 398 V: the lead of A reversed at the meter.
         {"voltage lead of A reversed", With(normal, [](Site& s) { s.leadReversed = 0b001; }),
          Expect{{{WiringCheck::LinePhaseRatio, Verdict::Fault, Advice::VoltageLeadReversed,
@@ -398,6 +416,11 @@ std::vector<Row> Rows() {
                   s.load[2] = Leading(4.0, std::cos(kPi / 6.0 - std::acos(0.9)));
               }),
          std::nullopt, kClean},
+        // √3 x 5 A is beyond B's register: S, 58 % of what the currents carry, tells.
+        {"CT of C reversed at 5 A",
+         With(Balanced(Lagging(5.0, 0.9)), [](Site& s) { s.ctReversed = 0b100; }),
+         Expect{{Polarity(Verdict::Fault, Advice::CtReversed, Subject::C)}, {}},
+         Expect{{Polarity(Verdict::Fault, Advice::CtReversed, Subject::C)}, {}}},
         {"CT of A reversed at PF 0.5", With(motor, [](Site& s) { s.ctReversed = 0b001; }),
          Expect{{Polarity(Verdict::Fault, Advice::CtReversed, Subject::A), kLowPf}, {}},
          Expect{{Polarity(Verdict::Fault, Advice::CtReversed, Subject::A)}, {}}},
