@@ -9,6 +9,7 @@
 #include "app/CCommSettingsDlg.h"
 #include "app/CommandLineHelp.h"
 #include "app/MainWindowWiring.h"
+#include "app/StopSignals.h"
 #include "app/WindowPlace.h"
 #include "link/CFormat.h"
 #include "link/Clock.h"
@@ -239,6 +240,8 @@ bool CMeterMonitorApp::StartSimulator() {
 }
 
 bool CMeterMonitorApp::InitInstance() {
+    // From here on SIGINT and SIGTERM close the windows, and so end the run cleanly.
+    const StopSignals stop;
     // The serial control needs no registration here: the port is driven through termios.
     CCommSettingsDlg commDlg;
     SetDialogBkColor();
@@ -270,7 +273,7 @@ bool CMeterMonitorApp::InitInstance() {
     if (last) {
         commDlg.SetLastPort(*last);
     }
-    if (commDlg.DoModal() != IDOK) {
+    if (commDlg.DoModal() != IDOK || stop.Asked()) {
         return false;
     }
 
@@ -294,7 +297,9 @@ bool CMeterMonitorApp::InitInstance() {
         // answers, so the demo starts at the simulated meter's address.
         mainDlg.m_bySlaveAddr = m_simulator->Identity().address;
     }
-    mainDlg.DoModal();
+    if (!stop.Asked()) {
+        mainDlg.DoModal();
+    }
     RememberWindowPlace(mainDlg, *m_store);
     return false;
 }

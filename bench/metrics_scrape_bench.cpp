@@ -10,11 +10,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <httplib.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +28,7 @@
 #include "meter/MeterMap.h"
 #include "sim/MeterModel.h"
 #include "tests/support/FakeSerialBackend.h"
+#include "tests/support/HttpClient.h"
 #include "tests/support/MeterLine.h"
 
 namespace {
@@ -36,6 +37,31 @@ using Steady = std::chrono::steady_clock;
 
 constexpr int kPolls = 2000;
 constexpr double kGoalMs = 5.0;
+
+// A keep-alive client: one connection, opened again when the server has ended it.
+class Scraper {
+public:
+    explicit Scraper(int port) : m_port(port), m_connection(port) {}
+    std::optional<HttpReply> Get() {
+        static const std::string kRequest = "GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (m_connection.Send(kRequest)) {
+                if (auto reply = m_connection.Read()) {
+                    if (reply->Header("connection") == "close") {
+                        m_connection = HttpConnection(m_port);
+                    }
+                    return reply;
+                }
+            }
+            m_connection = HttpConnection(m_port);
+        }
+        return std::nullopt;
+    }
+
+private:
+    int m_port;
+    HttpConnection m_connection;
+};
 
 int FreePort() {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -98,8 +124,7 @@ int main() {
         return 2;
     }
 
-    httplib::Client client(at.host, at.port);
-    client.set_keep_alive(true);
+    Scraper client(at.port);
     std::vector<double> shown;
     std::vector<double> handed;
     std::vector<double> handedWhileScraped;
@@ -107,10 +132,9 @@ int main() {
     std::atomic<bool> done{false};
     std::atomic<long> hammerScrapes{0};
     std::thread scraper([&] {
-        httplib::Client other(at.host, at.port);
-        other.set_keep_alive(true);
+        Scraper other(at.port);
         while (!done) {
-            if (hammer && other.Get("/metrics")) {
+            if (hammer && other.Get()) {
                 ++hammerScrapes;
             } else {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -136,7 +160,7 @@ int main() {
         const std::string counted =
             "metermonitor_polls_total{meter=\"board1\"} " + std::to_string(n) + "\n";
         for (;;) {
-            const auto res = client.Get("/metrics");
+            const auto res = client.Get();
             if (res && res->status == 200 && res->body.find(counted) != std::string::npos) {
                 break;
             }

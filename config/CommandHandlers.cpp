@@ -68,8 +68,8 @@ AskedWrite Asked(const char* kind, const char* word) {
     return {kind, {word, false}};
 }
 
-// A write through the window's line, and its line in the journal: the settings block polled
-// last goes with it, the one polled next follows it. No frame is sent for the record.
+// A write through the window's line, and its line in the journal, which adds the settings
+// as it knows them; the block polled next follows it. No frame is sent for the record.
 ExchangeReport Written(CMeterMonitorDlg& w, const ExchangeRequest& request,
                        const AskedWrite& asked) {
     const auto sentAt = std::chrono::system_clock::now();
@@ -79,7 +79,6 @@ ExchangeReport Written(CMeterMonitorDlg& w, const ExchangeRequest& request,
     const PortChoice port = w.CurrentPort();
     line.port = port.path.empty() ? PortDeviceName(port.number) : port.path;
     line.line = port.Settings();
-    line.before = w.LastSettingsBlock();
     w.Views().Journal().Wrote(line);
     return report;
 }
@@ -280,6 +279,9 @@ void CMeterMonitorDlg::OnChangeSlaveAddr() {
                                  Asked(journal_kind::kAddress, dlg.m_byNewAddr), gate)) {
             m_bySlaveAddr = dlg.m_byNewAddr;
             ShowSlaveAddress(*this);
+            // Said in the strip, not in a box: the engineer sees it without a click.
+            Views().ShowNote(QString::fromStdString(CFormat(
+                TrText(texts::kStripAddressChanged).c_str(), static_cast<int>(m_bySlaveAddr))));
         } else {
             AfxMessageBox(this, Tr(texts::kAddressFailed));
         }

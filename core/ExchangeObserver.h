@@ -18,7 +18,10 @@ struct ExchangeRecord {
     struct LateReply {
         std::uint64_t sequence = 0;  // of the earlier exchange
         bool flushed = false;        // thrown away by a flush, else in the collection
-        std::int16_t at = 0;         // where it starts in those bytes
+        std::int16_t at = 0;         // where it starts in those bytes; -1: not among them
+        // A Modbus TCP gateway's reply, told apart by its transaction id and kept out of the
+        // bytes of this exchange (at is then -1): the reply as an RTU frame.
+        std::vector<std::uint8_t> frame{};
     };
     std::uint64_t sequence = 0;  // counts the link's exchanges, watched or not
     std::uint32_t startMs = 0;   // clock ticks (wrapping milliseconds)
@@ -35,6 +38,9 @@ struct ExchangeRecord {
     // reply, and when the reply was waiting before the wait.
     std::optional<std::uint32_t> roundTripMs;
     std::optional<LateReply> lateReplyOf;
+    // Bytes a Modbus TCP gateway sent that made no frame, dropped by the line (at most the
+    // first LineNote::kMaxNoteBytes of each time).
+    std::vector<std::vector<std::uint8_t>> badFrames;
 };
 
 class ExchangeObserver {

@@ -16,6 +16,7 @@ enum class FailureReason {
     TooShort,      // right address and function, but fewer bytes than the reply needs
     Echo,          // only our own request came back (an adapter that echoes)
     Garbage,       // bytes came, but nothing that starts a frame for us
+    BadFrame,      // a gateway sent bytes that are no Modbus TCP frame (judged by the link)
     Broadcast,     // nothing came back from address 0, the broadcast address meters do not answer
     NoReply,       // nothing was received; the last, as the weakest
 };

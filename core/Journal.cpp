@@ -29,6 +29,21 @@ std::string Value(const JournalValue& value) {
     return value.number ? value.text : format::JsonString(value.text);
 }
 
+// The fields of a write's request, each after ", ": time to frame.
+std::string Request(const std::string& program, const JournalWrite& w) {
+    const std::string sequence = w.steps > 0 ? "{\"step\": " + std::to_string(w.step) +
+                                                   ", \"steps\": " + std::to_string(w.steps) + "}"
+                                             : std::string("null");
+    return ", \"time\": " + format::JsonString(format::LocalIsoTime(w.time)) +
+           ", \"program\": " + format::JsonString(program) +
+           ", \"port\": " + format::JsonString(w.port) +
+           ", \"line\": " + format::JsonString(w.line) +
+           ", \"address\": " + std::to_string(w.address) +
+           ", \"kind\": " + format::JsonString(w.kind) + ", \"value\": " + Value(w.value) +
+           ", \"sequence\": " + sequence +
+           ", \"frame\": " + format::JsonString(format::HexBytes(w.frame));
+}
+
 // Ids tell apart the lines of every program that ever appends: the journal's start in
 // milliseconds (base 36), the process and a count.
 std::string IdPrefix() {
@@ -78,6 +93,12 @@ std::string Journal::NextId() {
 Journal::Appended Journal::Append(const JournalWrite& write) {
     std::string id = NextId();
     const std::string line = JournalWriteLine(id, m_program, write);
+    return Put(std::move(id), line);
+}
+
+Journal::Appended Journal::AppendIntent(const JournalWrite& write) {
+    std::string id = NextId();
+    const std::string line = JournalIntentLine(id, m_program, write);
     return Put(std::move(id), line);
 }
 
@@ -134,22 +155,18 @@ Journal::Appended Journal::Put(std::string id, const std::string& line) {
 
 std::string JournalWriteLine(const std::string& id, const std::string& program,
                              const JournalWrite& w) {
-    const std::string sequence = w.steps > 0 ? "{\"step\": " + std::to_string(w.step) +
-                                                   ", \"steps\": " + std::to_string(w.steps) + "}"
-                                             : std::string("null");
-    return "{\"type\": \"write\", \"id\": " + format::JsonString(id) +
-           ", \"time\": " + format::JsonString(format::LocalIsoTime(w.time)) +
-           ", \"program\": " + format::JsonString(program) +
-           ", \"port\": " + format::JsonString(w.port) +
-           ", \"line\": " + format::JsonString(w.line) +
-           ", \"address\": " + std::to_string(w.address) +
-           ", \"kind\": " + format::JsonString(w.kind) + ", \"value\": " + Value(w.value) +
-           ", \"sequence\": " + sequence +
-           ", \"frame\": " + format::JsonString(format::HexBytes(w.frame)) +
-           ", \"confirmed\": " + (w.confirmed ? "true" : "false") +
+    return "{\"type\": \"write\", \"id\": " + format::JsonString(id) + ", \"intent\": " +
+           (w.intent.empty() ? std::string("null") : format::JsonString(w.intent)) +
+           Request(program, w) + ", \"confirmed\": " + (w.confirmed ? "true" : "false") +
            ", \"reason\": " + format::JsonString(w.reason) + ", \"exception_code\": " +
            (w.exceptionCode != 0 ? std::to_string(w.exceptionCode) : std::string("null")) +
            ", \"before\": " + Settings(w.before) + ", \"after\": " + Settings(w.after) + "}\n";
+}
+
+std::string JournalIntentLine(const std::string& id, const std::string& program,
+                              const JournalWrite& w) {
+    return "{\"type\": \"intent\", \"id\": " + format::JsonString(id) + Request(program, w) +
+           ", \"before\": " + Settings(w.before) + "}\n";
 }
 
 std::string JournalFollowUpLine(const std::string& id, const std::string& follows,

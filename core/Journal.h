@@ -19,6 +19,11 @@
 // it. A program that learns the settings after a write only later (the window, from the next
 // poll) appends a second line tied to the first by its id: the settings then, or that no
 // settings block came to confirm it.
+//
+// meterctl also appends an intent line before each frame goes out (what it is about to send),
+// synced before the frame leaves; the write's line names it. An intent no write line names
+// is a frame that went out and whose end nobody saw (the process was killed): sent, result
+// unknown.
 
 // What was asked, as a number (written bare) or a word ("even", "0.2"); empty for none.
 struct JournalValue {
@@ -45,6 +50,7 @@ struct JournalWrite {
     int exceptionCode = 0;                       // the meter's exception code, when it refused
     std::optional<meter::SettingsBlock> before;  // the settings just before the write
     std::optional<meter::SettingsBlock> after;   // just after; nullopt: not read (yet)
+    std::string intent;                          // the id of the intent line before it; "" none
 };
 
 // The kinds of JournalWrite.
@@ -87,6 +93,10 @@ public:
     // when missing. A failure leaves the caller's write to the meter as it was: it is only
     // to be said.
     Appended Append(const JournalWrite& write);
+    // The intent line of a write about to go out: its request and where it goes (time, port,
+    // line, address, kind, value, sequence, frame) and the settings before it; the id goes
+    // into the write's `intent`.
+    Appended AppendIntent(const JournalWrite& write);
     Appended AppendFollowUp(const std::string& id, const JournalFollowUp& followUp);
 
     const std::string& Path() const { return m_path; }
@@ -116,3 +126,5 @@ std::string JournalWriteLine(const std::string& id, const std::string& program,
                              const JournalWrite& write);
 std::string JournalFollowUpLine(const std::string& id, const std::string& follows,
                                 const std::string& program, const JournalFollowUp& followUp);
+std::string JournalIntentLine(const std::string& id, const std::string& program,
+                              const JournalWrite& write);

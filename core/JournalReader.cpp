@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <set>
 
 #include "core/ReadingFields.h"
 #include "format/JsonReader.h"
@@ -59,13 +60,15 @@ std::optional<JournalEntry> ParseJournalLine(std::string_view line) {
     }
     const JsonValue& o = *read.value;
     const std::string type = Text(o, "type");
-    if ((type != "write" && type != "follow_up") || Text(o, "id").empty()) {
+    if ((type != "write" && type != "follow_up" && type != "intent") || Text(o, "id").empty()) {
         return std::nullopt;
     }
     JournalEntry entry;
     entry.followUp = type == "follow_up";
+    entry.intent = type == "intent";
     entry.id = Text(o, "id");
     entry.follows = Text(o, "follows");
+    entry.completes = entry.intent || entry.followUp ? std::string() : Text(o, "intent");
     entry.time = Text(o, "time");
     entry.timeMs = format::ParseIsoTime(entry.time);
     entry.program = Text(o, "program");
@@ -128,5 +131,15 @@ JournalContents ReadJournal(const std::string& path) {
             ++contents.unreadable;
         }
     }
+    // An intent its write ends says nothing the write does not.
+    std::set<std::string> ended;
+    for (const JournalEntry& entry : contents.entries) {
+        if (!entry.completes.empty()) {
+            ended.insert(entry.completes);
+        }
+    }
+    std::erase_if(contents.entries, [&](const JournalEntry& entry) {
+        return entry.intent && ended.count(entry.id) > 0;
+    });
     return contents;
 }

@@ -13,8 +13,12 @@
 
 struct JournalEntry {
     bool followUp = false;  // a second line, for the write named by `follows`
+    // An intent line no write names: its frame went out, and how it ended was never journaled
+    // (sent, result unknown). It has the request's fields, none of the answer's.
+    bool intent = false;
     std::string id;
     std::string follows;
+    std::string completes;               // a write: the id of the intent line it ends; "" for none
     std::string time;                    // as written
     std::optional<std::int64_t> timeMs;  // the same since the epoch, when it reads
     std::string program;
@@ -41,8 +45,9 @@ struct JournalEntry {
 std::optional<JournalEntry> ParseJournalLine(std::string_view line);
 
 struct JournalContents {
-    std::vector<JournalEntry> entries;  // in the order of the file
-    int unreadable = 0;                 // lines that are not journal lines
-    int error = 0;                      // errno of a file that cannot be read; ENOENT: none yet
+    // In the order of the file; an intent line is among them only when no write names it.
+    std::vector<JournalEntry> entries;
+    int unreadable = 0;  // lines that are not journal lines
+    int error = 0;       // errno of a file that cannot be read; ENOENT: none yet
 };
 JournalContents ReadJournal(const std::string& path);

@@ -7,22 +7,8 @@
 #include "link/CharacterTime.h"
 #include "link/Exchange.h"
 #include "link/NetworkPort.h"
+#include "link/ReplyStart.h"
 #include "link/SettingsText.h"
-
-namespace {
-
-bool CompleteException(const std::uint8_t* buf, int count, std::uint8_t function,
-                       std::uint8_t address) {
-    const auto exceptionFunction = static_cast<std::uint8_t>(function | 0x80);
-    for (int i = 0; i + 5 <= count; ++i) {
-        if (buf[i] == address && buf[i + 1] == exceptionFunction && CrcHolds(buf, i, 5)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
 
 MeterLink::MeterLink(CMSComm& comm, Clock& clock, std::uint8_t (&txFrame)[kTxFrameSize],
                      std::uint8_t (&rxBuf)[kRxBufSize])
@@ -187,31 +173,95 @@ std::optional<std::uint32_t> RoundTrip(const std::vector<std::pair<std::uint32_t
 
 }  // namespace
 
+void MeterLink::TakeNotes(ExchangeRecord* record, TransactionResult& result,
+                          const std::optional<Missed>& missed, std::optional<LateHit>& late,
+                          bool flushed) {
+    for (LineNote& note : m_comm.TakeNotes()) {
+        switch (note.kind) {
+            case LineNote::Kind::LateReply:
+                if (missed && !late && note.request == missed->request &&
+                    Find(note.bytes.data(), note.bytes.size(), *missed) == 0) {
+                    late = LateHit{*missed, flushed, -1, std::move(note.bytes)};
+                }
+                break;
+            case LineNote::Kind::BadFrame:
+                result.badFrame = true;
+                if (record != nullptr) {
+                    record->badFrames.push_back(std::move(note.bytes));
+                }
+                break;
+        }
+    }
+}
+
+void MeterLink::Missing(TransactionResult& result, const std::optional<LateHit>& late,
+                        std::uint8_t function, std::uint8_t address, std::int16_t replyLength,
+                        std::uint32_t waitMs, std::int16_t length) {
+    result.verdict = Judge(result.count, function, address, replyLength, length);
+    // What a gateway sent outside its framing explains a missing reply better than silence.
+    if (result.badFrame && (result.verdict.reason == FailureReason::NoReply ||
+                            result.verdict.reason == FailureReason::Garbage)) {
+        result.verdict = {FailureReason::BadFrame};
+    }
+    // The meter still answering the exchange before explains what else came, except a port
+    // that failed and a refusal of this request.
+    if (late && result.verdict.reason != FailureReason::PortError &&
+        result.verdict.reason != FailureReason::Exception) {
+        result.verdict = {FailureReason::LateReply, 0, late->missed.address, late->missed.waitMs,
+                          IsNetworkPortName(m_comm.DeviceName())};
+    }
+    m_missed =
+        Missed{m_sequence,
+               function,
+               address,
+               replyLength,
+               waitMs,
+               std::vector<std::uint8_t>(m_txFrame, m_txFrame + std::max<std::int16_t>(length, 0))};
+}
+
+void MeterLink::Taken(const TransactionResult& result, std::optional<LateHit>& late) {
+    // The same bytes answer an identical request: on RTU nothing tells the two apart, and the
+    // reply is this exchange's.
+    if (late && result.Found() && !late->flushed && late->at == result.found) {
+        late.reset();
+    }
+}
+
+void MeterLink::Mark(ExchangeRecord& record, const std::optional<LateHit>& late) {
+    if (late) {
+        record.lateReplyOf =
+            ExchangeRecord::LateReply{late->missed.sequence, late->flushed, late->at, late->frame};
+    }
+}
+
 TransactionResult MeterLink::Transact(std::int16_t length, const TransactionOptions& options) {
     ExchangeRecord record;
     ExchangeRecord* seen = Begin(record, length);
     const std::optional<Missed> missed = std::exchange(m_missed, std::nullopt);
     std::optional<LateHit> late;
+    TransactionResult result;
     if (options.flush == FlushAt::BeforeRequest) {
         Flush(seen, missed, late);
+        TakeNotes(seen, result, missed, late, true);
     }
     Send(length);
     const std::uint32_t requestEnd =
         seen != nullptr ? m_clock.GetTickCount() + CharactersMs(length, Baud()) : 0;
     if (options.flush == FlushAt::AfterSend) {
         Flush(seen, missed, late);
+        TakeNotes(seen, result, missed, late, true);
     }
     std::vector<std::pair<std::uint32_t, int>> arrivals;
     const bool watch = seen != nullptr && options.collect && m_comm.GetPortOpen();
     Wait(options, watch ? &arrivals : nullptr);
 
-    TransactionResult result;
     if (options.collect) {
         result.count = Collect();
+        TakeNotes(seen, result, missed, late, false);
         if (missed && !late) {
             const std::int16_t at = Find(m_rxBuf, static_cast<std::size_t>(result.count), *missed);
             if (at >= 0) {
-                late = LateHit{*missed, false, at};
+                late = LateHit{*missed, false, at, {}};
             }
         }
         if (seen != nullptr) {
@@ -222,27 +272,16 @@ TransactionResult MeterLink::Transact(std::int16_t length, const TransactionOpti
     if (options.search) {
         result.found = FindResponse(m_rxBuf, result.count, options.function, options.address,
                                     options.replyLength);
+        Taken(result, late);
         if (!result.Found()) {
-            result.verdict =
-                Judge(result.count, options.function, options.address, options.replyLength, length);
-            // The meter still answering the exchange before explains what else came, except
-            // a port that failed and a refusal of this request.
-            if (late && result.verdict.reason != FailureReason::PortError &&
-                result.verdict.reason != FailureReason::Exception) {
-                result.verdict = {FailureReason::LateReply, 0, late->missed.address,
-                                  late->missed.waitMs, IsNetworkPortName(m_comm.DeviceName())};
-            }
-            m_missed = Missed{m_sequence, options.function, options.address, options.replyLength,
-                              options.waitMs};
+            Missing(result, late, options.function, options.address, options.replyLength,
+                    options.waitMs, length);
         }
     } else if (!m_comm.GetPortOpen() || m_comm.HasError()) {
         result.verdict = PortErrorVerdict();
     }
     if (seen != nullptr) {
-        if (late) {
-            record.lateReplyOf =
-                ExchangeRecord::LateReply{late->missed.sequence, late->flushed, late->at};
-        }
+        Mark(record, late);
         // A reply's round trip: the one found, or an exception reply, which ends what came.
         const int target = result.Found() ? result.found + options.replyLength
                            : result.verdict.reason == FailureReason::Exception ? result.count
@@ -258,12 +297,11 @@ void MeterLink::Discard() {
     ExchangeRecord* seen = Begin(record, 0);
     const std::optional<Missed> missed = std::exchange(m_missed, std::nullopt);
     std::optional<LateHit> late;
+    TransactionResult nothing;
     Flush(seen, missed, late);
+    TakeNotes(seen, nothing, missed, late, true);
     if (seen != nullptr) {
-        if (late) {
-            record.lateReplyOf = ExchangeRecord::LateReply{late->missed.sequence, true, late->at};
-        }
-        TransactionResult nothing;
+        Mark(record, late);
         if (!m_comm.GetPortOpen() || m_comm.HasError()) {
             nothing.verdict = PortErrorVerdict();
         }
@@ -274,28 +312,30 @@ void MeterLink::Discard() {
 TransactionResult MeterLink::TransactFramed(std::int16_t length, const FramedOptions& options) {
     ExchangeRecord record;
     ExchangeRecord* seen = Begin(record, length);
-    // The framed mode waits for its reply; what came after a fixed wait is no concern here.
-    m_missed.reset();
-    std::optional<LateHit> none;
-    Flush(seen, std::nullopt, none);
+    const std::optional<Missed> missed = std::exchange(m_missed, std::nullopt);
+    std::optional<LateHit> late;
+    TransactionResult result;
+    Flush(seen, missed, late);
+    TakeNotes(seen, result, missed, late, true);
     Send(length);
 
     const int baud = Baud();
     const std::uint32_t silence = InterFrameSilenceMs(baud);
     const std::uint32_t start = m_clock.GetTickCount();
     const std::uint32_t limit = CharactersMs(length, baud) + options.timeoutMs;
-    TransactionResult result;
+    const int requestLength = std::max<int>(length, 0);
+    const ExpectedReply expected = ExpectReply(m_txFrame, requestLength, options.function,
+                                               options.address, options.replyLength);
     int count = 0;
-    auto onlyEcho = [&] {
-        return count <= length && std::equal(m_rxBuf, m_rxBuf + count, m_txFrame);
-    };
+    ReplyProgress progress = ReplyProgress::Awaited;
     while (m_comm.GetPortOpen() && count < kRxBufSize) {
         const std::uint32_t elapsed = m_clock.GetTickCount() - start;
         if (elapsed >= limit) {
             break;
         }
         const std::uint32_t left = limit - elapsed;
-        const bool silenceEnds = count > 0 && !onlyEcho() && silence < left;
+        // Only bytes that cannot begin the reply end the wait on a silence.
+        const bool silenceEnds = progress == ReplyProgress::Foreign && silence < left;
         if (!m_comm.WaitForInput(silenceEnds ? silence : left)) {
             if (silenceEnds) {
                 break;
@@ -306,27 +346,36 @@ TransactionResult MeterLink::TransactFramed(std::int16_t length, const FramedOpt
         const auto take = std::min<std::size_t>(input.size(), kRxBufSize - count);
         std::copy_n(input.begin(), take, m_rxBuf + count);
         count += static_cast<int>(take);
-        const auto n = static_cast<std::int16_t>(count);
-        result.found =
-            FindResponse(m_rxBuf, n, options.function, options.address, options.replyLength);
-        if (result.Found() ||
-            CompleteException(m_rxBuf, count, options.function, options.address)) {
-            if (seen != nullptr) {
-                // The reply's last byte came with this input; the request left the wire at
-                // the end of its characters.
-                const auto since = static_cast<std::int32_t>(m_clock.GetTickCount() - start -
-                                                             CharactersMs(length, baud));
-                record.roundTripMs = static_cast<std::uint32_t>(std::max(since, 0));
-            }
+        progress = ProgressOf(m_rxBuf, count, expected, m_txFrame, requestLength);
+        if (progress == ReplyProgress::Complete) {
             break;
         }
     }
     result.count = static_cast<std::int16_t>(count);
+    result.found =
+        FindResponse(m_rxBuf, result.count, options.function, options.address, options.replyLength);
+    TakeNotes(seen, result, missed, late, false);
+    if (missed && !late) {
+        if (const std::int16_t at = Find(m_rxBuf, static_cast<std::size_t>(count), *missed);
+            at >= 0) {
+            late = LateHit{*missed, false, at, {}};
+        }
+    }
+    Taken(result, late);
     if (!result.Found()) {
-        result.verdict =
-            Judge(result.count, options.function, options.address, options.replyLength, length);
+        Missing(result, late, options.function, options.address, options.replyLength,
+                options.timeoutMs, length);
     }
     if (seen != nullptr) {
+        // The reply's last byte came with the input that completed it (a reply found, or an
+        // exception reply); the request left the wire at the end of its characters.
+        if (progress == ReplyProgress::Complete &&
+            (result.Found() || result.verdict.reason == FailureReason::Exception)) {
+            const auto since = static_cast<std::int32_t>(m_clock.GetTickCount() - start -
+                                                         CharactersMs(length, baud));
+            record.roundTripMs = static_cast<std::uint32_t>(std::max(since, 0));
+        }
+        Mark(record, late);
         record.collected = true;
         record.received.assign(m_rxBuf, m_rxBuf + count);
         Report(record, result, true);

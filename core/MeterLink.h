@@ -42,6 +42,9 @@ struct TransactionResult {
     std::int16_t found = -1;  // position of the reply in the receive buffer, -1 for none
     std::int16_t count = 0;   // bytes collected (0 when not collected)
     ReplyVerdict verdict{FailureReason::None};
+    // A Modbus TCP gateway sent bytes that made no frame during the exchange (dropped by the
+    // line, so they are not among the bytes collected).
+    bool badFrame = false;
 
     bool Found() const { return found >= 0; }
 };
@@ -70,8 +73,11 @@ public:
     void Discard();
 
     // Flush, send, then read until the expected reply or a complete exception reply to this
-    // request has arrived, or the timeout. After the first byte, a silence of
-    // max(3.5 characters, 20 ms) ends a broken reply sooner; it never completes one.
+    // request has arrived, bytes of the reply's length with a bad CRC, or the timeout. A
+    // reply that has begun (link/ReplyStart.h) is waited for however it is cut up; only bytes
+    // that cannot begin it end the collection sooner, after a silence of max(3.5 characters,
+    // 20 ms). As with the fixed waits, the whole reply of a framed exchange before that found
+    // none, met in the flush or among the bytes, makes a failure of this one a late reply.
     TransactionResult TransactFramed(std::int16_t length, const FramedOptions& options);
 
     // Every exchange is reported to the observer while one is attached (nullptr detaches).
@@ -80,7 +86,8 @@ public:
     void SetObserver(ExchangeObserver* observer) override { m_observer.store(observer); }
     ExchangeObserver* Observer() const override { return m_observer.load(); }
 
-    // Silence that ends a broken framed reply, for a baud rate.
+    // The silence that ends a framed collection of bytes that cannot begin the reply, for a
+    // baud rate.
     static std::uint32_t InterFrameSilenceMs(int baud);
 
 private:
@@ -91,16 +98,29 @@ private:
         std::uint8_t address = 0;
         std::int16_t replyLength = 0;
         std::uint32_t waitMs = 0;
+        std::vector<std::uint8_t> request;
     };
     // Where the reply of the exchange before turned up in this one.
     struct LateHit {
         Missed missed;
         bool flushed = false;
-        std::int16_t at = 0;
+        std::int16_t at = 0;                // -1: told by the line, not among the bytes
+        std::vector<std::uint8_t> frame{};  // then the reply the line kept out
     };
     // Empties the receive buffer; a missed reply among what it threw away is noted in `late`.
     void Flush(ExchangeRecord* record, const std::optional<Missed>& missed,
                std::optional<LateHit>& late);
+    // What the line noticed beside its bytes: a gateway's late reply to the missed exchange
+    // goes into `late` (flushed: met before the request went out), a bad frame into the result.
+    void TakeNotes(ExchangeRecord* record, TransactionResult& result,
+                   const std::optional<Missed>& missed, std::optional<LateHit>& late, bool flushed);
+    // A failed search: the verdict, a late reply first; the exchange is then the one missed.
+    void Missing(TransactionResult& result, const std::optional<LateHit>& late,
+                 std::uint8_t function, std::uint8_t address, std::int16_t replyLength,
+                 std::uint32_t waitMs, std::int16_t length);
+    // A late reply found where this exchange's reply is found is that reply.
+    static void Taken(const TransactionResult& result, std::optional<LateHit>& late);
+    static void Mark(ExchangeRecord& record, const std::optional<LateHit>& late);
     void Send(std::int16_t length);
     // The fixed wait; with `arrivals`, the count of bytes waiting is watched, not taken.
     void Wait(const TransactionOptions& options,

@@ -71,7 +71,7 @@ std::string CsvRecordLine(const PollRecord& record) {
     return format::CsvLine(fields);
 }
 
-std::string JsonRecordLine(const PollRecord& record) {
+std::string JsonRecordLine(const PollRecord& record, QuantityUnits units) {
     std::string out = "{\"time\": " + format::JsonString(record.time) +
                       ", \"ok\": " + (record.ok ? "true" : "false") +
                       ", \"reason\": " + format::JsonString(record.reasonKey) +
@@ -86,7 +86,7 @@ std::string JsonRecordLine(const PollRecord& record) {
         out += ", \"power_scale\": " + std::to_string(record.reading->powerScale) +
                ", \"quantities\": {";
         for (std::size_t i = 0; i < record.reading->quantities.size(); ++i) {
-            out += (i == 0 ? "" : ", ") + QuantityJson(record.reading->quantities[i]);
+            out += (i == 0 ? "" : ", ") + QuantityJson(record.reading->quantities[i], units);
         }
         out += "}";
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ReadingFields.h"
 #include "meter/Reading.h"
 
 // One poll as the window's log and meterctl watch record it: the same columns in the same
@@ -34,7 +35,7 @@ std::string CsvRecordLine(const PollRecord& record);
 // {"time": ..., "ok": ..., "reason": ..., "reason_text": ..., "settings": {...}, "power_scale":
 // 4, "quantities": {...}} on one line with its line break; settings and quantities only when
 // known.
-std::string JsonRecordLine(const PollRecord& record);
+std::string JsonRecordLine(const PollRecord& record, QuantityUnits units = QuantityUnits::Keys);
 
 // The columns after time, ok, reason and reason_text: the settings, the power scale, the 34
 // values.

@@ -8,6 +8,7 @@
 #include "format/Number.h"
 #include "meter/MeterMap.h"
 #include "meter/SystemParams.h"
+#include "meter/Units.h"
 
 namespace {
 
@@ -95,9 +96,11 @@ std::string SettingsJson(const meter::SettingsBlock& settings) {
     return out + "}";
 }
 
-std::string QuantityJson(const Measurement& m) {
+std::string QuantityJson(const Measurement& m, QuantityUnits units) {
+    const std::optional<meter::Unit> unit = meter::UnitOfKey(m.unit);
+    const bool si = units == QuantityUnits::Si && unit.has_value();
     return format::JsonString(m.key) + ": {\"value\": " + format::JsonNumber(m.value) +
-           ", \"unit\": " + format::JsonString(m.unit) +
-           ", \"text\": " + format::JsonString(m.text) +
+           ", \"unit\": " + format::JsonString(si ? meter::SiUnit(*unit) : m.unit) +
+           ", \"text\": " + format::JsonString(si ? meter::SiSpelt(m.text, *unit) : m.text) +
            ", \"resolution\": " + format::JsonNumber(m.resolution) + "}";
 }

@@ -39,5 +39,10 @@ std::string QuantityValueText(const Measurement& measurement);
 
 // {"address": 1, "wiring": 0, ...}
 std::string SettingsJson(const meter::SettingsBlock& settings);
+// How a quantity's unit is spelt in JSON: as its key, the records' and `read`'s ("Var",
+// "1.2345 KVar"), or as SI spells it ("var", "1.2345 kvar"), for what other programs read
+// units from (MQTT).
+enum class QuantityUnits { Keys, Si };
+
 // "voltage_a": {"value": 231.96, "unit": "V", "text": "231.96 V", "resolution": 0.01}
-std::string QuantityJson(const Measurement& measurement);
+std::string QuantityJson(const Measurement& measurement, QuantityUnits units = QuantityUnits::Keys);

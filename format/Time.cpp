@@ -116,6 +116,24 @@ std::string IsoTime(std::int64_t msSinceEpoch, int offsetSeconds) {
     return text;
 }
 
+std::string LocalTime(std::int64_t msSinceEpoch, int offsetSeconds) {
+    // Cut from the ISO text: the second as it stands, never rounded up into the next.
+    std::string text = IsoTime(msSinceEpoch, offsetSeconds).substr(0, 19);
+    text[10] = ' ';
+    return text;
+}
+
+std::string ZoneText(int offsetSeconds) {
+    if (offsetSeconds == 0) {
+        return "UTC";
+    }
+    const int minutes = (offsetSeconds < 0 ? -offsetSeconds : offsetSeconds) / 60;
+    char text[16];
+    std::snprintf(text, sizeof text, "UTC%c%02d:%02d", offsetSeconds < 0 ? '-' : '+', minutes / 60,
+                  minutes % 60);
+    return text;
+}
+
 std::string TimeOfDay(std::int64_t msSinceEpoch, int offsetSeconds) {
     const std::int64_t local = msSinceEpoch + std::int64_t{offsetSeconds} * 1000;
     const auto ms = static_cast<long long>(local - FloorDiv(local, kMsPerDay) * kMsPerDay);

@@ -14,6 +14,10 @@ namespace format {
 
 // ISO 8601 with milliseconds and the offset: "2024-06-11T14:03:05.123+08:00".
 std::string IsoTime(std::int64_t msSinceEpoch, int offsetSeconds);
+// To the second, for a reader, the offset said elsewhere once: "2024-06-11 14:03:05".
+std::string LocalTime(std::int64_t msSinceEpoch, int offsetSeconds);
+// The offset as a reader's zone: "UTC+08:00", "UTC-05:30", "UTC".
+std::string ZoneText(int offsetSeconds);
 // "14:03:05.123"
 std::string TimeOfDay(std::int64_t msSinceEpoch, int offsetSeconds);
 // IsoTime at the offset the process time zone has at that moment.

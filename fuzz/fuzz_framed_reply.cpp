@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The framed exchange of the meter core on the fake line: a request goes out and whatever
 // the input says comes back, in pieces, at any time. The exchange ends within its time
-// limit, never reports a reply the search does not find, and names a reason when it finds
-// none.
+// limit, before it only on a reply or on bytes that cannot begin one, never reports a reply
+// the search does not find, and names a reason when it finds none.
 // Input: function, address, reply length, timeout (16 bits, ms), baud index, observer flag,
 // stale bytes (chunk), the request (chunk, at most 20 bytes), then arrivals: a delay (16 bits,
 // ms after the send) and a chunk, repeated.
@@ -12,6 +12,7 @@
 #include "core/MeterLink.h"
 #include "fuzz/FuzzSeeds.h"
 #include "link/CharacterTime.h"
+#include "link/ReplyStart.h"
 #include "link/SettingsText.h"
 #include "tests/support/FakeSerialBackend.h"
 #include "tests/support/FrameBytes.h"
@@ -107,7 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The request on the wire, then the timeout.
     const std::uint32_t wire = CharactersMs(static_cast<std::int64_t>(request.size()), baud);
-    FUZZ_CHECK(clock.GetTickCount() - start <= wire + options.timeoutMs);
+    const std::uint32_t took = clock.GetTickCount() - start;
+    FUZZ_CHECK(took <= wire + options.timeoutMs);
+    // Before the timeout only a reply there, or bytes that cannot begin it, end the wait.
+    if (took < wire + options.timeoutMs && result.count < kRxBufSize) {
+        const ExpectedReply expected =
+            ExpectReply(tx, length, options.function, options.address, options.replyLength);
+        const ReplyProgress progress = ProgressOf(rx, result.count, expected, tx, length);
+        FUZZ_CHECK(progress == ReplyProgress::Complete || progress == ReplyProgress::Foreign);
+    }
     FUZZ_CHECK(result.count >= 0 && result.count <= kRxBufSize);
     const std::int16_t found =
         FindResponse(rx, result.count, options.function, options.address, options.replyLength);

@@ -102,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case FailureReason::None:
         case FailureReason::PortError:
         case FailureReason::LateReply:  // named by the exchange that saw the wait, not by bytes
+        case FailureReason::BadFrame:   // named by the link, which saw the gateway's framing
             FUZZ_CHECK(false);          // a judgement of bytes names neither
             break;
     }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The gateway side of the link: network port names, and the Modbus TCP client fed requests
-// and whatever the connection brings.
+// and whatever the connection brings, and what it notes beside its bytes.
 // Input: a name chunk, then records of an operation byte and a chunk: an even byte sends the
 // chunk as a request (bit 1: with its CRC closed first), an odd one receives it.
 
@@ -38,10 +38,14 @@ std::vector<FuzzBytes> Seeds() {
 
 void CheckName(const std::string& name) {
     const std::optional<NetworkPort> port = ParseNetworkPort(name);
+    // A network name that does not parse says what is wrong with it.
+    FUZZ_CHECK(port.has_value() || !IsNetworkPortName(name) ||
+               NetworkNameProblemOf(name) != NetworkNameProblem::None);
     if (!port) {
         FUZZ_CHECK(GatewayLabel(name).empty());
         return;
     }
+    FUZZ_CHECK(NetworkNameProblemOf(name) == NetworkNameProblem::None);
     FUZZ_CHECK(IsNetworkPortName(name));
     FUZZ_CHECK(port->port != 0 && port->pauseMs <= kMaxNetworkPauseMs && !port->host.empty());
     // The label, behind its scheme, names the same gateway.
@@ -82,6 +86,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!rtu.empty()) {
             FUZZ_CHECK(rtu.size() >= 4 && rtu.size() <= 256);
             FUZZ_CHECK(CrcHolds(rtu.data(), 0, static_cast<int>(rtu.size())));
+        }
+        // A late reply is a whole frame from the unit of the request it answers, which went
+        // out; what a bad frame dropped is bounded.
+        for (const LineNote& note : client.TakeNotes()) {
+            if (note.kind == LineNote::Kind::LateReply) {
+                FUZZ_CHECK(note.bytes.size() >= 4 && note.bytes.size() <= 256);
+                FUZZ_CHECK(CrcHolds(note.bytes.data(), 0, static_cast<int>(note.bytes.size())));
+                FUZZ_CHECK(CrcHolds(note.request.data(), 0, static_cast<int>(note.request.size())));
+                FUZZ_CHECK(note.bytes[0] == note.request[0]);
+            } else {
+                FUZZ_CHECK(note.bytes.size() <= LineNote::kMaxNoteBytes);
+            }
         }
     }
     return 0;

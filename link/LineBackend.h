@@ -28,6 +28,7 @@ public:
         return m_active->Queue(data, count);
     }
     std::optional<PortError> TakeFault() override { return m_active->TakeFault(); }
+    std::vector<LineNote> TakeNotes() override { return m_active->TakeNotes(); }
 
     TcpBackend& Network() { return m_network; }
 

@@ -145,6 +145,10 @@ std::string CMSComm::DeviceName() const {
     return m_strPath.empty() ? PortDeviceName(m_nPort) : m_strPath;
 }
 
+std::vector<LineNote> CMSComm::TakeNotes() {
+    return m_backend.IsOpen() ? m_backend.TakeNotes() : std::vector<LineNote>{};
+}
+
 std::optional<PortError> CMSComm::TakeError() {
     NoteFault();
     std::optional<PortError> error = std::move(m_error);

@@ -47,6 +47,9 @@ public:
 
     // The device the next opening uses (or the open one uses).
     std::string DeviceName() const;
+    // What the line noticed beside its bytes (a gateway's late replies, bad frames), handed
+    // out once; nothing on a closed port.
+    std::vector<LineNote> TakeNotes();
     // The error of the last failing accessor, or a line fault of the backend; handed out once.
     std::optional<PortError> TakeError();
 

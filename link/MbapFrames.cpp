@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/MbapFrames.h"
 
+#include <algorithm>
+
 #include "link/ModbusFrames.h"
 
 namespace {
@@ -51,6 +53,15 @@ std::vector<std::uint8_t> RtuOfMbap(const MbapFrame& frame) {
     return out;
 }
 
+bool LooksLikeMbap(const std::uint8_t* data, std::size_t count) {
+    if (data == nullptr || count < kMbapHeaderSize + 1) {
+        return false;
+    }
+    const std::uint16_t length = WordAt(data + 4);
+    return WordAt(data + 2) == 0 && length >= kMbapMinLength && length <= kMbapMaxLength &&
+           count >= kMbapHeaderSize - 1 + length;
+}
+
 void MbapStream::Feed(const std::uint8_t* data, std::size_t count) {
     if (data != nullptr) {
         m_held.insert(m_held.end(), data, data + count);
@@ -65,6 +76,9 @@ std::optional<MbapFrame> MbapStream::Next() {
     const std::uint16_t length = WordAt(&m_held[4]);
     if (protocol != 0 || length < kMbapMinLength || length > kMbapMaxLength) {
         // No way to tell where the next frame starts.
+        m_dropped.assign(m_held.begin(),
+                         m_held.begin() + static_cast<std::ptrdiff_t>(
+                                              std::min(m_held.size(), LineNote::kMaxNoteBytes)));
         m_held.clear();
         ++m_resyncs;
         return std::nullopt;
@@ -82,13 +96,51 @@ std::optional<MbapFrame> MbapStream::Next() {
     return frame;
 }
 
+bool FitsRequest(const MbapFrame& frame, const std::uint8_t* rtu, std::size_t length) {
+    if (rtu == nullptr || length < 4 || frame.unit != rtu[0] || frame.pdu.empty()) {
+        return false;
+    }
+    const std::uint8_t function = rtu[1];
+    const std::vector<std::uint8_t>& pdu = frame.pdu;
+    if (pdu[0] == (function | 0x80) && function < 0x80) {
+        return pdu.size() == 2;
+    }
+    if (pdu[0] != function) {
+        return false;
+    }
+    // The request's fields after the function, without the CRC.
+    const std::uint8_t* fields = rtu + 2;
+    const std::size_t fieldCount = length - 4;
+    switch (function) {
+        case kFnReadHolding: {
+            if (fieldCount < 4) {
+                return false;
+            }
+            const std::size_t bytes = 2 * static_cast<std::size_t>(WordAt(fields + 2));
+            return pdu.size() == 2 + bytes && pdu[1] == bytes;
+        }
+        case kFnWriteSingle:
+            return fieldCount >= 4 && pdu.size() == 5 && std::equal(fields, fields + 4, &pdu[1]);
+        case kFnWriteMultiple:
+            return fieldCount >= 4 && pdu.size() == 5 && std::equal(fields, fields + 4, &pdu[1]);
+        default:
+            return true;
+    }
+}
+
 std::vector<std::uint8_t> MbapClient::Request(const std::uint8_t* rtu, std::size_t length) {
+    if (m_awaited) {
+        m_unanswered.push_back(std::move(*m_awaited));
+        m_awaited.reset();
+        if (m_unanswered.size() > kRemembered) {
+            m_unanswered.pop_front();
+        }
+    }
     std::vector<std::uint8_t> adu = MbapOfRtu(rtu, length, m_next);
     if (adu.empty()) {
-        m_awaited.reset();
         return adu;
     }
-    m_awaited = m_next;
+    m_awaited = Sent{m_next, std::vector<std::uint8_t>(rtu, rtu + length)};
     // 0 is left out, so that a gateway answering with a zeroed header never matches.
     m_next = static_cast<std::uint16_t>(m_next == 0xFFFF ? 1 : m_next + 1);
     return adu;
@@ -97,19 +149,45 @@ std::vector<std::uint8_t> MbapClient::Request(const std::uint8_t* rtu, std::size
 std::vector<std::uint8_t> MbapClient::Receive(const std::uint8_t* data, std::size_t count) {
     m_stream.Feed(data, count);
     std::vector<std::uint8_t> rtu;
-    while (std::optional<MbapFrame> frame = m_stream.Next()) {
-        if (!m_awaited || frame->transaction != *m_awaited) {
-            ++m_stale;
+    for (;;) {
+        const int resyncs = m_stream.Resyncs();
+        std::optional<MbapFrame> frame = m_stream.Next();
+        if (m_stream.Resyncs() != resyncs) {
+            m_notes.push_back({LineNote::Kind::BadFrame, {}, m_stream.LastDropped()});
+        }
+        if (!frame) {
+            break;
+        }
+        if (m_awaited && frame->transaction == m_awaited->transaction) {
+            m_awaited.reset();
+            const std::vector<std::uint8_t> reply = RtuOfMbap(*frame);
+            rtu.insert(rtu.end(), reply.begin(), reply.end());
             continue;
         }
-        m_awaited.reset();
-        const std::vector<std::uint8_t> reply = RtuOfMbap(*frame);
-        rtu.insert(rtu.end(), reply.begin(), reply.end());
+        ++m_stale;
+        const auto earlier =
+            std::find_if(m_unanswered.begin(), m_unanswered.end(),
+                         [&](const Sent& sent) { return sent.transaction == frame->transaction; });
+        if (earlier != m_unanswered.end() &&
+            FitsRequest(*frame, earlier->rtu.data(), earlier->rtu.size())) {
+            ++m_late;
+            m_notes.push_back(
+                {LineNote::Kind::LateReply, std::move(earlier->rtu), RtuOfMbap(*frame)});
+            m_unanswered.erase(earlier);
+        }
     }
     return rtu;
+}
+
+std::vector<LineNote> MbapClient::TakeNotes() {
+    std::vector<LineNote> notes;
+    notes.swap(m_notes);
+    return notes;
 }
 
 void MbapClient::Reset() {
     m_stream.Clear();
     m_awaited.reset();
+    m_unanswered.clear();
+    m_notes.clear();
 }

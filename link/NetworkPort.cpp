@@ -51,14 +51,15 @@ bool IsNetworkPortName(const std::string& name) {
                        [&](const Scheme& s) { return StartsWithNoCase(name, s.prefix); });
 }
 
-std::optional<NetworkPort> ParseNetworkPort(const std::string& name) {
+namespace {
+
+NetworkNameProblem Parse(const std::string& name, NetworkPort& out) {
     const auto scheme =
         std::find_if(std::begin(kSchemes), std::end(kSchemes),
                      [&](const Scheme& s) { return StartsWithNoCase(name, s.prefix); });
     if (scheme == std::end(kSchemes)) {
-        return std::nullopt;
+        return NetworkNameProblem::None;
     }
-    NetworkPort out;
     out.framing = scheme->framing;
     std::string_view rest(name);
     rest.remove_prefix(scheme->prefix.size());
@@ -69,11 +70,11 @@ std::optional<NetworkPort> ParseNetworkPort(const std::string& name) {
         rest = rest.substr(0, query);
         constexpr std::string_view kPause = "pause=";
         if (option.substr(0, kPause.size()) != kPause) {
-            return std::nullopt;
+            return NetworkNameProblem::BadOption;
         }
         const auto pause = Decimal(option.substr(kPause.size()), kMaxNetworkPauseMs);
         if (!pause) {
-            return std::nullopt;
+            return NetworkNameProblem::BadPause;
         }
         out.pauseMs = static_cast<std::uint32_t>(*pause);
     }
@@ -85,35 +86,53 @@ std::optional<NetworkPort> ParseNetworkPort(const std::string& name) {
     std::string_view port;
     if (!rest.empty() && rest.front() == '[') {
         const std::size_t close = rest.find(']');
-        if (close == std::string_view::npos || close + 1 >= rest.size() || rest[close + 1] != ':') {
-            return std::nullopt;
+        if (close == std::string_view::npos) {
+            return NetworkNameProblem::BadHost;
         }
         host = rest.substr(1, close - 1);
-        port = rest.substr(close + 2);
         const bool v6 = !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
             return std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == ':' || c == '.';
         });
         if (!v6) {
-            return std::nullopt;
+            return NetworkNameProblem::BadHost;
         }
+        if (close + 1 >= rest.size() || rest[close + 1] != ':') {
+            return NetworkNameProblem::NoPort;
+        }
+        port = rest.substr(close + 2);
     } else {
         const std::size_t colon = rest.rfind(':');
-        if (colon == std::string_view::npos) {
-            return std::nullopt;
-        }
         host = rest.substr(0, colon);
-        port = rest.substr(colon + 1);
         if (host.empty() || !std::all_of(host.begin(), host.end(), ValidHostChar)) {
-            return std::nullopt;
+            return NetworkNameProblem::BadHost;
         }
+        if (colon == std::string_view::npos) {
+            return NetworkNameProblem::NoPort;
+        }
+        port = rest.substr(colon + 1);
     }
     const auto number = Decimal(port, 65535);
     if (!number || *number == 0) {
-        return std::nullopt;
+        return NetworkNameProblem::BadPort;
     }
     out.host = std::string(host);
     out.port = static_cast<std::uint16_t>(*number);
+    return NetworkNameProblem::None;
+}
+
+}  // namespace
+
+std::optional<NetworkPort> ParseNetworkPort(const std::string& name) {
+    NetworkPort out;
+    if (!IsNetworkPortName(name) || Parse(name, out) != NetworkNameProblem::None) {
+        return std::nullopt;
+    }
     return out;
+}
+
+NetworkNameProblem NetworkNameProblemOf(const std::string& name) {
+    NetworkPort ignored;
+    return Parse(name, ignored);
 }
 
 std::string GatewayLabel(const std::string& name) {

@@ -28,6 +28,17 @@ bool IsNetworkPortName(const std::string& name);
 // The parts of a well-formed network port name; nullopt for any other name.
 std::optional<NetworkPort> ParseNetworkPort(const std::string& name);
 
+// What is wrong with a network port name: bad usage, to be said before any port is tried.
+enum class NetworkNameProblem {
+    None,       // well formed, or no network name at all
+    BadHost,    // no host, a character no host name has, or an IPv6 address without its "]"
+    NoPort,     // no ":PORT" after the host
+    BadPort,    // PORT is not a number 1..65535
+    BadPause,   // "?pause=" takes 0..1000 (milliseconds)
+    BadOption,  // an option other than "pause="
+};
+NetworkNameProblem NetworkNameProblemOf(const std::string& name);
+
 // "HOST:PORT" as the user reads it ("[fe80::1]:502" for an IPv6 address); empty when the name
 // is not a well-formed network port.
 std::string GatewayLabel(const std::string& name);

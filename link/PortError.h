@@ -54,6 +54,10 @@ struct PortError {
     // Initialised here, so that an error made of the four above needs no more.
     std::vector<PortHolder> holders{};   // Busy: the other processes found holding it open
     std::optional<PortAccess> access{};  // Permission: when the device could be examined
+    // Dropped: the connection ended after a request went out and before any byte of its
+    // reply, so the request may or may not have reached the meter (a write is then proved by
+    // reading it back, never sent again).
+    bool requestInDoubt = false;
 };
 
 // Classifies an errno of open()/ioctl()/read()/write() on a serial device.

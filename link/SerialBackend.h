@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "link/LineNote.h"
 #include "link/PortError.h"
 #include "link/SettingsText.h"
 
@@ -38,4 +39,7 @@ public:
 
     // A fault met by a read or write since the last call (the port is then closed).
     virtual std::optional<PortError> TakeFault() = 0;
+    // What the line noticed beside its bytes since the last call, oldest first; a serial
+    // line notices nothing of the kind.
+    virtual std::vector<LineNote> TakeNotes() { return {}; }
 };

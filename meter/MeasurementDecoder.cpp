@@ -19,16 +19,29 @@ std::string BoxText(const char* sign, double v, int decimals, Unit unit, Prefix 
     return CFormat("%s%.*f %s", sign, decimals, v, meter::BoxUnit(unit, prefix));
 }
 
-// Every comparison is strict and the first that holds decides, so a negative power or
-// energy never leaves its base unit.
-std::string FormatThreeLevels(double v, Unit unit, const char* sign = "") {
-    if (v > 1000000.0) {
-        return BoxText(sign, v / 1000000.0, 4, unit, Prefix::Mega);
+// The prefix of a value's range: kilo above 1000, mega above 1000000, no further than
+// `largest`. Every comparison is strict, so exactly 1000 stays in the range below, and a
+// negative value passed in as it is never leaves its base unit.
+Prefix PrefixOf(double v, Prefix largest) {
+    if (largest == Prefix::Mega && v > 1000000.0) {
+        return Prefix::Mega;
     }
-    if (v > 1000.0) {
-        return BoxText(sign, v / 1000.0, 4, unit, Prefix::Kilo);
+    if (largest != Prefix::None && v > 1000.0) {
+        return Prefix::Kilo;
     }
-    return BoxText(sign, v, 1, unit, Prefix::None);
+    return Prefix::None;
+}
+
+double InPrefix(double v, Prefix prefix) {
+    switch (prefix) {
+        case Prefix::Mega:
+            return v / 1000000.0;
+        case Prefix::Kilo:
+            return v / 1000.0;
+        case Prefix::None:
+            break;
+    }
+    return v;
 }
 
 enum class Encoding { U16, S16, U32LowWordFirst };
@@ -46,6 +59,38 @@ enum class Family {
     ForwardReactiveEnergy,
     ReverseReactiveEnergy,
 };
+
+// The ranges of a family's texts: the decimals in the base unit and with a prefix, the
+// largest prefix. The boxes and the SI texts take them alike.
+struct Ranges {
+    int baseDecimals;
+    int prefixedDecimals;
+    Prefix largest;
+};
+
+Ranges RangesOf(Family family) {
+    switch (family) {
+        case Family::Voltage:
+            return {2, 2, Prefix::Kilo};
+        case Family::Current:
+            return {4, 4, Prefix::Kilo};
+        case Family::PowerFactor:
+            return {4, 4, Prefix::None};
+        case Family::Frequency:
+            return {3, 3, Prefix::None};
+        default:
+            return {1, 4, Prefix::Mega};
+    }
+}
+
+// A value in its family's ranges as the boxes spell it, the range judged on `v` itself.
+std::string RangedBoxText(const char* sign, double v, Family family, Unit unit) {
+    const Ranges ranges = RangesOf(family);
+    const Prefix prefix = PrefixOf(v, ranges.largest);
+    return BoxText(sign, InPrefix(v, prefix),
+                   prefix == Prefix::None ? ranges.baseDecimals : ranges.prefixedDecimals, unit,
+                   prefix);
+}
 
 struct Row {
     int reg;
@@ -234,47 +279,26 @@ const char* BaseUnit(Family family) {
     return meter::SpellingOf(UnitOf(family)).key;
 }
 
-// The decimals of each family's text in its base unit.
-int BaseDecimals(Family family) {
-    switch (family) {
-        case Family::Voltage:
-            return 2;
-        case Family::Current:
-        case Family::PowerFactor:
-            return 4;
-        case Family::Frequency:
-            return 3;
-        default:
-            return 1;
-    }
-}
-
 }  // namespace
 
 std::string FormatVoltage(double volts) {
-    if (volts > 1000.0) {
-        return BoxText("", volts / 1000.0, 2, Unit::Volt, Prefix::Kilo);
-    }
-    return BoxText("", volts, 2, Unit::Volt, Prefix::None);
+    return RangedBoxText("", volts, Family::Voltage, Unit::Volt);
 }
 
 std::string FormatCurrent(double amps) {
-    if (amps > 1000.0) {
-        return BoxText("", amps / 1000.0, 4, Unit::Ampere, Prefix::Kilo);
-    }
-    return BoxText("", amps, 4, Unit::Ampere, Prefix::None);
+    return RangedBoxText("", amps, Family::Current, Unit::Ampere);
 }
 
 std::string FormatActivePower(double watts) {
-    return FormatThreeLevels(watts, Unit::Watt);
+    return RangedBoxText("", watts, Family::ActivePower, Unit::Watt);
 }
 
 std::string FormatReactivePower(double vars) {
-    return FormatThreeLevels(vars, Unit::Var);
+    return RangedBoxText("", vars, Family::ReactivePower, Unit::Var);
 }
 
 std::string FormatApparentPower(double va) {
-    return FormatThreeLevels(va, Unit::VoltAmpere);
+    return RangedBoxText("", va, Family::ApparentPower, Unit::VoltAmpere);
 }
 
 std::string FormatPowerFactor(double pf) {
@@ -282,23 +306,43 @@ std::string FormatPowerFactor(double pf) {
 }
 
 std::string FormatFrequency(double hz) {
-    return BoxText("", hz, 3, Unit::Hertz, Prefix::None);
+    return RangedBoxText("", hz, Family::Frequency, Unit::Hertz);
 }
 
 std::string FormatForwardActiveEnergy(double wh) {
-    return FormatThreeLevels(wh, Unit::WattHour);
+    return RangedBoxText("", wh, Family::ForwardActiveEnergy, Unit::WattHour);
 }
 
 std::string FormatReverseActiveEnergy(double wh) {
-    return FormatThreeLevels(wh, Unit::WattHour, "-");
+    return RangedBoxText("-", wh, Family::ReverseActiveEnergy, Unit::WattHour);
 }
 
 std::string FormatForwardReactiveEnergy(double varh) {
-    return FormatThreeLevels(varh, Unit::VarHour);
+    return RangedBoxText("", varh, Family::ForwardReactiveEnergy, Unit::VarHour);
 }
 
 std::string FormatReverseReactiveEnergy(double varh) {
-    return FormatThreeLevels(varh, Unit::VarHour, "-");
+    return RangedBoxText("-", varh, Family::ReverseReactiveEnergy, Unit::VarHour);
+}
+
+std::string SiText(const Measurement& m) {
+    Family family = Family::Voltage;  // the mean line voltage's, which has no row
+    for (const Row& row : kRows) {
+        if (row.control == m.id) {
+            family = row.family;
+        }
+    }
+    if (family == Family::PowerFactor) {
+        return FormatPowerFactor(m.value);
+    }
+    const Ranges ranges = RangesOf(family);
+    const double magnitude = m.value < 0.0 ? -m.value : m.value;
+    const Prefix prefix = PrefixOf(magnitude, ranges.largest);
+    const bool reverse =
+        family == Family::ReverseActiveEnergy || family == Family::ReverseReactiveEnergy;
+    return CFormat("%s%.*f %s", m.value < 0.0 || reverse ? "-" : "",
+                   prefix == Prefix::None ? ranges.baseDecimals : ranges.prefixedDecimals,
+                   InPrefix(magnitude, prefix), meter::SiUnit(UnitOf(family), prefix));
 }
 
 std::vector<Measurement> DecodeMeasurementBlock(const std::uint8_t* data, unsigned pt, unsigned ct,
@@ -330,10 +374,11 @@ std::span<const MeasurementColumn> MeasurementColumns() {
     static const std::vector<MeasurementColumn> columns = [] {
         std::vector<MeasurementColumn> out;
         for (const Row& row : kRows) {
-            out.push_back({row.control, row.key, BaseUnit(row.family), BaseDecimals(row.family)});
+            out.push_back(
+                {row.control, row.key, BaseUnit(row.family), RangesOf(row.family).baseDecimals});
         }
         out.push_back({IDC_LINEV_SUM, "line_voltage_mean", BaseUnit(Family::Voltage),
-                       BaseDecimals(Family::Voltage)});
+                       RangesOf(Family::Voltage).baseDecimals});
         return out;
     }();
     return columns;

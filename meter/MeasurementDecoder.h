@@ -36,6 +36,12 @@ struct Measurement {
     double resolution = 0.0;
 };
 
+// One of the 34 quantities as SI writes it, for the report: "kV", "kvar", "kWh"; the range
+// judged on the magnitude, so a negative value takes the prefix its positive would
+// ("-5.6568 MW" where the box shows "-5656800.0 W"), with the decimals the box gives that
+// range. The reverse energies keep the box's "-".
+std::string SiText(const Measurement& m);
+
 // One of the 34 quantities of a measurement reply without a value.
 struct MeasurementColumn {
     int id;

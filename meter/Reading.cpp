@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "meter/Reading.h"
 
+#include "link/ModbusFrames.h"
 #include "meter/MeterMap.h"
 
 namespace meter {
@@ -31,6 +32,44 @@ SettingsBlock ParseSettingsBlock(const std::uint8_t* data) {
     s.baudCode = LowByte(data, kSysBaud);
     s.parityCode = LowByte(data, kSysParity);
     return s;
+}
+
+SettingsBlock SettingsAfterWrite(SettingsBlock held, std::span<const std::uint8_t> frame) {
+    if (frame.size() < 6) {
+        return held;
+    }
+    const std::uint16_t reg = Word(frame.data() + 2, 0);
+    if (frame[1] == kFnWriteMultiple) {
+        // The ratio goes in the first register of its pair.
+        if (frame.size() >= 9 && (reg == reg::kPt || reg == reg::kCt)) {
+            (reg == reg::kPt ? held.pt : held.ct) = Word(frame.data() + 7, 0);
+        }
+        return held;
+    }
+    if (frame[1] != kFnWriteSingle) {
+        return held;
+    }
+    const std::uint8_t low = frame[5];
+    switch (reg) {
+        case reg::kAddress:
+            held.address = low;
+            break;
+        case reg::kWiring:
+            held.wiring = low;
+            break;
+        case reg::kParity:
+            held.parityCode = low;
+            break;
+        case reg::kBaud:
+            held.baudCode = low;
+            break;
+        case reg::kAccuracy:
+            held.accuracy = low;
+            break;
+        default:
+            break;
+    }
+    return held;
 }
 
 const Measurement* Reading::Find(std::string_view key) const {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,12 @@ struct SettingsBlock {
 
 // The 38 data bytes of a settings reply.
 SettingsBlock ParseSettingsBlock(const std::uint8_t* data);
+
+// What a meter holding `held` holds once it has taken the write request `frame` (function 6,
+// or 16 on a ratio's register pair, as the configuration commands build them): the address,
+// wiring, PT, CT, accuracy flag and the baud and parity codes; any other request leaves the
+// settings as they are.
+SettingsBlock SettingsAfterWrite(SettingsBlock held, std::span<const std::uint8_t> frame);
 
 // The power scale the window takes after every settings read.
 inline constexpr int kPowerScaleAfterSettingsRead = 4;

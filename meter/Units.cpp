@@ -52,4 +52,17 @@ const char* SiUnit(Unit unit, Prefix prefix) {
     return SpellingOf(unit).si[static_cast<std::size_t>(prefix)];
 }
 
+std::string SiSpelt(std::string_view boxText, Unit unit) {
+    const UnitSpelling& spelling = SpellingOf(unit);
+    for (std::size_t prefix = 0; prefix < 3; ++prefix) {
+        const std::string suffix = std::string(" ") + spelling.box[prefix];
+        if (spelling.box[prefix][0] != '\0' && boxText.size() > suffix.size() &&
+            boxText.substr(boxText.size() - suffix.size()) == suffix) {
+            return std::string(boxText.substr(0, boxText.size() - suffix.size() + 1)) +
+                   spelling.si[prefix];
+        }
+    }
+    return std::string(boxText);
+}
+
 }  // namespace meter

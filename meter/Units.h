@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // The units of the measured quantities, spelt three ways: as the window's boxes spell them
@@ -42,5 +43,9 @@ std::optional<Unit> UnitOfKey(std::string_view key);
 // The spellings of a unit at a prefix.
 const char* BoxUnit(Unit unit, Prefix prefix = Prefix::None);
 const char* SiUnit(Unit unit, Prefix prefix = Prefix::None);
+
+// A window's text with its unit as SI spells it ("2.7368 KW" -> "2.7368 kW"); a text that
+// does not end in one of the unit's box spellings comes back as it was.
+std::string SiSpelt(std::string_view boxText, Unit unit);
 
 }  // namespace meter

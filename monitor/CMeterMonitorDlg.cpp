@@ -344,6 +344,8 @@ void CMeterMonitorDlg::RunInput(const std::function<void()>& action) {
 
 void CMeterMonitorDlg::Command(std::function<void()> handler) {
     Input([this, handler = std::move(handler)] {
+        // What the last command said in the strip is no longer news.
+        m_views->ShowNote(QString());
         ++m_nCommandDepth;
         handler();
         --m_nCommandDepth;
@@ -380,11 +382,6 @@ void CMeterMonitorDlg::RunWaiting() {
             }
         }
     }
-}
-
-std::optional<meter::SettingsBlock> CMeterMonitorDlg::LastSettingsBlock() const {
-    return m_bSettingsBlockSeen ? std::optional(meter::ParseSettingsBlock(m_sysParams))
-                                : std::nullopt;
 }
 
 meter::SettingsBlock CMeterMonitorDlg::KnownSettings() const {

@@ -121,9 +121,6 @@ public:
     bool CommandInHand() const { return m_nCommandDepth > 0; }
     // Why the last exchange of the last timer-1 tick found nothing, None after a decoded reply.
     const ReplyVerdict& LastPollVerdict() const { return m_lastPollVerdict; }
-    // The settings block the last poll that read one brought, as it came (the journal's
-    // "before"); nothing before the first.
-    std::optional<meter::SettingsBlock> LastSettingsBlock() const;
     // Menu bar, status strip, traffic view, log and trend around the template.
     MonitorViews& Views() { return *m_views; }
     // The 维护 menu with the accuracy toggle and the factory initialisation (service work;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "monitor/MeterTexts.h"
 
+#include <iterator>
+
 #include "link/CFormat.h"
 #include "link/NetworkPort.h"
 #include "res/Texts.h"
@@ -58,4 +60,13 @@ const char* ParityWord(int parity) {
         default:
             return texts::kParityWordNone;
     }
+}
+
+std::string MeterSettingsText(const meter::SettingsBlock& settings, TextLookup lookup) {
+    const std::string wiring =
+        settings.wiring < std::size(texts::kWiringModeNames)
+            ? lookup(texts::kWiringModeNames[settings.wiring])
+            : CFormat(lookup(texts::kStripWiringCode).c_str(), static_cast<int>(settings.wiring));
+    return CFormat(lookup(texts::kStripMeterSettings).c_str(), static_cast<unsigned>(settings.pt),
+                   static_cast<unsigned>(settings.ct), wiring.c_str());
 }

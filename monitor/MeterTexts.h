@@ -5,6 +5,7 @@
 #include <string>
 
 #include "meter/AlarmStatus.h"
+#include "meter/Reading.h"
 #include "res/TextLookup.h"
 
 // The main window's texts for what meter/ returns as numbers and kinds. They are source
@@ -25,3 +26,7 @@ const char* ParityWord(int parity);
 
 // An alarm field's text: "正常", or "欠压" / "过压" for a voltage, "欠流" / "过流" for a current.
 const char* AlarmText(const AlarmField& field);
+
+// The status strip's "PT 100 · CT 60 · 3相4线(非平衡)": the ratios and the wiring mode of a
+// settings block, a code outside the table by its number.
+std::string MeterSettingsText(const meter::SettingsBlock& settings, TextLookup lookup = SourceText);

@@ -4,13 +4,14 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
+#include <QUrl>
 
 #include "core/Journal.h"
 #include "format/Time.h"
@@ -19,21 +20,24 @@
 #include "link/SettingsText.h"
 #include "meter/MeasurementDecoder.h"
 #include "meter/Reading.h"
+#include "monitor/MeterTexts.h"
 #include "monitor/Quantities.h"
 #include "monitor/WindowPlacement.h"
 #include "monitor/journal/JournalWindow.h"
 #include "monitor/journal/WindowJournal.h"
 #include "monitor/log/CsvRows.h"
 #include "monitor/log/FileErrorText.h"
+#include "monitor/log/LogDialog.h"
 #include "monitor/report/ReportDialog.h"
-#include "monitor/report/ReportTexts.h"
 #include "monitor/status/LinkStatusStrip.h"
 #include "monitor/traffic/TrafficView.h"
 #include "monitor/trend/TrendWindow.h"
 #include "monitor/wiring/WiringWindow.h"
+#include "report/CertificateNumber.h"
 #include "report/ReportBuilder.h"
 #include "report/ReportFile.h"
 #include "report/ReportJournal.h"
+#include "res/ReportTexts.h"
 #include "res/Texts.h"
 #include "ui/DialogBase.h"
 #include "ui/Language.h"
@@ -70,6 +74,12 @@ MonitorViews::MonitorViews(CDialogBase& window, QBoxLayout* windowLayout,
 }
 
 MonitorViews::~MonitorViews() {
+    // The row an interval holds is the last poll of it: it goes to the file too.
+    if (m_log.IsOpen()) {
+        if (const std::optional<std::string> row = m_logRows.Flush()) {
+            m_log.Append(*row);
+        }
+    }
     // The views watch the window's link: they go before it does.
     delete m_traffic;
     delete m_trend;
@@ -184,9 +194,14 @@ void MonitorViews::JournalAppended(int error, bool tell) {
 }
 
 void MonitorViews::PollTicked(const PollOutcome& outcome) {
-    m_journal->Polled(outcome.settingsData
-                          ? std::optional(meter::ParseSettingsBlock(outcome.settingsData->data()))
-                          : std::nullopt);
+    const std::optional<meter::SettingsBlock> settings =
+        outcome.settingsData
+            ? std::optional(meter::ParseSettingsBlock(outcome.settingsData->data()))
+            : std::nullopt;
+    m_journal->Polled(settings);
+    if (settings) {
+        m_polledSettings = settings;
+    }
     const QDateTime now = QDateTime::currentDateTime();
     const std::int64_t nowMs = now.toMSecsSinceEpoch();
     m_status.PollTick(outcome.Decoded(), outcome.Verdict(), nowMs, outcome.SkippedBytes());
@@ -199,7 +214,7 @@ void MonitorViews::PollTicked(const PollOutcome& outcome) {
         }
         tick.reading = outcome.reading;
         tick.verdict = outcome.Verdict();
-        LogTick(tick);
+        LogTick(nowMs, tick);
     }
     if (m_trend && outcome.reading) {
         m_trend->AddTick(nowMs, outcome.reading->quantities);
@@ -233,8 +248,14 @@ void MonitorViews::ResetCounts() {
     Refresh();
 }
 
-void MonitorViews::LogTick(const CsvTick& tick) {
-    const int error = m_log.Append(CsvRow(tick, TrText));
+void MonitorViews::LogTick(std::int64_t ms, const CsvTick& tick) {
+    if (const std::optional<std::string> row = m_logRows.Poll(ms, CsvRow(tick, TrText))) {
+        WriteLogRow(*row);
+    }
+}
+
+void MonitorViews::WriteLogRow(const std::string& row) {
+    const int error = m_log.Append(row);
     if (error == 0) {
         return;
     }
@@ -254,7 +275,15 @@ void MonitorViews::Refresh() {
     m_status.SetNetworkLine(IsNetworkPortName(state.port));
     const QDateTime now = QDateTime::currentDateTime();
     m_strip->Show(m_status.CurrentLamp(), m_status.Texts(now.offsetFromUtc(), TrText));
+    m_strip->ShowMeterSettings(
+        m_polledSettings ? QString::fromStdString(MeterSettingsText(*m_polledSettings, TrText))
+                         : QString(),
+        !m_status.Stale());
     ShowGreyed(m_status.Stale());
+}
+
+void MonitorViews::ShowNote(const QString& text) {
+    m_strip->ShowNote(text);
 }
 
 void MonitorViews::ShowGreyed(bool greyed) {
@@ -272,8 +301,9 @@ void MonitorViews::ShowGreyed(bool greyed) {
     }
 }
 
-bool MonitorViews::StartLog(const QString& path) {
+bool MonitorViews::StartLog(const QString& path, int seconds) {
     StopLog();
+    m_logRows = LogRowPicker(seconds);
     const int error = m_log.Open(path.toStdString(), CsvHeader());
     if (error != 0) {
         AfxMessageBox(&m_window,
@@ -284,6 +314,7 @@ bool MonitorViews::StartLog(const QString& path) {
         return false;
     }
     m_settings->SetLogFolder(QFileInfo(path).absolutePath());
+    m_settings->SetLogInterval(m_logRows.Seconds());
     ShowLogState();
     if (m_log.Diverted()) {
         AfxMessageBox(&m_window, QString::fromStdString(
@@ -294,6 +325,11 @@ bool MonitorViews::StartLog(const QString& path) {
 }
 
 void MonitorViews::StopLog() {
+    if (m_log.IsOpen()) {
+        if (const std::optional<std::string> row = m_logRows.Flush()) {
+            WriteLogRow(*row);
+        }
+    }
     m_log.Close();
     ShowLogState();
 }
@@ -307,13 +343,13 @@ void MonitorViews::PickLogFile() {
         QDir(m_settings->LogFolder())
             .filePath(QStringLiteral("metermonitor-%1.csv")
                           .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd"))));
-    // An existing file is appended to, so the question whether to replace it makes no sense.
-    const QString path = QFileDialog::getSaveFileName(&m_window, Tr(texts::kLogPickTitle),
-                                                      suggested, Tr(texts::kLogFilter), nullptr,
-                                                      QFileDialog::DontConfirmOverwrite);
-    if (!path.isEmpty()) {
-        StartLog(path);
+    LogDialog dialog({suggested, m_settings->LogInterval()}, &m_window);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
     }
+    const LogRequest request = dialog.Request();
+    // A bare name goes into the folder offered, not wherever the program was started.
+    StartLog(QDir(QFileInfo(suggested).absolutePath()).filePath(request.path), request.seconds);
 }
 
 void MonitorViews::ShowLogState() {
@@ -321,9 +357,13 @@ void MonitorViews::ShowLogState() {
     if (m_logStop != nullptr) {
         m_logStop->setEnabled(logging);
     }
-    m_strip->ShowLogFile(logging ? QString::fromStdString(CFormat(
-                                       TrText(texts::kStripLogging).c_str(), m_log.Path().c_str()))
-                                 : QString());
+    const int seconds = m_logRows.Seconds();
+    m_strip->ShowLogFile(
+        !logging       ? QString()
+        : seconds == 0 ? QString::fromStdString(
+                             CFormat(TrText(texts::kStripLogging).c_str(), m_log.Path().c_str()))
+                       : QString::fromStdString(CFormat(TrText(texts::kStripLoggingEvery).c_str(),
+                                                        seconds, m_log.Path().c_str())));
 }
 
 void MonitorViews::OpenReport() {
@@ -350,10 +390,11 @@ bool MonitorViews::WriteReport(const ReportRequest& request) {
     }
     const WindowLineState state = m_state();
     const QDateTime now = QDateTime::currentDateTime();
+    const StoredReportFields& f = request.fields;
     report::ReportFacts facts;
-    facts.site = request.site.toStdString();
-    facts.meter = request.meter.toStdString();
-    facts.engineer = request.engineer.toStdString();
+    facts.fields = {f.site.toStdString(),     f.panel.toStdString(),   f.tag.toStdString(),
+                    f.maker.toStdString(),    f.model.toStdString(),   f.serial.toStdString(),
+                    f.engineer.toStdString(), f.customer.toStdString()};
     facts.madeMs = now.toMSecsSinceEpoch();
     facts.offsetSeconds = now.offsetFromUtc();
     facts.port = state.port;
@@ -361,24 +402,49 @@ bool MonitorViews::WriteReport(const ReportRequest& request) {
     facts.address = state.address;
     facts.reading = m_lastReading;
     facts.readingMs = m_lastReadingMs;
+    facts.noReading = texts::kReportNothingPolled;
     facts.checked = m_recentReadings.Median();
     facts.checkedReadings = static_cast<int>(m_recentReadings.Count());
     facts.sinceMs = request.sinceMs;
     const std::string journalPath = JournalPathOfEnvironment();
     report::JournalSince journal = report::ReadJournalSince(journalPath, request.sinceMs);
-    facts.journalProblem = JournalProblemText(journal, journalPath, TrText);
+    facts.journalProblem = report::JournalProblemText(journal, journalPath,
+                                                      FileErrorText(journal.error, TrText), TrText);
     facts.journal = std::move(journal.entries);
     facts.polls = m_status.Polls();
     facts.failedPolls = m_status.FailedPolls();
 
-    const report::Document document = report::BuildReport(facts, WindowReportWords(TrText));
+    // A certificate of a reading gets the day's next number, as meterctl's do.
+    std::string numberProblem;
+    if (facts.reading) {
+        const std::string sequence = report::CertificateSequencePath(journalPath);
+        const report::TakenNumbers taken = report::TakeCertificateNumbers(
+            sequence, facts.fields.site, report::DayText(facts.madeMs, facts.offsetSeconds), 1);
+        if (taken.error == 0) {
+            facts.number = taken.numbers.front();
+        } else {
+            numberProblem = CFormat(TrText(texts::kReportNoNumber).c_str(), sequence.c_str(),
+                                    FileErrorText(taken.error, TrText).c_str());
+        }
+    }
+
+    const report::Document document = report::BuildReport(facts, TrText);
     if (const int error = report::WriteReport(document, path, *kind); error != 0) {
         AfxMessageBox(&m_window, QString::fromStdString(
                                      CFormat(TrText(texts::kSaveFailed).c_str(), path.c_str(),
                                              FileErrorText(error, TrText).c_str())));
         return false;
     }
-    m_settings->SetReportFields({request.site, request.meter, request.engineer});
-    m_settings->SetSaveFolder(QFileInfo(request.path).absolutePath());
+    m_settings->SetReportFields(request.fields);
+    const QString folder = QFileInfo(request.path).absolutePath();
+    m_settings->SetSaveFolder(folder);
+    std::string said = CFormat(TrText(texts::kReportWritten).c_str(),
+                               QFileInfo(request.path).absoluteFilePath().toUtf8().constData());
+    if (!numberProblem.empty()) {
+        said += "\n\n" + numberProblem;
+    }
+    if (AfxMessageBoxOr(&m_window, QString::fromStdString(said), Tr(texts::kReportOpenFolder))) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    }
     return true;
 }

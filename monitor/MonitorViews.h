@@ -16,6 +16,7 @@
 #include "meter/MeasurementDecoder.h"
 #include "monitor/log/CsvLogFile.h"
 #include "monitor/log/CsvRows.h"
+#include "monitor/log/LogInterval.h"
 #include "monitor/status/LinkStatus.h"
 #include "monitor/wiring/RecentReadings.h"
 
@@ -69,13 +70,17 @@ public:
     void ResetCounts();
     // Timer 1 or the port may have changed.
     void Refresh();
+    // A word in the strip on what a command just did, instead of a box; empty takes it away.
+    void ShowNote(const QString& text);
 
     void OpenTraffic();
     void OpenTrend();
     void OpenWiring();
     void OpenJournal();
-    // Starts logging to the file; false (after a message) when it cannot be opened.
-    bool StartLog(const QString& path);
+    // Starts logging to the file, a row for every poll or (seconds 1, 10 or 60) the last
+    // poll of each interval; false (after a message) when it cannot be opened.
+    bool StartLog(const QString& path, int seconds = 0);
+    // Writes the row an interval still holds, then closes the file.
     void StopLog();
     bool Logging() const { return m_log.IsOpen(); }
     // 调试报告: the dialog, then the report of what the window polled (no frame goes out
@@ -101,7 +106,9 @@ public:
 private:
     void BuildMenu();
     void PickLogFile();
-    void LogTick(const CsvTick& tick);
+    void LogTick(std::int64_t ms, const CsvTick& tick);
+    // A row to the file; on a failure logging ends and the message is shown after the tick.
+    void WriteLogRow(const std::string& row);
     void ShowGreyed(bool greyed);
     void ShowLogState();
     void JournalAppended(int error, bool tell);
@@ -123,12 +130,15 @@ private:
     std::unique_ptr<WindowJournal> m_journal;
     LinkStatus m_status;
     CsvLogFile m_log;
+    LogRowPicker m_logRows;
     // For the report: when the program started, the last reading and the few before it.
     std::int64_t m_startedMs = 0;
     std::optional<meter::Reading> m_lastReading;
     std::int64_t m_lastReadingMs = 0;
     RecentReadings m_recentReadings;
     std::optional<bool> m_greyed;
+    // The settings block the last poll that read one brought, for the strip.
+    std::optional<meter::SettingsBlock> m_polledSettings;
     // Catches what the tick's own ending changes (a port error closes the port).
     QTimer m_refreshLater;
 };

@@ -4,7 +4,6 @@
 #include "format/Number.h"
 #include "meter/MeasurementDecoder.h"
 #include "meter/Units.h"
-#include "res/Texts.h"
 
 const std::vector<Quantity>& MeasuredQuantities() {
     static const std::vector<Quantity> quantities = [] {
@@ -15,15 +14,6 @@ const std::vector<Quantity>& MeasuredQuantities() {
         return out;
     }();
     return quantities;
-}
-
-std::string QuantityLabel(const std::string& key, TextLookup lookup) {
-    for (const texts::QuantityName& entry : texts::kQuantityNames) {
-        if (key == entry.key) {
-            return lookup(entry.name);
-        }
-    }
-    return key;
 }
 
 bool Trendable(const Quantity& quantity) {

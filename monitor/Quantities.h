@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "res/TextLookup.h"
-
 // One of the 34 measured quantities, as the measurement decoding names it.
 struct Quantity {
     int id;            // the measurement box that shows it
@@ -15,8 +13,6 @@ struct Quantity {
 
 // The 34 quantities in the order of the decoding.
 const std::vector<Quantity>& MeasuredQuantities();
-// The name of a quantity through `lookup` (its key when none is known).
-std::string QuantityLabel(const std::string& key, TextLookup lookup = SourceText);
 // Quantities worth a trend: everything but the energy totals.
 bool Trendable(const Quantity& quantity);
 // A value in its base unit with the decimals the window gives that unit ("230.15").

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,18 +10,33 @@
 #include "meter/Reading.h"
 #include "meter/WiringCheck.h"
 #include "report/ReportDocument.h"
+#include "res/TextLookup.h"
 
-// The commissioning report: what was set, what the meter read, whether the wiring is right,
-// what was written to it, and how the line went. The facts come from the program that makes
-// it (the window from what it polled, meterctl from the reads it made for the report); the
-// words from that program's texts; the order and make-up of the report from here.
+// The commissioning certificate a customer signs: on its first page the verdict, who and
+// what was commissioned, the reading and the signatures; then the wiring check's findings,
+// the meter's settings, what was written to it and how the line went. A panel's report puts
+// a summary page, a row a meter, before the certificates. The facts come from the program
+// that makes it (the window from what it polled, meterctl from the reads it made for it); the
+// words from the texts, through the program's lookup; the order and make-up from here.
 
 namespace report {
 
-struct ReportFacts {
+// What the engineer typed: where, whose, and the meter's nameplate (none of it is in the
+// meter's registers). Empty: not given.
+struct RecordFields {
     std::string site;
-    std::string meter;
+    std::string panel;
+    std::string tag;
+    std::string maker;
+    std::string model;
+    std::string serial;
     std::string engineer;
+    std::string customer;
+};
+
+struct ReportFacts {
+    RecordFields fields;
+    std::string number;       // the certificate's number; empty when it has none
     std::int64_t madeMs = 0;  // when the report was made
     int offsetSeconds = 0;    // the local offset from UTC its times are shown at
     std::string port;         // as the program names it
@@ -30,17 +44,21 @@ struct ReportFacts {
     int address = 0;
 
     // The reading shown (the window's last, or meterctl's median), when it was read (the last
-    // of them) and how many it is the median of; nullopt when nothing was polled.
+    // of them) and how many it is the median of; nullopt when there is none, which
+    // `noReading` (a source text) then says.
     std::optional<meter::Reading> reading;
     std::int64_t readingMs = 0;
     int readings = 1;
+    const char* noReading = nullptr;  // texts::kReportNoReading unless given
     // The reading the wiring check runs on (the median of the last few) and how many.
     std::optional<meter::Reading> checked;
     int checkedReadings = 0;
 
-    // The journal's writes from `sinceMs` on, in the file's order; `journalProblem` says why
-    // the journal could not be read (empty when it was, or has no file yet).
+    // The journal's lines from `sinceMs` on, in the file's order: the report lists those
+    // of this meter (its port and address), or every meter's with `allMeters`.
+    // `journalProblem` says why the journal could not be read whole (empty when it was).
     std::vector<JournalEntry> journal;
+    bool allMeters = false;
     std::int64_t sinceMs = 0;
     std::string journalProblem;
 
@@ -48,50 +66,18 @@ struct ReportFacts {
     long long failedPolls = 0;
 };
 
-// A program's words for the report. The fixed texts are its own; the functions say what its
-// other views already say (the wiring window's rows, the journal's columns, the settings).
-struct ReportWords {
-    std::string language;  // "zh-CN", "en"
-    std::string title;
-    std::string recordHeading;
-    std::string site;
-    std::string meter;
-    std::string engineer;
-    std::string made;
-    std::string port;
-    std::string line;
-    std::string address;
-    std::string notGiven;  // an empty field
-
-    std::string settingsHeading;
-    std::function<std::vector<Field>(const meter::SettingsBlock&)> settings;
-
-    std::string readingHeading;
-    // "Read at TIME" or "Median of N readings, the last at TIME".
-    std::function<std::string(const std::string& time, int readings)> readingTime;
-    std::string quantityColumn;
-    std::string valueColumn;
-    std::function<std::string(const Measurement&)> quantityName;
-    std::string nothingPolled;  // in place of the settings, the reading and the check
-
-    std::string wiringHeading;
-    std::function<std::string(const meter::WiringReport&, int readings)> wiringSummary;
-    std::function<Table(const meter::WiringReport&)> wiringTable;
-    std::function<std::string(meter::Verdict worst)> wiringResult;
-
-    std::string journalHeading;
-    std::function<std::string(const std::string& since)> journalScope;
-    std::function<Table(const std::vector<const JournalEntry*>&)> journalTable;
-    std::string journalEmpty;
-
-    std::string statisticsHeading;
-    std::function<std::vector<std::string>(long long polls, long long failed)> statistics;
-};
-
 // The cell colour of a verdict.
 Tone ToneOf(meter::Verdict verdict);
 
-// The report of the facts in the words; the wiring check runs here on `facts.checked`.
-Document BuildReport(const ReportFacts& facts, const ReportWords& words);
+// The worst verdict of the wiring check on `facts.checked`; nullopt without a reading.
+std::optional<meter::Verdict> VerdictOf(const ReportFacts& facts);
+
+// One meter's certificate.
+Document BuildReport(const ReportFacts& facts, TextLookup lookup = SourceText);
+
+// A panel: the summary page, a row for each meter in the order given ("no reading" for one
+// without), then the certificate of each meter that has a reading. The record's fields of
+// the summary are the first meter's.
+Document BuildPanelReport(const std::vector<ReportFacts>& meters, TextLookup lookup = SourceText);
 
 }  // namespace report

@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/ReportFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <vector>
 
+#include "core/WholeFile.h"
 #include "report/ReportHtml.h"
 #include "report/ReportPdf.h"
 
@@ -67,53 +65,6 @@ int CheckWritable(const std::string& path) {
         return ENOTDIR;
     }
     return access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
-}
-
-int ReplaceFile(const std::string& path, const std::string& bytes) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        return EISDIR;
-    }
-    const std::size_t slash = path.rfind('/');
-    std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
-                       "." + (slash == std::string::npos ? path : path.substr(slash + 1)) +
-                       ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
-        return errno;
-    }
-    temp = name.data();
-    int error = 0;
-    std::size_t done = 0;
-    while (error == 0 && done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno != EINTR) {
-            error = errno;
-        } else if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        }
-    }
-    // mkstemp makes the file for its owner alone; a report is for others to read too.
-    const mode_t mask = umask(0);
-    umask(mask);
-    if (error == 0 && fchmod(fd, 0666 & ~mask) != 0) {
-        error = errno;
-    }
-    if (error == 0 && fsync(fd) != 0) {
-        error = errno;
-    }
-    if (close(fd) != 0 && error == 0) {
-        error = errno;
-    }
-    if (error == 0 && rename(temp.c_str(), path.c_str()) != 0) {
-        error = errno;
-    }
-    if (error != 0) {
-        unlink(temp.c_str());
-    }
-    return error;
 }
 
 int WriteReport(const Document& document, const std::string& path, FileKind kind) {

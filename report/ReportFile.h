@@ -18,12 +18,8 @@ std::optional<FileKind> FileKindOfPath(const std::string& path);
 // that says why not: checked before the meter is read, so a bad name costs no wait.
 int CheckWritable(const std::string& path);
 
-// Writes `bytes` to a new file beside `path`, syncs it and renames it over `path`: a reader
-// sees the old file or the whole new one, and a failure leaves no part of a file behind.
-// 0, or the errno of the step that failed.
-int ReplaceFile(const std::string& path, const std::string& bytes);
-
-// The document rendered as `kind` and put at `path` by ReplaceFile. A PDF needs a
+// The document rendered as `kind` and put at `path` whole or not at all (core/WholeFile.h):
+// 0, or the errno of the step that failed. A PDF needs a
 // QGuiApplication (report/ReportPdf.h).
 int WriteReport(const Document& document, const std::string& path, FileKind kind);
 

@@ -2,6 +2,12 @@
 #include "report/ReportJournal.h"
 
 #include <cerrno>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "link/CFormat.h"
+#include "res/ReportTexts.h"
 
 namespace report {
 
@@ -19,6 +25,53 @@ JournalSince ReadJournalSince(const std::string& path, std::int64_t sinceMs) {
         }
     }
     return since;
+}
+
+std::string JournalProblemText(const JournalSince& since, const std::string& path,
+                               const std::string& cause, TextLookup lookup) {
+    if (since.error != 0) {
+        return CFormat(lookup(texts::kReportJournalUnreadable).c_str(), path.c_str(),
+                       cause.c_str());
+    }
+    if (since.unreadable > 0) {
+        return CFormat(lookup(texts::kReportJournalSkipped).c_str(), path.c_str(),
+                       since.unreadable);
+    }
+    return {};
+}
+
+bool SamePort(const std::string& a, const std::string& b) {
+    if (a == b) {
+        return true;
+    }
+    // A gateway's address or a port that is gone names nothing to compare.
+    std::error_code error;
+    const std::filesystem::path one = std::filesystem::canonical(a, error);
+    if (error) {
+        return false;
+    }
+    const std::filesystem::path other = std::filesystem::canonical(b, error);
+    return !error && one == other;
+}
+
+std::vector<const JournalEntry*> MeterLines(const std::vector<JournalEntry>& entries,
+                                            const std::string& port, int address) {
+    const std::string moved = std::to_string(address);
+    std::set<std::string> writes;
+    std::vector<const JournalEntry*> lines;
+    for (const JournalEntry& entry : entries) {
+        const bool ours = entry.followUp ? writes.count(entry.follows) > 0
+                                         : SamePort(entry.port, port) &&
+                                               (entry.address == address ||
+                                                (entry.kind == "address" && entry.value == moved));
+        if (ours) {
+            if (!entry.followUp) {
+                writes.insert(entry.id);
+            }
+            lines.push_back(&entry);
+        }
+    }
+    return lines;
 }
 
 }  // namespace report

@@ -179,10 +179,11 @@ inline constexpr const char* kHelp = QT_TRANSLATE_NOOP(
     "查看 → 调试记录：本程序和 meterctl 对仪表的每次写入，最新的在最上面："
     "写入内容、仪表是否确认，以及设置之前和之后的值；鼠标停在一行上可看到发送的帧和全部设置。"
     "记录保存在文件中，程序关闭后仍在。\n"
-    "记录 → 开始记录到文件、停止记录：每次轮询在 CSV 文件中写一行"
-    "（时间、地址、PT、CT 和 34 个测量值；轮询失败时写原因）。\n"
-    "记录 → 调试报告…：把现场、仪表名称和调试人员，仪表参数，最后一次读数，接线检查，"
-    "自程序启动（或所选时间）以来的写入记录和通讯统计保存为 PDF 或 HTML 文件；"
+    "记录 → 开始记录到文件、停止记录：每次轮询（或每 1、10、60 秒的最后一次轮询）在 CSV "
+    "文件中写一行（时间、地址、PT、CT 和 34 个测量值；轮询失败时写原因）。\n"
+    "记录 → 调试报告…：把调试证书保存为 PDF 或 HTML 文件：接线检查结论，现场、配电柜、"
+    "仪表位号和铭牌、调试人员和客户，最后一次读数（SI 单位）和签字栏；其后是检查明细、"
+    "仪表参数、对该仪表自程序启动（或所选时间）以来的写入记录和通讯统计；"
     "报告只用已轮询到的数据，不向仪表发送任何数据。\n"
     "设置 → 寻找仪表…：依次试 15 种通讯设置下的全部地址，找到后设置子机地址和本机串口。\n"
     "设置 → 仅更改本机串口：只按所选设置重新打开本机串口，不向仪表发送任何数据"
@@ -192,7 +193,8 @@ inline constexpr const char* kHelp = QT_TRANSLATE_NOOP(
     "状态栏：指示灯绿色表示上一次轮询收到了测量数据；橙黄色表示收到了，"
     "但之前跳过了一些字节（干扰、回波或迟到的数据）；红色表示没有收到；灰色表示没有轮询。"
     "旁边是状态栏自己的轮询次数、失败次数和失败率，查找地址时的已搜索地址数，"
-    "以及最后应答的时间；下面一行说明上一次失败的原因和应检查什么。"
+    "以及最后应答的时间；右端是最近一次轮询读到的 PT、CT 和接线方式；"
+    "下面一行说明上一次失败的原因和应检查什么。"
     "右键点击状态栏可将计数清零。");
 
 // Menu bar of the main window.
@@ -203,56 +205,8 @@ inline constexpr const char* kMenuLog = QT_TRANSLATE_NOOP("Texts", "记录(&L)")
 inline constexpr const char* kMenuLogStart = QT_TRANSLATE_NOOP("Texts", "开始记录到文件(&S)…");
 inline constexpr const char* kMenuLogStop = QT_TRANSLATE_NOOP("Texts", "停止记录(&E)");
 
-// The commissioning report (记录 menu), its dialog and its words. The English translation of
-// the headings and labels says what meterctl's report says.
+// The commissioning report (记录 menu); its dialog's and its own texts are res/ReportTexts.h.
 inline constexpr const char* kMenuReport = QT_TRANSLATE_NOOP("Texts", "调试报告(&R)…");
-inline constexpr const char* kReportTitle = QT_TRANSLATE_NOOP("Texts", "调试报告");
-inline constexpr const char* kReportRecord = QT_TRANSLATE_NOOP("Texts", "基本信息");
-inline constexpr const char* kReportSite = QT_TRANSLATE_NOOP("Texts", "现场");
-inline constexpr const char* kReportMeter = QT_TRANSLATE_NOOP("Texts", "仪表名称");
-inline constexpr const char* kReportEngineer = QT_TRANSLATE_NOOP("Texts", "调试人员");
-inline constexpr const char* kReportMade = QT_TRANSLATE_NOOP("Texts", "报告时间");
-inline constexpr const char* kReportPort = QT_TRANSLATE_NOOP("Texts", "端口");
-inline constexpr const char* kReportLine = QT_TRANSLATE_NOOP("Texts", "本机通讯参数");
-inline constexpr const char* kReportAddress = QT_TRANSLATE_NOOP("Texts", "地址");
-inline constexpr const char* kReportSettings = QT_TRANSLATE_NOOP("Texts", "仪表参数");
-inline constexpr const char* kReportWiringMode = QT_TRANSLATE_NOOP("Texts", "接线方式");
-inline constexpr const char* kReportAccuracy = QT_TRANSLATE_NOOP("Texts", "精度等级");
-inline constexpr const char* kReportBaud = QT_TRANSLATE_NOOP("Texts", "通讯波特率");
-inline constexpr const char* kReportParity = QT_TRANSLATE_NOOP("Texts", "通讯校验位");
-inline constexpr const char* kReportExponent = QT_TRANSLATE_NOOP("Texts", "小数位指数");
-inline constexpr const char* kReportByte11 = QT_TRANSLATE_NOOP("Texts", "第 11 字节");
-// A setting the window shows and does not apply to any value (%d).
-inline constexpr const char* kReportShownOnly =
-    QT_TRANSLATE_NOOP("Texts", "%d（仅显示，不参与换算）");
-// A code of the meter's that names no baud rate or parity.
-inline constexpr const char* kReportCode = QT_TRANSLATE_NOOP("Texts", "代码 %d");
-inline constexpr const char* kReportReading = QT_TRANSLATE_NOOP("Texts", "测量数据");
-inline constexpr const char* kReportReadAt = QT_TRANSLATE_NOOP("Texts", "读数时间：%s");
-inline constexpr const char* kReportValue = QT_TRANSLATE_NOOP("Texts", "数值");
-inline constexpr const char* kReportNothingPolled =
-    QT_TRANSLATE_NOOP("Texts", "还没有轮询到测量数据：请先点击“运行”开始轮询，再生成报告。");
-inline constexpr const char* kReportJournal = QT_TRANSLATE_NOOP("Texts", "写入记录");
-inline constexpr const char* kReportJournalScope =
-    QT_TRANSLATE_NOOP("Texts", "自 %s 起对仪表的写操作");
-inline constexpr const char* kReportJournalEmpty =
-    QT_TRANSLATE_NOOP("Texts", "这段时间内没有写操作。");
-inline constexpr const char* kReportJournalUnreadable =
-    QT_TRANSLATE_NOOP("Texts", "无法读取写入记录 %s：%s。");
-inline constexpr const char* kReportJournalSkipped =
-    QT_TRANSLATE_NOOP("Texts", "%s 中有 %d 行不是写入记录，已略去。");
-// The journal's rows are the 调试记录 view's (kJournal*), with each write's id.
-inline constexpr const char* kReportJournalId = QT_TRANSLATE_NOOP("Texts", "编号");
-inline constexpr const char* kReportStatistics = QT_TRANSLATE_NOOP("Texts", "通讯统计");
-// The dialog: the fields, from when on the journal's writes are listed, and the file.
-inline constexpr const char* kReportSinceStart = QT_TRANSLATE_NOOP("Texts", "程序启动以来（%s）");
-inline constexpr const char* kReportSinceTime = QT_TRANSLATE_NOOP("Texts", "自此时间起：");
-inline constexpr const char* kReportFile = QT_TRANSLATE_NOOP("Texts", "报告文件");
-inline constexpr const char* kReportBrowse = QT_TRANSLATE_NOOP("Texts", "浏览…");
-inline constexpr const char* kReportFilter =
-    QT_TRANSLATE_NOOP("Texts", "PDF 文件 (*.pdf);;HTML 文件 (*.html)");
-inline constexpr const char* kReportBadName =
-    QT_TRANSLATE_NOOP("Texts", "报告文件名须以 .pdf 或 .html 结尾：%s");
 
 // Command menus: the settings of this computer, and the maintenance commands (--service).
 inline constexpr const char* kMenuSettings = QT_TRANSLATE_NOOP("Texts", "设置(&S)");
@@ -300,6 +254,16 @@ inline constexpr const char* kStripSkipped = QT_TRANSLATE_NOOP(
     "Texts", "收到测量数据，但找到应答前跳过了 %d 个字节（干扰、回波或迟到的数据）");
 inline constexpr const char* kStripLastFailure = QT_TRANSLATE_NOOP("Texts", "%s；上次失败：%s");
 inline constexpr const char* kStripLogging = QT_TRANSLATE_NOOP("Texts", "正在记录：%s");
+// Logging one row per %d seconds to the file %s.
+inline constexpr const char* kStripLoggingEvery =
+    QT_TRANSLATE_NOOP("Texts", "正在记录（每 %d 秒一行）：%s");
+// The meter's settings as last polled: PT, CT and the wiring mode (kWiringModeNames).
+inline constexpr const char* kStripMeterSettings = QT_TRANSLATE_NOOP("Texts", "PT %u · CT %u · %s");
+inline constexpr const char* kStripWiringCode = QT_TRANSLATE_NOOP("Texts", "接线方式代码 %d");
+inline constexpr const char* kStripMeterSettingsTip =
+    QT_TRANSLATE_NOOP("Texts", "仪表的 PT、CT 和接线方式，为最近一次轮询读到的值");
+// After a successful address change, in place of a message box.
+inline constexpr const char* kStripAddressChanged = QT_TRANSLATE_NOOP("Texts", "地址已改为 %d");
 inline constexpr const char* kStripScanning = QT_TRANSLATE_NOOP("Texts", "正在轮询地址，查找仪表");
 // %d is the address that answered.
 inline constexpr const char* kStripFound = QT_TRANSLATE_NOOP("Texts", "在地址 %d 找到仪表");
@@ -362,6 +326,14 @@ inline constexpr const char* kSaveFailed =
 
 // Logging to a CSV file.
 inline constexpr const char* kLogPickTitle = QT_TRANSLATE_NOOP("Texts", "记录到 CSV 文件");
+inline constexpr const char* kLogFile = QT_TRANSLATE_NOOP("Texts", "文件：");
+inline constexpr const char* kLogBrowse = QT_TRANSLATE_NOOP("Texts", "浏览…");
+inline constexpr const char* kLogInterval = QT_TRANSLATE_NOOP("Texts", "记录间隔：");
+inline constexpr const char* kLogEveryPoll = QT_TRANSLATE_NOOP("Texts", "每次轮询");
+// One row per %d seconds.
+inline constexpr const char* kLogEverySeconds = QT_TRANSLATE_NOOP("Texts", "每 %d 秒");
+inline constexpr const char* kLogIntervalNote =
+    QT_TRANSLATE_NOOP("Texts", "按间隔记录时，每个间隔只写入其中最后一次轮询的结果，不做平均。");
 inline constexpr const char* kLogFilter = QT_TRANSLATE_NOOP("Texts", "CSV 文件 (*.csv)");
 inline constexpr const char* kLogOpenFailed =
     QT_TRANSLATE_NOOP("Texts", "无法打开记录文件 %s：%s。\n请选择其他文件或文件夹。");

@@ -1798,16 +1798,8 @@ Check the adapter and the wiring, then retry with &quot;Settings → This comput
         <translation>Commissioning report</translation>
     </message>
     <message>
-        <source>基本信息</source>
-        <translation>Record</translation>
-    </message>
-    <message>
         <source>现场</source>
         <translation>Site</translation>
-    </message>
-    <message>
-        <source>仪表名称</source>
-        <translation>Meter</translation>
     </message>
     <message>
         <source>调试人员</source>
@@ -1884,10 +1876,6 @@ Check the adapter and the wiring, then retry with &quot;Settings → This comput
     <message>
         <source>写入记录</source>
         <translation>Journal</translation>
-    </message>
-    <message>
-        <source>自 %s 起对仪表的写操作</source>
-        <translation>The writes to a meter recorded from %s on</translation>
     </message>
     <message>
         <source>这段时间内没有写操作。</source>
@@ -2166,6 +2154,192 @@ Stop that program, or choose another serial port.</translation>
         <translation>The report&apos;s file name must end in .pdf or .html: %s</translation>
     </message>
     <message>
+        <source>找到应答</source>
+        <translation>Reply found</translation>
+    </message>
+    <message>
+        <source>网关送来的数据不是有效的 Modbus TCP 帧</source>
+        <translation>Bytes from the gateway that are no valid Modbus TCP frame</translation>
+    </message>
+    <message>
+        <source>正在记录（每 %d 秒一行）：%s</source>
+        <translation>Logging (a row every %d s): %s</translation>
+    </message>
+    <message>
+        <source>PT %u · CT %u · %s</source>
+        <translation>PT %u · CT %u · %s</translation>
+    </message>
+    <message>
+        <source>接线方式代码 %d</source>
+        <translation>wiring code %d</translation>
+    </message>
+    <message>
+        <source>仪表的 PT、CT 和接线方式，为最近一次轮询读到的值</source>
+        <translation>The meter&apos;s PT, CT and wiring mode as the last poll read them</translation>
+    </message>
+    <message>
+        <source>地址已改为 %d</source>
+        <translation>Address changed to %d</translation>
+    </message>
+    <message>
+        <source>文件：</source>
+        <translation>File:</translation>
+    </message>
+    <message>
+        <source>记录间隔：</source>
+        <translation>Interval:</translation>
+    </message>
+    <message>
+        <source>每次轮询</source>
+        <translation>Every poll</translation>
+    </message>
+    <message>
+        <source>每 %d 秒</source>
+        <translation>Every %d s</translation>
+    </message>
+    <message>
+        <source>按间隔记录时，每个间隔只写入其中最后一次轮询的结果，不做平均。</source>
+        <translation>With an interval, each interval writes the row of its last poll; nothing is averaged.</translation>
+    </message>
+    <message>
+        <source>请检查端口的写法：Modbus TCP 网关用 tcp://，透传 RTU 的网关用 rtu+tcp://</source>
+        <translation>Check the port&apos;s form: tcp:// for a Modbus TCP gateway, rtu+tcp:// for one that passes RTU through</translation>
+    </message>
+    <message>
+        <source>已发送，结果未知</source>
+        <translation>sent, result unknown</translation>
+    </message>
+    <message>
+        <source>调试报告已写入：
+%s</source>
+        <translation>The report is written:
+%s</translation>
+    </message>
+    <message>
+        <source>打开文件夹</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <source>报告没有证书编号：无法写入 %s：%s。</source>
+        <translation>The report has no certificate number: %s cannot be written: %s.</translation>
+    </message>
+    <message>
+        <source>配电柜</source>
+        <translation>Panel</translation>
+    </message>
+    <message>
+        <source>仪表位号</source>
+        <translation>Meter tag</translation>
+    </message>
+    <message>
+        <source>制造商</source>
+        <translation>Maker</translation>
+    </message>
+    <message>
+        <source>型号</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>出厂编号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>客户</source>
+        <translation>Customer</translation>
+    </message>
+    <message>
+        <source>时间均为当地时间（%s）。</source>
+        <translation>All times are local time (%s).</translation>
+    </message>
+    <message>
+        <source>调试证书</source>
+        <translation>Commissioning certificate</translation>
+    </message>
+    <message>
+        <source>证书编号：%s</source>
+        <translation>Certificate no. %s</translation>
+    </message>
+    <message>
+        <source>接线检查结论：%s</source>
+        <translation>Wiring check: %s</translation>
+    </message>
+    <message>
+        <source>全部 %d 项检查正常。</source>
+        <translation>All %d checks normal.</translation>
+    </message>
+    <message>
+        <source>%s：%s（%s），测得 %s</source>
+        <translation>%s: %s (%s), measured %s</translation>
+    </message>
+    <message>
+        <source>，限值 %s</source>
+        <translation>, limit %s</translation>
+    </message>
+    <message>
+        <source>。%s</source>
+        <translation>. %s</translation>
+    </message>
+    <message>
+        <source>无读数：仪表没有有效应答。</source>
+        <translation>No reading: the meter gave no valid reply.</translation>
+    </message>
+    <message>
+        <source>第 %d 页，共 %d 页</source>
+        <translation>Page %d of %d</translation>
+    </message>
+    <message>
+        <source>%d 次读数的中位数，最后一次读数时间：%s</source>
+        <translation>Median of %d readings, the last read at %s</translation>
+    </message>
+    <message>
+        <source>测量量</source>
+        <translation>Quantity</translation>
+    </message>
+    <message>
+        <source>签字确认</source>
+        <translation>Acceptance</translation>
+    </message>
+    <message>
+        <source>姓名</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>签字</source>
+        <translation>Signature</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>自 %s 起对地址 %d 的仪表（%s）的写操作</source>
+        <translation>The writes from %s on to the meter at address %d on %s</translation>
+    </message>
+    <message>
+        <source>自 %s 起对所有仪表的写操作</source>
+        <translation>The writes from %s on to every meter</translation>
+    </message>
+    <message>
+        <source>配电柜调试汇总</source>
+        <translation>Panel commissioning summary</translation>
+    </message>
+    <message>
+        <source>共 %d 台仪表，%d 台有读数。</source>
+        <translation>%d meters, %d with a reading.</translation>
+    </message>
+    <message>
+        <source>读数时间</source>
+        <translation>Read at</translation>
+    </message>
+    <message>
+        <source>证书编号</source>
+        <translation>Certificate no.</translation>
+    </message>
+    <message>
+        <source>无读数</source>
+        <translation>No reading</translation>
+    </message>
+    <message>
         <source>Korvex智能电力检测仪 监测程序 %s
 
 连接：用 USB-RS485 转换器把电脑接到仪表的 RS-485 端口（A 接 A，B 接 B）。启动时在“通讯设置”中选择串行口（编号或 /dev/ttyUSB0 这样的设备路径）、波特率和校验位，它们必须与仪表的设置一致。
@@ -2184,14 +2358,14 @@ Stop that program, or choose another serial port.</translation>
 查看 → 计数清零：状态栏的计数重新从 0 开始。
 查看 → 接线检查：按接线方式检查最近 5 次读数，给出结论和应检查的端子或设置。
 查看 → 调试记录：本程序和 meterctl 对仪表的每次写入，最新的在最上面：写入内容、仪表是否确认，以及设置之前和之后的值；鼠标停在一行上可看到发送的帧和全部设置。记录保存在文件中，程序关闭后仍在。
-记录 → 开始记录到文件、停止记录：每次轮询在 CSV 文件中写一行（时间、地址、PT、CT 和 34 个测量值；轮询失败时写原因）。
-记录 → 调试报告…：把现场、仪表名称和调试人员，仪表参数，最后一次读数，接线检查，自程序启动（或所选时间）以来的写入记录和通讯统计保存为 PDF 或 HTML 文件；报告只用已轮询到的数据，不向仪表发送任何数据。
+记录 → 开始记录到文件、停止记录：每次轮询（或每 1、10、60 秒的最后一次轮询）在 CSV 文件中写一行（时间、地址、PT、CT 和 34 个测量值；轮询失败时写原因）。
+记录 → 调试报告…：把调试证书保存为 PDF 或 HTML 文件：接线检查结论，现场、配电柜、仪表位号和铭牌、调试人员和客户，最后一次读数（SI 单位）和签字栏；其后是检查明细、仪表参数、对该仪表自程序启动（或所选时间）以来的写入记录和通讯统计；报告只用已轮询到的数据，不向仪表发送任何数据。
 设置 → 寻找仪表…：依次试 15 种通讯设置下的全部地址，找到后设置子机地址和本机串口。
 设置 → 仅更改本机串口：只按所选设置重新打开本机串口，不向仪表发送任何数据（仪表已是其他通讯设置时使用）。
 设置 → 界面语言：中文或英文，下次启动程序时生效。
 维护（以 --service 启动时）：修改精度、出厂初始化。
 
-状态栏：指示灯绿色表示上一次轮询收到了测量数据；橙黄色表示收到了，但之前跳过了一些字节（干扰、回波或迟到的数据）；红色表示没有收到；灰色表示没有轮询。旁边是状态栏自己的轮询次数、失败次数和失败率，查找地址时的已搜索地址数，以及最后应答的时间；下面一行说明上一次失败的原因和应检查什么。右键点击状态栏可将计数清零。</source>
+状态栏：指示灯绿色表示上一次轮询收到了测量数据；橙黄色表示收到了，但之前跳过了一些字节（干扰、回波或迟到的数据）；红色表示没有收到；灰色表示没有轮询。旁边是状态栏自己的轮询次数、失败次数和失败率，查找地址时的已搜索地址数，以及最后应答的时间；右端是最近一次轮询读到的 PT、CT 和接线方式；下面一行说明上一次失败的原因和应检查什么。右键点击状态栏可将计数清零。</source>
         <translation>Korvex Intelligent Power Meter monitor %s
 
 Connection: join the computer to the meter&apos;s RS-485 terminals with a USB-RS485 adapter (A to A, B to B). At start-up choose the serial port (a number or a device path such as /dev/ttyUSB0), the baud rate and the parity in &quot;Line settings&quot;; they must match the meter&apos;s settings.
@@ -2210,18 +2384,14 @@ View → Trend graph: the chosen measurements over the last 10 minutes, with the
 View → Reset counts: the status strip&apos;s counts start again from 0.
 View → Wiring check: checks the last 5 readings by the wiring mode, with each verdict and the terminal or setting to look at.
 View → Commissioning journal: every write to a meter by this program and by meterctl, newest first: what was written, whether the meter confirmed it, and the settings before and after; rest the pointer on a row to see the frame sent and every setting. The journal is kept in a file and is still there after the program is closed.
-Log → Start logging to a file, Stop logging: one CSV row per poll (time, address, PT, CT and the 34 measurements; the reason when a poll failed).
-Log → Commissioning report…: saves the site, the meter&apos;s name and the engineer, the meter&apos;s settings, the last reading, the wiring check, the journal&apos;s writes since the program started (or a chosen time) and the line statistics as a PDF or HTML file; the report uses only what was polled and sends nothing to the meter.
+Log → Start logging to a file, Stop logging: one CSV row per poll, or for the last poll of every 1, 10 or 60 s (time, address, PT, CT and the 34 measurements; the reason when a poll failed).
+Log → Commissioning report…: saves the commissioning certificate as a PDF or HTML file: the wiring check&apos;s verdict, the site, panel, the meter&apos;s tag and nameplate, engineer and customer, the last reading (in SI units) and a block to sign; then the findings, the meter&apos;s settings, the writes to this meter since the program started (or a chosen time) and the line statistics; the report uses only what was polled and sends nothing to the meter.
 Settings → Find the meter…: tries every address at each of the 15 line settings; a meter found sets the slave address and this computer&apos;s port.
 Settings → This computer&apos;s port only: reopen this computer&apos;s port with the chosen settings and send nothing to the meter (for a meter already at other line settings).
 Settings → Language: Chinese or English, from the next start of the program.
 Maintenance (when started with --service): accuracy class, factory reset.
 
-Status strip: the lamp is green when the last poll received measurements; amber when it did, but only after skipping some bytes (noise, an echo or late bytes); red when it did not; grey when nothing is polled. Beside it are the strip&apos;s own counts of polls, failed polls and their share, the addresses searched while scanning, and the time of the last reply; the line below tells why the last poll failed and what to check. Right-click the strip to reset its counts.</translation>
-    </message>
-    <message>
-        <source>找到应答</source>
-        <translation>Reply found</translation>
+Status strip: the lamp is green when the last poll received measurements; amber when it did, but only after skipping some bytes (noise, an echo or late bytes); red when it did not; grey when nothing is polled. Beside it are the strip&apos;s own counts of polls, failed polls and their share, the addresses searched while scanning, and the time of the last reply; at the right end the PT, CT and wiring mode the last poll read; the line below tells why the last poll failed and what to check. Right-click the strip to reset its counts.</translation>
     </message>
     <message>
         <source>网关未连接</source>

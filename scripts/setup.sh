@@ -14,7 +14,7 @@ packages=(
     dbus-daemon at-spi2-core python3-pyatspi
     mbpoll socat
     libmosquitto-dev mosquitto mosquitto-clients openssl
-    libcpp-httplib-dev prometheus
+    prometheus
     poppler-utils help2man bash-completion
     groff-base man-db
     locales

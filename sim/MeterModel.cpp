@@ -17,6 +17,7 @@ constexpr std::uint16_t kSystemStart = kSystemBlock;
 constexpr std::uint8_t kIllegalFunction = 0x01;
 constexpr std::uint8_t kIllegalAddress = 0x02;
 constexpr std::uint8_t kIllegalValue = 0x03;
+constexpr std::uint8_t kServerDeviceFailure = 0x04;
 
 constexpr double kTwoTo32 = 4294967296.0;
 // A longer step is a clock gone wrong, not time that passed.
@@ -138,9 +139,8 @@ std::optional<std::vector<std::uint8_t>> MeterModel::Handle(const std::uint8_t* 
         case 3:
             return Read(frame);
         case 6:
-            return WriteSingle(frame, length);
         case 16:
-            return WriteTwo(frame);
+            return Write(frame, length);
         default:
             return Exception(frame, kIllegalFunction);
     }
@@ -163,6 +163,25 @@ std::vector<std::uint8_t> MeterModel::Read(const std::uint8_t* frame) {
         PutWord(reply, Register(static_cast<std::uint16_t>(a)));
     }
     return WithCrc(std::move(reply));
+}
+
+std::vector<std::uint8_t> MeterModel::Write(const std::uint8_t* frame, std::size_t length) {
+    const std::uint16_t start = Word(frame + 2);
+    const unsigned count = frame[1] == 6 ? 1u : Word(frame + 4);
+    const auto touched = [&](const std::vector<std::uint16_t>& registers) {
+        return std::any_of(registers.begin(), registers.end(), [&](std::uint16_t r) {
+            return r >= start && static_cast<unsigned>(r - start) < count;
+        });
+    };
+    if (touched(m_writeFaults.refused)) {
+        return Exception(frame, kServerDeviceFailure);
+    }
+    if (!touched(m_writeFaults.forgotten)) {
+        return frame[1] == 6 ? WriteSingle(frame, length) : WriteTwo(frame);
+    }
+    // The write runs its course, checks and reply included, on a copy that is then dropped.
+    MeterModel copy = *this;
+    return frame[1] == 6 ? copy.WriteSingle(frame, length) : copy.WriteTwo(frame);
 }
 
 MeterIdentity& MeterModel::PendingIdentity() {
@@ -280,8 +299,13 @@ void MeterModel::Advance(double seconds) {
 ThreePhaseState MeterModel::StateAt(double seconds) const {
     const meter::WiringMode mode =
         meter::WiringModeOfCode(Wiring()).value_or(*meter::WiringModeOfCode(0));
-    return MeterView(ApplyWiringFaults(SiteAt(seconds, mode.system), mode.system, m_wiringFaults),
-                     mode);
+    const TerminalPhasors site = SiteAt(seconds, mode.system, m_load ? &*m_load : nullptr);
+    return MeterView(ApplyWiringFaults(site, mode.system, m_wiringFaults), mode);
+}
+
+void MeterModel::SetLoad(const std::optional<SiteLoad>& load) {
+    m_load = load;
+    Refresh();
 }
 
 void MeterModel::SetWiringFaults(const WiringFaults& faults) {

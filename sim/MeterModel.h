@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "meter/MeterMap.h"
+#include "sim/SiteLoad.h"
 #include "sim/ThreePhase.h"
 #include "sim/WiringFaults.h"
+#include "sim/WriteFaults.h"
 
 // Line settings and identity of the simulated meter. Parity uses the host's index:
 // 0 none, 1 odd, 2 even (the meter's register codes swap odd and even).
@@ -54,6 +56,13 @@ public:
     // wiring mode (register 0x0301; a code outside 0..5 is taken as 0).
     void SetWiringFaults(const WiringFaults& faults);
     const WiringFaults& ActiveWiringFaults() const { return m_wiringFaults; }
+    // A steady load set by hand from now on (nullopt: the usual wandering one).
+    void SetLoad(const std::optional<SiteLoad>& load);
+    const std::optional<SiteLoad>& Load() const { return m_load; }
+    // Writes to these registers are refused or forgotten from now on; any other request is
+    // answered as before.
+    void SetWriteFaults(const WriteFaults& faults) { m_writeFaults = faults; }
+    const WriteFaults& ActiveWriteFaults() const { return m_writeFaults; }
     // What the meter shows now, before the registers round it.
     ThreePhaseState Live() const { return StateAt(m_seconds); }
 
@@ -95,6 +104,7 @@ private:
     std::vector<std::uint8_t> Read(const std::uint8_t* frame);
     std::vector<std::uint8_t> WriteSingle(const std::uint8_t* frame, std::size_t length);
     std::vector<std::uint8_t> WriteTwo(const std::uint8_t* frame);
+    std::vector<std::uint8_t> Write(const std::uint8_t* frame, std::size_t length);
     MeterIdentity& PendingIdentity();
 
     MeterIdentity m_identity;
@@ -107,4 +117,6 @@ private:
     bool m_frozen = false;
     std::optional<std::pair<std::uint16_t, std::uint16_t>> m_lineCodes;  // baud, parity
     WiringFaults m_wiringFaults;
+    std::optional<SiteLoad> m_load;
+    WriteFaults m_writeFaults;
 };

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <optional>
 
 #include "link/CharacterTime.h"
 #include "link/ModbusFrames.h"
@@ -27,6 +29,10 @@ constexpr auto kPartialTimeout = std::chrono::milliseconds(20);
 // How often the live values move on while the line is quiet.
 constexpr auto kAdvanceEvery = std::chrono::milliseconds(200);
 constexpr std::size_t kHeardLimit = 4096;
+// After a close of the host side, how long and how often the line looks for a dead host's
+// exclusive flag.
+constexpr auto kReleaseWatch = std::chrono::milliseconds(1000);
+constexpr auto kReleaseRetry = std::chrono::milliseconds(10);
 constexpr std::uint8_t kServerDeviceFailure = 0x04;
 constexpr std::uint8_t kNoise[] = {0x00, 0xFF, 0x3C};
 
@@ -80,6 +86,9 @@ struct MeterSimulator::Impl {
 
     // Line thread only.
     PtyPair pty;
+    // Closes of the host side, which may leave an exclusive flag behind (PtyLine.h).
+    int closeWatch = -1;
+    std::optional<SteadyTime> releaseUntil;
     SteadyTime lastAdvance;
     struct Due {
         SteadyTime at;
@@ -103,6 +112,7 @@ struct MeterSimulator::Impl {
     void UseFault();
     void Echo(const Bytes& request, Micros charTime, SteadyTime now);
     void SendDue(SteadyTime now, std::atomic<int>& replies);
+    void ReleaseLine(SteadyTime now);
     int TimeoutMs(SteadyTime now) const;
 };
 
@@ -149,6 +159,13 @@ bool MeterSimulator::Start(std::string* error) {
     impl.out.clear();
     impl.replyInFlight = false;
     impl.lastAdvance = std::chrono::steady_clock::now();
+    impl.closeWatch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (impl.closeWatch >= 0 && inotify_add_watch(impl.closeWatch, impl.pty.slavePath.c_str(),
+                                                  IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
+        close(impl.closeWatch);
+        impl.closeWatch = -1;
+    }
+    impl.releaseUntil.reset();
     m_devicePath = impl.pty.slavePath;
     m_thread = std::thread([this] { Run(); });
     return true;
@@ -165,6 +182,10 @@ void MeterSimulator::Stop() {
     close(m_impl->wakeRead);
     close(m_impl->wakeWrite);
     m_impl->wakeRead = m_impl->wakeWrite = -1;
+    if (m_impl->closeWatch >= 0) {
+        close(m_impl->closeWatch);
+        m_impl->closeWatch = -1;
+    }
 }
 
 void MeterSimulator::SetFault(SimFault fault, int replies) {
@@ -239,6 +260,7 @@ void MeterSimulator::Impl::Run(std::atomic<int>& replies) {
             }
         }
         if (pty.master >= 0) {
+            ReleaseLine(now);
             AdvanceModel(now);
             SendDue(now, replies);
             for (Meter& meter : meters) {
@@ -247,8 +269,8 @@ void MeterSimulator::Impl::Run(std::atomic<int>& replies) {
                 }
             }
         }
-        pollfd fds[2] = {{wakeRead, POLLIN, 0}, {pty.master, POLLIN, 0}};
-        const nfds_t count = pty.master >= 0 ? 2 : 1;
+        pollfd fds[3] = {{wakeRead, POLLIN, 0}, {closeWatch, POLLIN, 0}, {pty.master, POLLIN, 0}};
+        const nfds_t count = pty.master >= 0 ? 3 : 2;
         if (poll(fds, count, TimeoutMs(now)) < 0 && errno != EINTR) {
             break;
         }
@@ -257,7 +279,14 @@ void MeterSimulator::Impl::Run(std::atomic<int>& replies) {
             while (read(wakeRead, drain, sizeof drain) > 0) {
             }
         }
-        if (count == 2 && (fds[1].revents & POLLIN)) {
+        if (fds[1].revents & POLLIN) {
+            alignas(inotify_event) char events[1024];
+            while (read(closeWatch, events, sizeof events) > 0) {
+            }
+            // The system drops a dead host's lock just after it tells of the close.
+            releaseUntil = std::chrono::steady_clock::now() + kReleaseWatch;
+        }
+        if (count == 3 && (fds[2].revents & POLLIN)) {
             std::uint8_t buffer[512];
             const ssize_t n = read(pty.master, buffer, sizeof buffer);
             if (n > 0) {
@@ -454,11 +483,24 @@ void MeterSimulator::Impl::SendDue(SteadyTime now, std::atomic<int>& replies) {
     }
 }
 
+void MeterSimulator::Impl::ReleaseLine(SteadyTime now) {
+    // Without a watch on the closes, every wake looks.
+    if (closeWatch >= 0 && !releaseUntil) {
+        return;
+    }
+    if (ReleaseAbandonedLine(pty.slave, pty.slavePath) || (releaseUntil && now >= *releaseUntil)) {
+        releaseUntil.reset();
+    }
+}
+
 int MeterSimulator::Impl::TimeoutMs(SteadyTime now) const {
     if (pty.master < 0) {
         return -1;
     }
     SteadyTime next = lastAdvance + kAdvanceEvery;
+    if (releaseUntil) {
+        next = std::min(next, now + kReleaseRetry);
+    }
     if (!out.empty()) {
         next = std::min(next, out.front().at);
     }

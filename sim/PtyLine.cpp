@@ -2,12 +2,16 @@
 #include "sim/PtyLine.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "link/PortHolders.h"
 
 namespace {
 
@@ -119,4 +123,19 @@ HostFraming ReadHostFraming(int master) {
         framing.parity = odd ? 1 : 2;
     }
     return framing;
+}
+
+bool ReleaseAbandonedLine(int slave, const std::string& path) {
+    int exclusive = 0;
+    if (slave < 0 || ioctl(slave, TIOCGEXCL, &exclusive) != 0 || exclusive == 0) {
+        return true;
+    }
+    if (flock(slave, LOCK_EX | LOCK_NB) != 0) {
+        return false;
+    }
+    if (FindPortHolders(path).empty()) {
+        ioctl(slave, TIOCNXCL);
+    }
+    flock(slave, LOCK_UN);
+    return true;
 }

@@ -27,3 +27,11 @@ struct HostFraming {
 // so the parity shows only through CSTOPB and PARODD: none has CSTOPB and no PARODD, odd has
 // PARODD and no CSTOPB, even has neither.
 HostFraming ReadHostFraming(int master);
+
+// A host that set the exclusive flag on the line and died without closing it (killed) leaves
+// the flag on the tty, which lives on while the simulator holds its ends, so every later
+// opening is refused as busy. The flag is taken back when it is set, no descriptor holds the
+// lock a host takes with it (flock: a live host keeps it, the system drops a dead one's with
+// its last descriptor), and no other process holds the device (a live host that takes no
+// lock). Returns false while the lock is held, so the caller may look again shortly.
+bool ReleaseAbandonedLine(int slave, const std::string& path);

@@ -15,6 +15,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "link/MbapFrames.h"
@@ -119,7 +120,12 @@ struct SimGateway::Impl {
     std::atomic<bool> stopping{false};
 
     std::mutex mutex;
-    int dropLeft = 0;  // under mutex
+    int dropLeft = 0;        // under mutex
+    int closeAfterLeft = 0;  // under mutex
+
+    // RTU over TCP: the request passed on last, until its reply has gone back.
+    std::optional<std::pair<std::uint8_t, std::uint8_t>> rtuAwaited;  // unit, function
+    Bytes rtuReply;
 
     // Modbus TCP, the gateway thread only.
     MbapStream stream;
@@ -130,6 +136,7 @@ struct SimGateway::Impl {
 
     void Run(std::atomic<int>& connections);
     bool TakeDrop();
+    bool TakeCloseAfter();
     void Accept(std::atomic<int>& connections);
     void CloseClient();
     void FromClient(const Bytes& bytes);
@@ -147,6 +154,17 @@ bool SimGateway::Impl::TakeDrop() {
     }
     if (dropLeft > 0) {
         --dropLeft;
+    }
+    return true;
+}
+
+bool SimGateway::Impl::TakeCloseAfter() {
+    std::lock_guard lock(mutex);
+    if (closeAfterLeft == 0) {
+        return false;
+    }
+    if (closeAfterLeft > 0) {
+        --closeAfterLeft;
     }
     return true;
 }
@@ -172,6 +190,8 @@ void SimGateway::Impl::CloseClient() {
     waiting.clear();
     inFlight.reset();
     reply.clear();
+    rtuAwaited.reset();
+    rtuReply.clear();
 }
 
 void SimGateway::Impl::FromClient(const Bytes& bytes) {
@@ -180,6 +200,12 @@ void SimGateway::Impl::FromClient(const Bytes& bytes) {
             CloseClient();
         } else if (serialFd >= 0) {
             [[maybe_unused]] const ssize_t n = write(serialFd, bytes.data(), bytes.size());
+            // A whole request (they come in one piece): its reply is watched for.
+            if (bytes.size() >= 4 && bytes[0] != 0 &&
+                CrcHolds(bytes.data(), 0, static_cast<int>(bytes.size()))) {
+                rtuAwaited = std::make_pair(bytes[0], bytes[1]);
+                rtuReply.clear();
+            }
         }
         return;
     }
@@ -197,6 +223,17 @@ void SimGateway::Impl::FromSerial(const Bytes& bytes) {
     if (framing == Framing::RtuOverTcp) {
         if (clientFd >= 0 && !SendAll(clientFd, bytes)) {
             CloseClient();
+            return;
+        }
+        if (rtuAwaited) {
+            rtuReply.insert(rtuReply.end(), bytes.begin(), bytes.end());
+            if (FindReply(rtuReply, rtuAwaited->first, rtuAwaited->second)) {
+                rtuAwaited.reset();
+                rtuReply.clear();
+                if (TakeCloseAfter()) {
+                    CloseClient();
+                }
+            }
         }
         return;
     }
@@ -218,7 +255,7 @@ void SimGateway::Impl::Answer(const MbapFrame& request, Bytes pdu) {
     answer.transaction = request.transaction;
     answer.unit = request.unit;
     answer.pdu = std::move(pdu);
-    if (clientFd >= 0 && !SendAll(clientFd, MbapBytes(answer))) {
+    if (clientFd >= 0 && (!SendAll(clientFd, MbapBytes(answer)) || TakeCloseAfter())) {
         CloseClient();
     }
 }
@@ -390,6 +427,11 @@ std::string SimGateway::Url() const {
 void SimGateway::SetDropFault(int requests) {
     std::lock_guard lock(m_impl->mutex);
     m_impl->dropLeft = requests;
+}
+
+void SimGateway::SetCloseAfterFault(int replies) {
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->closeAfterLeft = replies;
 }
 
 void SimGateway::Run() {

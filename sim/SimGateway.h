@@ -39,6 +39,9 @@ public:
     // The next `requests` requests close the connection instead of being passed on (-1: all
     // of them, 0: none).
     void SetDropFault(int requests);
+    // The connection is closed after each of the next `replies` replies sent to the client
+    // (-1: after every reply, 0: never), as some gateways do.
+    void SetCloseAfterFault(int replies);
     // Connections accepted so far.
     int Connections() const { return m_connections.load(); }
 

@@ -6,6 +6,8 @@
 #include <complex>
 #include <numbers>
 
+#include "sim/SiteLoad.h"
+
 namespace {
 
 using meter::WiringSystem;
@@ -113,19 +115,24 @@ void ShowThreeWire(ThreePhaseState& s, const TerminalPhasors& at, bool balanced)
 
 }  // namespace
 
-TerminalPhasors SiteAt(double seconds, WiringSystem system) {
+TerminalPhasors SiteAt(double seconds, WiringSystem system, const SiteLoad* load) {
     TerminalPhasors at;
     at.hertz = 50.0 + 0.02 * Wander(seconds, 61.0, 0.0);
     const int phases = system == WiringSystem::SinglePhaseTwoWire     ? 1
                        : system == WiringSystem::SinglePhaseThreeWire ? 2
                                                                       : 3;
     for (int p = 0; p < phases; ++p) {
-        const Load& load =
+        const Load& usual =
             system == WiringSystem::SinglePhaseTwoWire ? kSinglePhaseLoad : kLoads[p];
         const double volts = 230.0 + kVoltOffset[p] + 1.2 * Wander(seconds, 37.0, 2.1 * p);
-        const double amps = load.amps * (1.0 + load.wander * Wander(seconds, 23.0, 1.3 * p));
-        const double lag =
-            std::acos(load.powerFactor) + 0.03 * Wander(seconds, 53.0, static_cast<double>(p));
+        double amps = usual.amps * (1.0 + usual.wander * Wander(seconds, 23.0, 1.3 * p));
+        double lag =
+            std::acos(usual.powerFactor) + 0.03 * Wander(seconds, 53.0, static_cast<double>(p));
+        if (load != nullptr) {
+            const PhaseLoad& set = load->phases[p];
+            amps = set.amps;
+            lag = std::acos(set.powerFactor.value_or(usual.powerFactor)) * (set.leading ? -1 : 1);
+        }
         const double angle =
             system == WiringSystem::SinglePhaseThreeWire ? kSplitPhaseAngle[p] : kPhaseAngle[p];
         at.volts[p] = std::polar(volts, angle);

@@ -6,6 +6,8 @@
 
 #include "meter/MeterMap.h"
 
+struct SiteLoad;
+
 // What the meter shows: phase voltages near 230 V 120 degrees apart, 50 Hz, a lagging
 // current in each phase, as the measurement block carries them. Lines are CA, AB, BC (the
 // order of the block).
@@ -38,8 +40,9 @@ struct TerminalPhasors {
 // The simulated site wired for `system`, at the terminals. Deterministic in time, so tests
 // can predict it. Four-wire: a balanced-ish load on three phases; three-wire: the same
 // without a neutral (the currents sum to 0); single-phase two-wire: one phase with a load
-// above 1 kW; single-phase three-wire: phases A and B in opposition.
-TerminalPhasors SiteAt(double seconds, meter::WiringSystem system);
+// above 1 kW; single-phase three-wire: phases A and B in opposition. A load given replaces
+// the usual wandering one with its steady currents (on a three-wire site, A's and C's).
+TerminalPhasors SiteAt(double seconds, meter::WiringSystem system, const SiteLoad* load = nullptr);
 
 // What a meter in `mode` computes from its terminals: per phase P + jQ = V x conj(I),
 // S = |V| |I|, PF = P / S (1 with nothing flowing); line voltages from phasor differences;

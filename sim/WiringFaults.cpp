@@ -40,8 +40,9 @@ std::optional<int> OnePhase(std::string_view name, std::string_view prefix) {
 }  // namespace
 
 bool WiringFaults::Any() const {
-    return ctReversed != 0 || ctSwapFirst >= 0 || voltageReversed != 0 || voltageMissing != 0 ||
-           ptTenTimesTooSmall || lightLoad || exporting;
+    return ctReversed != 0 || ctSwapFirst >= 0 || ctRotation != CtRotation::None ||
+           voltageReversed != 0 || voltageMissing != 0 || ptTenTimesTooSmall || lightLoad ||
+           exporting;
 }
 
 bool AddWiringFault(std::string_view name, WiringFaults* faults) {
@@ -60,6 +61,10 @@ bool AddWiringFault(std::string_view name, WiringFaults* faults) {
         }
         faults->ctSwapFirst = *first;
         faults->ctSwapSecond = *second;
+    } else if (name == "ctrotate:ABC" || name == "ctrotate:abc") {
+        faults->ctRotation = CtRotation::Abc;
+    } else if (name == "ctrotate:ACB" || name == "ctrotate:acb") {
+        faults->ctRotation = CtRotation::Acb;
     } else if (name == "ptlow") {
         faults->ptTenTimesTooSmall = true;
     } else if (name == "lightload") {
@@ -87,6 +92,21 @@ TerminalPhasors ApplyWiringFaults(TerminalPhasors at, meter::WiringSystem system
     }
     if (faults.ctSwapFirst >= 0 && faults.ctSwapSecond >= 0) {
         std::swap(at.amps[faults.ctSwapFirst], at.amps[faults.ctSwapSecond]);
+    }
+    // A→B→C: B's input carries A's current, C's B's, A's C's; A→C→B the other way round.
+    if (faults.ctRotation != CtRotation::None) {
+        const std::complex<double> a = at.amps[0];
+        const std::complex<double> b = at.amps[1];
+        const std::complex<double> c = at.amps[2];
+        if (faults.ctRotation == CtRotation::Abc) {
+            at.amps[0] = c;
+            at.amps[1] = a;
+            at.amps[2] = b;
+        } else {
+            at.amps[0] = b;
+            at.amps[1] = c;
+            at.amps[2] = a;
+        }
     }
     for (int p = 0; p < 3; ++p) {
         if (faults.ctReversed >> p & 1u) {

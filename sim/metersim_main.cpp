@@ -20,7 +20,9 @@
 #include "meter/MeterMap.h"
 #include "sim/MeterSimulator.h"
 #include "sim/SimGateway.h"
+#include "sim/SiteLoad.h"
 #include "sim/WiringFaults.h"
+#include "sim/WriteFaults.h"
 
 namespace {
 
@@ -43,7 +45,22 @@ constexpr const char* kUsage =
     "                     Y swapped), vreversed:X (X's voltage lead reversed), vmissing:X\n"
     "                     (X's voltage lead open), ptlow (a 10 kV site with the PT set ten\n"
     "                     times too small), lightload (tens of watts), export (power flows\n"
-    "                     out); X is A, B or C\n"
+    "                     out); X is A, B or C; ctrotate:ABC (A's CT on B's input, B's on\n"
+    "                     C's, C's on A's) or ctrotate:ACB (A's on C's, C's on B's, B's on A's)\n"
+    "  --fault refuse:REG\n"
+    "                     every write (function 6 or 16) that touches register REG (decimal\n"
+    "                     or 0x hex, as the write addresses it) gets exception 4 and is not\n"
+    "                     done; other requests are answered as ever\n"
+    "  --fault forget:REG\n"
+    "                     every write that touches REG is confirmed, but the old value stays\n"
+    "  --load AMPS[@PF]   a steady load instead of the usual wandering one: AMPS secondary\n"
+    "                     amperes at the meter (0..6.5) on every phase, at power factor PF:\n"
+    "                     1, or 0..1 followed by L (lagging) or C (leading), e.g. 3@0.5L;\n"
+    "                     without PF each phase keeps its usual one (0.87..0.95 lagging)\n"
+    "  --load A=AMPS[@PF],B=AMPS[@PF],C=AMPS[@PF]\n"
+    "                     the same phase by phase, naming each phase the wiring has: A and C\n"
+    "                     on three-wire sites (B carries what they leave), A on 1p2w, A and\n"
+    "                     B on 1p3w; not with --fault lightload\n"
     "  --wiring MODE      3p4w-unbalanced, 3p4w-balanced, 3p3w-unbalanced, 3p3w-balanced,\n"
     "                     1p2w or 1p3w: the meter's setting, and the site wired for it\n"
     "                     (3p4w-unbalanced)\n"
@@ -56,6 +73,9 @@ constexpr const char* kUsage =
     "  --mbap             with --tcp: Modbus TCP (tcp://HOST:PORT) instead of raw RTU\n"
     "  --fault drop[:N]   with --tcp: close the connection instead of passing on the next\n"
     "                     N requests\n"
+    "  --fault close-after[:N]\n"
+    "                     with --tcp: close the connection after sending each of the\n"
+    "                     next N replies, as some gateways do\n"
     "  --help             this text\n"
     "  --version          the version\n";
 
@@ -65,6 +85,9 @@ struct Options {
     SimFault fault = SimFault::None;
     int faultCount = -1;
     WiringFaults wiringFaults;
+    std::optional<std::string> loadText;
+    std::optional<SiteLoad> load;
+    WriteFaults writeFaults;
     std::uint8_t wiring = 0;
     int lateMs = 400;
     int turnaroundMs = 5;
@@ -74,6 +97,7 @@ struct Options {
     std::string tcpHost = "127.0.0.1";
     bool mbap = false;
     int dropCount = 0;
+    int closeAfterCount = 0;
 };
 
 std::optional<int> Number(std::string_view text) {
@@ -172,6 +196,15 @@ bool Parse(int argc, char** argv, Options* options, bool* help, bool* version) {
         }
         const std::string_view value = argv[++i];
         const auto number = Number(value);
+        if (option == "--fault") {
+            const FaultName write = AddWriteFault(value, &options->writeFaults);
+            if (write == FaultName::Bad) {
+                return Fail("--fault refuse: and forget: take a register, 0..65535 or 0x0..0xFFFF");
+            }
+            if (write == FaultName::Added) {
+                continue;
+            }
+        }
         if (option == "--address") {
             const std::optional<std::vector<std::uint8_t>> addresses = Addresses(value);
             if (!addresses) {
@@ -199,14 +232,16 @@ bool Parse(int argc, char** argv, Options* options, bool* help, bool* version) {
                     "3p3w-balanced, 1p2w or 1p3w");
             }
             options->wiring = *code;
-        } else if (option == "--fault" && value.substr(0, value.find(':')) == "drop") {
+        } else if (option == "--fault" && (value.substr(0, value.find(':')) == "drop" ||
+                                           value.substr(0, value.find(':')) == "close-after")) {
             const auto colon = value.find(':');
+            const std::string_view name = value.substr(0, colon);
             const std::optional<int> count =
                 colon == std::string_view::npos ? -1 : Number(value.substr(colon + 1));
             if (!count || *count == 0 || *count < -1) {
-                return Fail("--fault drop takes optionally :N with N > 0");
+                return Fail("--fault " + std::string(name) + " takes optionally :N with N > 0");
             }
-            options->dropCount = *count;
+            (name == "drop" ? options->dropCount : options->closeAfterCount) = *count;
         } else if (option == "--tcp") {
             if (!TcpOption(value, options)) {
                 return Fail("--tcp takes a port 0..65535, optionally after an IPv4 address and :");
@@ -230,14 +265,27 @@ bool Parse(int argc, char** argv, Options* options, bool* help, bool* version) {
                 return Fail(std::string(option) + " takes a number of milliseconds");
             }
             (option == "--late-ms" ? options->lateMs : options->turnaroundMs) = *number;
+        } else if (option == "--load") {
+            options->loadText = std::string(value);
         } else if (option == "--link") {
             options->link = value;
         } else {
             return Fail(std::string("unknown option: ") + std::string(option));
         }
     }
-    if (!options->tcpPort && (options->mbap || options->dropCount != 0)) {
-        return Fail("--mbap and --fault drop need --tcp");
+    if (!options->tcpPort &&
+        (options->mbap || options->dropCount != 0 || options->closeAfterCount != 0)) {
+        return Fail("--mbap, --fault drop and --fault close-after need --tcp");
+    }
+    // Checked once every option is in: what it takes depends on --wiring and the faults.
+    if (options->loadText) {
+        std::string error;
+        options->load =
+            ParseSiteLoad(*options->loadText, meter::WiringModeOfCode(options->wiring)->system,
+                          options->wiringFaults, &error);
+        if (!options->load) {
+            return Fail(error);
+        }
     }
     return true;
 }
@@ -260,6 +308,8 @@ bool MakeLink(const std::string& device, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file size limit a write fails (EFBIG) instead of ending the meter.
+    signal(SIGXFSZ, SIG_IGN);
     Options options;
     bool help = false;
     bool version = false;
@@ -303,6 +353,8 @@ int main(int argc, char** argv) {
         simulator.WithModel(i, [&](MeterModel& model) {
             model.SetRegister(meter::kSystemBlock + meter::kSysWiring, options.wiring);
             model.SetWiringFaults(options.wiringFaults);
+            model.SetLoad(options.load);
+            model.SetWriteFaults(options.writeFaults);
         });
     }
     std::string error;
@@ -320,6 +372,7 @@ int main(int argc, char** argv) {
             simulator.DevicePath(), options.identity,
             options.mbap ? SimGateway::Framing::ModbusTcp : SimGateway::Framing::RtuOverTcp);
         gateway->SetDropFault(options.dropCount);
+        gateway->SetCloseAfterFault(options.closeAfterCount);
         if (!gateway->Start(options.tcpHost, *options.tcpPort, &error)) {
             Fail("cannot serve over TCP: " + error);
             simulator.Stop();

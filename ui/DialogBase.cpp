@@ -229,6 +229,14 @@ void AfxMessageBox(QWidget* parent, const QString& text, QPointer<QDialog>& show
     box.exec();
 }
 
+bool AfxMessageBoxOr(QWidget* parent, const QString& text, const QString& button) {
+    ProgramBox box(QMessageBox::NoIcon, text, QMessageBox::Ok, parent);
+    QPushButton* other = box.addButton(button, QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == other;
+}
+
 bool AfxConfirm(QWidget* parent, const QString& text) {
     ProgramBox box(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::No);

@@ -7,6 +7,7 @@
 namespace {
 
 const QString kLogFolderKey = QStringLiteral("log/folder");
+const QString kLogIntervalKey = QStringLiteral("log/interval");
 const QString kSaveFolderKey = QStringLiteral("save/folder");
 const QString kPortNumberKey = QStringLiteral("port/number");
 const QString kPortPathKey = QStringLiteral("port/path");
@@ -15,9 +16,21 @@ const QString kPortParityKey = QStringLiteral("port/parity");
 const QString kWindowPositionKey = QStringLiteral("window/position");
 const QString kWindowGeometryKey = QStringLiteral("window/geometry");
 const QString kLanguageKey = QStringLiteral("ui/language");
-const QString kReportSiteKey = QStringLiteral("report/site");
-const QString kReportMeterKey = QStringLiteral("report/meter");
-const QString kReportEngineerKey = QStringLiteral("report/engineer");
+// The report's fields by their key; "meter" holds the tag, as before there was a panel.
+struct ReportKey {
+    const char* key;
+    QString StoredReportFields::*field;
+};
+const ReportKey kReportKeys[] = {
+    {"report/site", &StoredReportFields::site},
+    {"report/panel", &StoredReportFields::panel},
+    {"report/meter", &StoredReportFields::tag},
+    {"report/maker", &StoredReportFields::maker},
+    {"report/model", &StoredReportFields::model},
+    {"report/serial", &StoredReportFields::serial},
+    {"report/engineer", &StoredReportFields::engineer},
+    {"report/customer", &StoredReportFields::customer},
+};
 
 // A whole number kept under `key`, if one is.
 std::optional<int> Number(const QVariant& value) {
@@ -46,6 +59,14 @@ void SettingsStore::SetLogFolder(const QString& folder) {
     SetValue(kLogFolderKey, folder);
 }
 
+int SettingsStore::LogInterval() const {
+    return Number(Value(kLogIntervalKey)).value_or(0);
+}
+
+void SettingsStore::SetLogInterval(int seconds) {
+    SetValue(kLogIntervalKey, seconds);
+}
+
 QString SettingsStore::SaveFolder() const {
     return Value(kSaveFolderKey, QDir::homePath()).toString();
 }
@@ -55,14 +76,17 @@ void SettingsStore::SetSaveFolder(const QString& folder) {
 }
 
 StoredReportFields SettingsStore::ReportFields() const {
-    return {Value(kReportSiteKey).toString(), Value(kReportMeterKey).toString(),
-            Value(kReportEngineerKey).toString()};
+    StoredReportFields fields;
+    for (const ReportKey& key : kReportKeys) {
+        fields.*key.field = Value(QString::fromLatin1(key.key)).toString();
+    }
+    return fields;
 }
 
 void SettingsStore::SetReportFields(const StoredReportFields& fields) {
-    SetValue(kReportSiteKey, fields.site);
-    SetValue(kReportMeterKey, fields.meter);
-    SetValue(kReportEngineerKey, fields.engineer);
+    for (const ReportKey& key : kReportKeys) {
+        SetValue(QString::fromLatin1(key.key), fields.*key.field);
+    }
 }
 
 std::optional<StoredPort> SettingsStore::LastPort() const {

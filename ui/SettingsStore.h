@@ -21,8 +21,13 @@ struct StoredPort {
 // The record fields of the last commissioning report.
 struct StoredReportFields {
     QString site;
-    QString meter;
+    QString panel;
+    QString tag;
+    QString maker;
+    QString model;
+    QString serial;
     QString engineer;
+    QString customer;
 };
 
 // The program's remembered choices, kept between runs in one ini file in the user's
@@ -41,6 +46,9 @@ public:
     // The folder of the last log file; the user's home before the first.
     QString LogFolder() const;
     void SetLogFolder(const QString& folder);
+    // The log's interval in seconds, 0 for every poll (before the first log too).
+    int LogInterval() const;
+    void SetLogInterval(int seconds);
     // The folder the last traffic text or trend picture was saved to.
     QString SaveFolder() const;
     void SetSaveFolder(const QString& folder);

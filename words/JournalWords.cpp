@@ -21,6 +21,9 @@ constexpr JournalKindRow kKinds[] = {
 };
 
 constexpr const char* kConfirmed = QT_TRANSLATE_NOOP("Texts", "已确认");
+// An intent line no write line ends: the frame went out, and the program was ended before
+// it could say how the meter answered.
+constexpr const char* kSentUnknown = QT_TRANSLATE_NOOP("Texts", "已发送，结果未知");
 constexpr const char* kNotRead = QT_TRANSLATE_NOOP("Texts", "未读取应答");
 constexpr const char* kNotChecked = QT_TRANSLATE_NOOP("Texts", "收到应答，未核对");
 // The journal keeps neither the wait nor who answered.
@@ -39,6 +42,9 @@ const JournalKindRow* JournalKindOf(std::string_view kind) {
 }
 
 std::string JournalAnswerText(const JournalEntry& e, TextLookup lookup) {
+    if (e.intent) {
+        return lookup(kSentUnknown);
+    }
     if (e.confirmed) {
         return lookup(kConfirmed);
     }

@@ -25,5 +25,6 @@ struct JournalKindRow {
 const JournalKindRow* JournalKindOf(std::string_view kind);
 
 // Whether the meter confirmed the write, or why not, in the language of `lookup`: "已确认",
-// "未读取应答", "应答来得太迟", why the exchange failed, ...
+// "未读取应答", "应答来得太迟", why the exchange failed, ...; "已发送，结果未知" for an intent
+// no write ended.
 std::string JournalAnswerText(const JournalEntry& entry, TextLookup lookup = SourceText);

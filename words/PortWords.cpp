@@ -413,3 +413,29 @@ std::string OneLinePath(const std::string& path) {
     }
     return out;
 }
+
+std::string NetworkNameWords(NetworkNameProblem problem, const std::string& name) {
+    const char* what = nullptr;
+    switch (problem) {
+        case NetworkNameProblem::None:
+            return {};
+        case NetworkNameProblem::BadHost:
+            what = "the host is missing or not a host name or address";
+            break;
+        case NetworkNameProblem::NoPort:
+            what = "the TCP port is missing";
+            break;
+        case NetworkNameProblem::BadPort:
+            what = "the TCP port must be a number from 1 to 65535";
+            break;
+        case NetworkNameProblem::BadPause:
+            what = "pause= takes 0 to 1000 (milliseconds)";
+            break;
+        case NetworkNameProblem::BadOption:
+            what = "the only option after \"?\" is pause=MS";
+            break;
+    }
+    return OneLinePath(name) + ": " + what +
+           "; write tcp://HOST:PORT (a Modbus TCP gateway) or rtu+tcp://HOST:PORT[?pause=MS] "
+           "(a gateway that passes RTU through)";
+}

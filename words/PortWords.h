@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "link/NetworkPort.h"
 #include "link/PortError.h"
 #include "res/TextLookup.h"
 
@@ -17,6 +18,10 @@ std::string PortErrorText(const PortError& error, TextLookup lookup = SourceText
 // meterctl's message, on one line: its own English, naming its commands where the window
 // names its menus, with the system's own words for a cause.
 std::string PortErrorWords(const PortError& error);
+
+// What is wrong with a network port name, in meterctl's English, naming the name and the
+// form it takes; empty for a well-formed name.
+std::string NetworkNameWords(NetworkNameProblem problem, const std::string& name);
 
 // A device's type and permission bits as ls writes them ("crw-rw----").
 std::string ModeText(unsigned mode);

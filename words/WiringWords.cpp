@@ -242,7 +242,8 @@ struct Unit {
     std::string suffix;  // with its space; empty for a bare number
 };
 
-// The unit a figure is shown in, judged by `magnitude` for the volts.
+// The unit a figure is shown in, judged by `magnitude` for the volts and the watts (a
+// negative power by its size, as a positive one).
 Unit UnitOf(Figure figure, double magnitude) {
     const FigureRow& row = RowOf(kFigures, figure);
     const auto si = [](meter::Unit unit, meter::Prefix prefix = meter::Prefix::None) {
@@ -257,7 +258,11 @@ Unit UnitOf(Figure figure, double magnitude) {
         case Shown::Amperes:
             return {1.0, row.decimals, si(meter::Unit::Ampere)};
         case Shown::Watts:
-            return {1.0, row.decimals, si(meter::Unit::Watt)};
+            if (magnitude >= 1000000.0) {
+                return {0.000001, 3, si(meter::Unit::Watt, meter::Prefix::Mega)};
+            }
+            return magnitude >= 1000.0 ? Unit{0.001, 3, si(meter::Unit::Watt, meter::Prefix::Kilo)}
+                                       : Unit{1.0, row.decimals, si(meter::Unit::Watt)};
         case Shown::Hertz:
             return {1.0, row.decimals, si(meter::Unit::Hertz)};
         case Shown::Bare:

@@ -3,23 +3,20 @@
 // settings read where the meter should then answer before the next; apply --save: the
 // meter's settings as a job.
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include "cli/commands/CommandJournal.h"
 #include "cli/commands/CommandSupport.h"
 #include "cli/commands/Commands.h"
 #include "cli/commands/Job.h"
 #include "cli/commands/SettingWrite.h"
+#include "cli/options/NamedFile.h"
 #include "cli/session/MeterReading.h"
+#include "cli/session/StopSignal.h"
 #include "cli/sinks/OutputRows.h"
 #include "cli/texts/CliText.h"
 #include "core/ReadingFields.h"
+#include "core/WholeFile.h"
 #include "words/PortWords.h"
 
 namespace cli {
@@ -27,35 +24,23 @@ namespace cli {
 namespace {
 
 // A job file is a few lines; anything near this is not one.
-constexpr std::streamsize kLargestJob = 64 * 1024;
+constexpr std::size_t kLargestJob = 64 * 1024;
 
 std::string Names(const std::vector<Setting>& settings, std::size_t from, std::size_t to) {
     std::string text;
     for (std::size_t i = from; i < to && i < settings.size(); ++i) {
         text += (text.empty() ? "" : ", ") + SettingWords(settings[i].target);
     }
-    return text.empty() ? "none" : text;
+    return text;
 }
 
-// The file written whole or not at all: a temporary beside it, then renamed over it.
-int WriteFile(const std::string& path, const std::string& text) {
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return errno;
-    }
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    int error = n == static_cast<ssize_t>(text.size()) ? 0 : (n < 0 ? errno : EIO);
-    if (::close(fd) != 0 && error == 0) {
-        error = errno;
-    }
-    if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = errno;
-    }
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-    }
-    return error;
+// "apply stopped; written and proved: PT; not written: wiring", in words when either is none.
+std::string StoppedText(const std::vector<Setting>& todo, std::size_t stoppedAt) {
+    const std::string proved = Names(todo, 0, stoppedAt);
+    const std::string rest = Names(todo, stoppedAt + 1, todo.size());
+    return (proved.empty() ? "apply stopped before anything was written and proved"
+                           : "apply stopped; written and proved: " + proved) +
+           (rest.empty() ? "; no setting of the job was left to write" : "; not written: " + rest);
 }
 
 int Save(const CliOptions& o, MeterSession& session) {
@@ -70,7 +55,7 @@ int Save(const CliOptions& o, MeterSession& session) {
     for (const std::string& key : leftOut) {
         Note("the meter holds a " + key + " code no job can name: " + key + " is left out");
     }
-    if (const int error = WriteFile(o.job, text)) {
+    if (const int error = ReplaceFile(o.job, text)) {
         Note("cannot write " + o.job + ": " + std::strerror(error));
         return kExitFailed;
     }
@@ -82,23 +67,11 @@ int Save(const CliOptions& o, MeterSession& session) {
 }  // namespace
 
 std::optional<Job> LoadJob(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = "cannot read the job " + path + ": " + std::strerror(errno);
+    const std::optional<SmallFile> file = ReadNamedFile(path, kLargestJob, "the job", error);
+    if (!file) {
         return std::nullopt;
     }
-    std::string text(static_cast<std::size_t>(kLargestJob) + 1, '\0');
-    in.read(text.data(), kLargestJob + 1);
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) {
-        *error = "cannot read the job " + path + ": " + std::strerror(errno);
-        return std::nullopt;
-    }
-    if (text.size() > static_cast<std::size_t>(kLargestJob)) {
-        *error = path + " is too large for a job (64 KiB at most)";
-        return std::nullopt;
-    }
-    JobRead read = ParseJob(text, path);
+    JobRead read = ParseJob(file->text, path);
     if (!read.job) {
         *error = read.error;
     }
@@ -129,6 +102,14 @@ int RunApply(const CliOptions& o, MeterSession& session, Journal& journal, const
     }
     CommandJournal record(journal, held);
     for (std::size_t i = 0; i < todo.size(); ++i) {
+        if (StopAsked()) {
+            Note(std::string("apply stopped by ") + StopWords() + "; written and proved: " +
+                 Names(todo, 0, i) + "; not written: " + Names(todo, i, todo.size()));
+            Note("meterctl apply " + o.job + " --address " + std::to_string(place.address) +
+                 " --baud " + std::to_string(place.baud) + " --parity " + ParityName(place.parity) +
+                 " writes the rest (the meter answers there now)");
+            return StopStatus();
+        }
         const Setting& setting = todo[i];
         const std::string what = SettingWords(setting.target);
         const std::string was = HeldText(held, setting.target);
@@ -152,9 +133,9 @@ int RunApply(const CliOptions& o, MeterSession& session, Journal& journal, const
                 ReportFailure(session, proof.at.address, "the settings read", proof.read);
             }
         }
-        Note("apply stopped; written and proved: " + Names(todo, 0, i) +
-             "; not written: " + Names(todo, i + 1, todo.size()));
-        if (proof.after) {
+        Note(StoppedText(todo, i));
+        // A refusal came from where the write went: the meter answers there.
+        if (proof.after || proof.outcome == WriteProof::Outcome::Refused) {
             Note("once the cause is fixed, meterctl apply " + o.job + " --address " +
                  std::to_string(proof.at.address) + " --baud " + std::to_string(proof.at.baud) +
                  " --parity " + ParityName(proof.at.parity) +

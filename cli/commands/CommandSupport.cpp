@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "cli/commands/Commands.h"
@@ -16,8 +17,18 @@
 namespace cli {
 
 void Out(const std::string& text) {
+    // Once stdout's reader has gone (`meterctl ... | head`) the rest is nobody's: the command
+    // goes on and ends as it would, without a word about the pipe.
+    static bool gone = false;
+    if (gone) {
+        return;
+    }
+    errno = 0;
     std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 && errno == EPIPE) {
+        gone = true;
+        std::clearerr(stdout);
+    }
 }
 
 void Note(const std::string& line) {
@@ -26,6 +37,12 @@ void Note(const std::string& line) {
 
 std::optional<std::string> ResolvePort(const std::string& given, std::string* error, int* status) {
     if (!given.empty()) {
+        if (const NetworkNameProblem problem = NetworkNameProblemOf(given);
+            problem != NetworkNameProblem::None) {
+            *error = NetworkNameWords(problem, given);
+            *status = kExitUsage;
+            return std::nullopt;
+        }
         if (!std::all_of(given.begin(), given.end(), [](char c) { return c >= '0' && c <= '9'; })) {
             return given;
         }

@@ -13,7 +13,8 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;  // no valid reply, a write not confirmed, no meter found
 constexpr int kExitUsage = 2;
 constexpr int kExitPort = 3;
-constexpr int kExitNotTaken = 5;     // apply: a setting did not take
+// apply: a setting did not take; set, accuracy: the meter confirmed it but does not hold it
+constexpr int kExitNotTaken = 5;
 constexpr int kExitWiringFault = 4;  // check: a wiring check found a fault
 
 // The commands; each prints its result on stdout and its messages on stderr and returns the

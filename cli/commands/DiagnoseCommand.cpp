@@ -194,6 +194,12 @@ int Diagnose(const CliOptions& o, MeterSession& session, const std::string& devi
         default:
             break;
     }
+    if (verdict.reason == FailureReason::BadFrame) {
+        return Finding(
+            "the gateway answers in another framing than Modbus TCP: if it passes "
+            "RTU frames through, use --port rtu+tcp://" +
+            GatewayLabel(device));
+    }
     if (IsNetworkPortName(device)) {
         return ThroughGateway(device, meter, verdict, received.bytes, o.address);
     }

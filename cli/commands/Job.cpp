@@ -19,13 +19,49 @@ using format::JsonValue;
 constexpr const char* kKeys[] = {"pt", "ct", "wiring", "address", "baud", "parity"};
 constexpr const char* kKeyList = "pt, ct, wiring, address, baud and parity";
 
+// A message names what the file holds in at most this many characters.
+constexpr std::size_t kShownCharacters = 40;
+
+bool Continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+std::size_t Characters(std::string_view text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return !Continuation(c); }));
+}
+
+// The text cut to kShownCharacters characters (a UTF-8 sequence kept whole), then "...".
+std::string Cut(const std::string& text) {
+    if (Characters(text) <= kShownCharacters) {
+        return text;
+    }
+    std::size_t characters = 0;
+    std::size_t end = 0;
+    for (; end < text.size(); ++end) {
+        if (!Continuation(text[end]) && characters++ == kShownCharacters) {
+            break;
+        }
+    }
+    return text.substr(0, end) + "...";
+}
+
+// "\"key\"", or for a long one its start and how long it is.
+std::string Named(const std::string& text) {
+    const std::size_t characters = Characters(text);
+    if (characters <= kShownCharacters) {
+        return format::JsonString(text);
+    }
+    return format::JsonString(Cut(text)) + " (" + std::to_string(characters) + " characters)";
+}
+
 // The value as the message shows it: a number or a string as written, else its kind.
 std::string Shown(const JsonValue& value) {
     switch (value.type) {
         case JsonValue::Type::Number:
-            return value.text;
+            return Cut(value.text);
         case JsonValue::Type::String:
-            return format::JsonString(value.text);
+            return Named(value.text);
         default:
             return format::JsonTypeName(value.type);
     }
@@ -108,6 +144,10 @@ std::vector<Setting> Job::InWriteOrder() const {
 
 JobRead ParseJob(std::string_view text, const std::string& name) {
     JobRead read;
+    // Some editors begin a UTF-8 file with a byte-order mark.
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+    }
     const format::JsonRead json = format::ReadJson(text);
     if (!json.value) {
         read.error = name + ": line " + std::to_string(json.line) + ", column " +
@@ -123,8 +163,7 @@ JobRead ParseJob(std::string_view text, const std::string& name) {
     std::vector<std::string> seen;
     for (const auto& [key, value] : json.value->members) {
         if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) {
-            read.error =
-                name + ": unknown key " + format::JsonString(key) + "; a job takes " + kKeyList;
+            read.error = name + ": unknown key " + Named(key) + "; a job takes " + kKeyList;
             return read;
         }
         if (std::find(seen.begin(), seen.end(), key) != seen.end()) {

@@ -26,7 +26,9 @@ Rows Csv(const std::vector<const JournalEntry*>& entries) {
     }
     const auto number = [](int value) { return value != 0 ? std::to_string(value) : ""; };
     for (const JournalEntry* e : entries) {
-        std::vector<Cell> row = {{e->followUp ? "follow_up" : "write"},
+        std::vector<Cell> row = {{e->followUp ? "follow_up"
+                                  : e->intent ? "intent"
+                                              : "write"},
                                  {e->id},
                                  {e->follows},
                                  {e->time},
@@ -39,7 +41,9 @@ Rows Csv(const std::vector<const JournalEntry*>& entries) {
                                  {number(e->step)},
                                  {number(e->steps)},
                                  {e->frame},
-                                 {e->confirmed ? "1" : "0"},
+                                 {e->intent      ? ""
+                                  : e->confirmed ? "1"
+                                                 : "0"},
                                  {e->reason},
                                  {number(e->exceptionCode)}};
         for (const auto* settings : {&e->before, &e->after}) {

@@ -11,6 +11,7 @@
 #include "cli/commands/FactoryInitPlaces.h"
 #include "cli/commands/SettingWrite.h"
 #include "cli/session/MeterReading.h"
+#include "cli/session/StopSignal.h"
 #include "cli/sinks/OutputRows.h"
 #include "cli/texts/CliText.h"
 #include "meter/MeterCommands.h"
@@ -26,6 +27,14 @@ std::string StepText(std::size_t index, const SequenceStep& step) {
     char text[64];
     std::snprintf(text, sizeof text, "step %zu (register 0x%04X := %u)", index + 1, step.reg,
                   static_cast<unsigned>(step.value));
+    return text;
+}
+
+// "step 2 of 4 (register 0x0030 := 0)".
+std::string StepOfText(std::size_t index, std::size_t count, const SequenceStep& step) {
+    char text[80];
+    std::snprintf(text, sizeof text, "step %zu of %zu (register 0x%04X := %u)", index + 1, count,
+                  step.reg, static_cast<unsigned>(step.value));
     return text;
 }
 
@@ -168,11 +177,27 @@ int RunClearEnergy(const CliOptions& o, MeterSession& session, Journal& journal)
     CommandJournal record(journal, before);
     const std::vector<SequenceStep>& steps = EnergyClearSequence();
     const int count = static_cast<int>(steps.size());
+    const auto step = [&](std::size_t i) {
+        return record.WriteSingle(session, o.address, steps[i].reg, steps[i].value, o.Timeout(),
+                                  {journal_kind::kClearEnergy, {}, static_cast<int>(i) + 1, count});
+    };
+    // Once the guard is open it is closed again, whatever else failed or asked to stop.
+    const auto closeGuard = [&] { step(steps.size() - 1); };
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        const ExchangeOutcome write =
-            session.WriteSingle(o.address, steps[i].reg, steps[i].value, o.Timeout());
-        record.Sent(session, o.address, write, journal_kind::kClearEnergy, {},
-                    static_cast<int>(i) + 1, count);
+        if (StopAsked()) {
+            if (i == 0) {
+                Note(std::string("clear-energy stopped by ") + StopWords() +
+                     ": nothing was written");
+                return StopStatus();
+            }
+            closeGuard();
+            Note(std::string("clear-energy stopped by ") + StopWords() + " after " +
+                 StepOfText(i - 1, steps.size(), steps[i - 1]) +
+                 "; the guard is closed again; meterctl read shows what the totals hold");
+            record.Settled(SettingsAfter(o, session, o.address));
+            return StopStatus();
+        }
+        const ExchangeOutcome write = step(i);
         if (write.portError) {
             Note(PortErrorWords(*write.portError));
             return kExitPort;
@@ -180,12 +205,8 @@ int RunClearEnergy(const CliOptions& o, MeterSession& session, Journal& journal)
         if (!write.ok) {
             Note("the meter did not confirm " + StepText(i, steps[i]) + ": " +
                  ReasonWords(write.verdict));
-            // Once the guard is open it is closed again, whatever else failed.
             if (i > 0 && i + 1 < steps.size()) {
-                const ExchangeOutcome close = session.WriteSingle(o.address, steps.back().reg,
-                                                                  steps.back().value, o.Timeout());
-                record.Sent(session, o.address, close, journal_kind::kClearEnergy, {}, count,
-                            count);
+                closeGuard();
             }
             record.Settled(SettingsAfter(o, session, o.address));
             return kExitFailed;
@@ -230,10 +251,24 @@ int RunFactoryInit(const CliOptions& o, MeterSession& session, Journal& journal)
     const int count = static_cast<int>(steps.size());
     std::vector<std::uint16_t> confirmed;
     for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (StopAsked()) {
+            const bool moved =
+                std::any_of(steps.begin(), steps.begin() + static_cast<long>(i), MovesTheMeter);
+            Note(std::string("factory-init stopped by ") + StopWords() +
+                 (i == 0 ? std::string(": nothing was written")
+                         : " after " + StepOfText(i - 1, steps.size(), steps[i - 1]) +
+                               "; the steps after it were not written") +
+                 (moved ? "; the meter may answer elsewhere now: meterctl scan --first --bauds all "
+                          "--parities all finds it"
+                        : ""));
+            if (i > 0) {
+                record.Settled(moved ? std::nullopt : SettingsAfter(o, session, o.address));
+            }
+            return StopStatus();
+        }
         const ExchangeOutcome write =
-            session.WriteSingle(o.address, steps[i].reg, steps[i].value, o.Timeout());
-        record.Sent(session, o.address, write, journal_kind::kFactoryInit, {},
-                    static_cast<int>(i) + 1, count);
+            record.WriteSingle(session, o.address, steps[i].reg, steps[i].value, o.Timeout(),
+                               {journal_kind::kFactoryInit, {}, static_cast<int>(i) + 1, count});
         if (write.portError) {
             Note(PortErrorWords(*write.portError));
             return kExitPort;

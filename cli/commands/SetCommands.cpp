@@ -44,7 +44,7 @@ int WriteOne(const CliOptions& o, MeterSession& session, Journal& journal, const
             break;
     }
     Note(ProofFailure(proof, setting, place));
-    return kExitFailed;
+    return ConfirmedButNotHeld(proof) ? kExitNotTaken : kExitFailed;
 }
 
 }  // namespace

@@ -48,14 +48,6 @@ std::uint16_t Code(const Setting& s) {
     }
 }
 
-ExchangeOutcome Send(const CliOptions& o, MeterSession& session, std::uint8_t address,
-                     const Setting& s) {
-    if (s.target == SetTarget::Pt || s.target == SetTarget::Ct) {
-        return session.WriteRatio(address, Register(s.target), Word(s.value), o.Timeout());
-    }
-    return session.WriteSingle(address, Register(s.target), Code(s), o.Timeout());
-}
-
 JournalValue JournalValueOf(const Setting& s) {
     switch (s.target) {
         case SetTarget::Parity:
@@ -65,6 +57,16 @@ JournalValue JournalValueOf(const Setting& s) {
         default:
             return {std::to_string(s.value), true};
     }
+}
+
+ExchangeOutcome Send(const CliOptions& o, MeterSession& session, CommandJournal& journal,
+                     std::uint8_t address, const Setting& s) {
+    const CommandJournal::Asked asked{SettingKey(s.target), JournalValueOf(s)};
+    if (s.target == SetTarget::Pt || s.target == SetTarget::Ct) {
+        return journal.WriteRatio(session, address, Register(s.target), Word(s.value), o.Timeout(),
+                                  asked);
+    }
+    return journal.WriteSingle(session, address, Register(s.target), Code(s), o.Timeout(), asked);
 }
 
 // "the new address 9, 9600,N,8,2", or for a move of the line "the new line settings
@@ -77,7 +79,17 @@ std::string MovedPlace(const char* age, const LinePlace& place, SetTarget target
            " (address " + std::to_string(place.address) + ")";
 }
 
+// The meter's confirmation said it took the write, the read after it says it did not.
+std::string ConfirmedNotHeld(SetTarget target) {
+    return "the meter confirmed the " + SettingWords(target) + " but does not hold it";
+}
+
 }  // namespace
+
+bool ConfirmedButNotHeld(const WriteProof& proof) {
+    return proof.write.ok && (proof.outcome == WriteProof::Outcome::NotHeld ||
+                              proof.outcome == WriteProof::Outcome::NotTaken);
+}
 
 ExchangeOutcome ReadSettingsAt(const CliOptions& o, MeterSession& session, const LinePlace& place,
                                int retries, std::optional<PortError>* portError) {
@@ -222,10 +234,23 @@ WriteProof WriteSetting(const CliOptions& o, MeterSession& session, const LinePl
                         const Setting& setting, CommandJournal& journal) {
     WriteProof proof;
     proof.at = place;
-    proof.write = Send(o, session, place.address, setting);
-    journal.Sent(session, place.address, proof.write, SettingKey(setting.target),
-                 JournalValueOf(setting));
+    proof.write = Send(o, session, journal, place.address, setting);
     const std::string what = SettingWords(setting.target);
+    // A gateway that closed the connection after the request went out leaves the write in
+    // doubt: it is never sent again, but a read on a new connection tells whether it took.
+    const bool inDoubt = proof.write.portError && proof.write.portError->requestInDoubt;
+    if (inDoubt) {
+        Note("the gateway closed the connection after the " + what +
+             " went out, so it may or may not have reached the meter; connecting again to read "
+             "the settings, without writing again");
+        const std::string device = session.Device();
+        if (std::optional<PortError> reopened =
+                session.Open(device, session.Baud(), session.Parity())) {
+            proof.write.portError = std::move(reopened);
+        } else {
+            proof.write.portError.reset();
+        }
+    }
     if (proof.write.portError) {
         journal.Settled(std::nullopt);
         proof.outcome = WriteProof::Outcome::PortError;
@@ -234,7 +259,7 @@ WriteProof WriteSetting(const CliOptions& o, MeterSession& session, const LinePl
     }
     const bool refused = proof.write.verdict.reason == FailureReason::Exception;
     const bool moves = Moves(setting.target) && !refused;
-    if (!proof.write.ok && !refused) {
+    if (!proof.write.ok && !refused && !inDoubt) {
         Note("the meter did not confirm the " + what + " (" + ReasonWords(proof.write.verdict) +
              (moves ? "); looking for it, without writing again"
                     : "); reading the settings to see whether it took"));
@@ -290,14 +315,16 @@ std::string ProofFailure(const WriteProof& proof, const Setting& setting, const 
             if (Moves(setting.target)) {
                 return "a meter answers at " + next.Text() + " but does not hold the new setting";
             }
-            return (proof.write.ok ? "the meter confirmed the " + what + ", but does not hold it"
+            return (proof.write.ok ? ConfirmedNotHeld(setting.target)
                                    : unconfirmed +
                                          " and does not hold it: the change was not "
                                          "taken") +
                    " (it holds " + HeldText(*proof.after, setting.target) + ")";
         case WriteProof::Outcome::NotTaken:
-            return "the meter still answers at " + MovedPlace("old", from, setting.target) +
-                   ": the change was not taken";
+            return (proof.write.ok ? ConfirmedNotHeld(setting.target) + ": it still answers at "
+                                   : "the meter still answers at ") +
+                   MovedPlace("old", from, setting.target) +
+                   (proof.write.ok ? "" : ": the change was not taken");
         case WriteProof::Outcome::Unread:
             return proof.write.ok
                        ? "the meter confirmed the " + what + ", but reading it back failed"

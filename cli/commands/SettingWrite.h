@@ -77,6 +77,10 @@ struct WriteProof {
 WriteProof WriteSetting(const CliOptions& o, MeterSession& session, const LinePlace& place,
                         const Setting& setting, CommandJournal& journal);
 
+// The meter confirmed the write, and the settings read after it show it kept what it held
+// (or, for a move, it still answers where it did).
+bool ConfirmedButNotHeld(const WriteProof& proof);
+
 // Why the setting did not take, in one line, for every outcome but Took and PortError (an
 // Unread proof also has its read to report).
 std::string ProofFailure(const WriteProof& proof, const Setting& setting, const LinePlace& from);

@@ -82,6 +82,9 @@ int RunWatch(const CliOptions& o, MeterSession& session) {
     if (!opened.notice.empty()) {
         Note(opened.notice);
     }
+    if (!opened.ok && opened.error.empty()) {
+        return kExitOk;  // stdout's reader went before the header: nobody to poll for
+    }
     if (!opened.ok) {
         Note(opened.error);
         return opened.usage ? kExitUsage : kExitFailed;
@@ -139,8 +142,11 @@ int RunWatch(const CliOptions& o, MeterSession& session) {
             }
             std::string error;
             if (!records.Write(WatchRecord(o.format, time, poll), &error)) {
-                say(error + "; watch stopped");
-                writeFailed = stopped = true;
+                stopped = true;
+                if (!error.empty()) {
+                    say(error + "; watch stopped");
+                    writeFailed = true;
+                }
                 break;
             }
             if (poll.portError && !countReached()) {

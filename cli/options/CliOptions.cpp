@@ -7,6 +7,7 @@
 #include "cli/options/CommandTable.h"
 #include "cli/options/OptionTable.h"
 #include "cli/options/SinkOptions.h"
+#include "cli/texts/ReportFields.h"
 #include "core/ReadingFields.h"
 
 namespace cli {
@@ -21,6 +22,26 @@ ParseOutcome Error(std::string message) {
 }
 
 // "table, json or csv"; "a table only".
+// A report's tag or nameplate field given for several meters: one each, or (the maker, the
+// model) one for all.
+std::string PerMeterError(const CliOptions& o) {
+    const struct {
+        const char* name;
+        const std::optional<std::string>& value;
+        bool eachOwn;
+    } fields[] = {{"--meter", o.record.tag, true},
+                  {"--serial", o.record.serial, true},
+                  {"--maker", o.record.maker, false},
+                  {"--model", o.record.model, false}};
+    for (const auto& field : fields) {
+        if (field.value && !PerMeter(*field.value, o.addresses.size(), field.eachOwn)) {
+            return std::string(field.name) + " takes one value for each meter of --address (" +
+                   std::to_string(o.addresses.size()) + "), separated by commas";
+        }
+    }
+    return {};
+}
+
 std::string FormatsText(const std::vector<OutputFormat>& formats) {
     if (formats.size() == 1 && formats.front() == OutputFormat::Table) {
         return "a table only";
@@ -170,7 +191,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
         }
     }
     if (o.addresses.size() > 1 && !command->severalMeters) {
-        return Error(name + " takes one --address; several are for watch, read and check");
+        return Error(name + " takes one --address; several are for watch, read, check and report");
     }
     if (o.command == Command::Watch) {
         const bool interval = std::any_of(given.begin(), given.end(), [](const auto& option) {
@@ -189,6 +210,11 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (o.command == Command::Report && o.out.empty()) {
         return Error("report needs --out FILE.pdf or --out FILE.html");
+    }
+    if (o.command == Command::Report) {
+        if (std::string error = PerMeterError(o); !error.empty()) {
+            return Error(error);
+        }
     }
     if (o.from > o.to) {
         return Error("--from must not be above --to");

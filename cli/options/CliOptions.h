@@ -53,7 +53,7 @@ struct CliOptions {
     int parity = 0;
     std::uint8_t address = 1;
     // Every address of --address in the order given, `address` first; several only for
-    // watch, read and check.
+    // watch, read, check and report.
     std::vector<std::uint8_t> addresses{1};
     std::optional<std::uint32_t> timeoutMs;
     std::optional<int> retries;
@@ -94,11 +94,21 @@ struct CliOptions {
     int samples = 5;
 
     // report: the file (its kind by the extension) and the fields of the record; a field not
-    // given is the one given last time
+    // given is the one given last time. The meter's tag and nameplate fields take one value
+    // for every meter of --address, or one each separated by commas.
     std::string out;
-    std::optional<std::string> site;
-    std::optional<std::string> meterName;
-    std::optional<std::string> engineer;
+    struct RecordOptions {
+        std::optional<std::string> site;
+        std::optional<std::string> panel;
+        std::optional<std::string> tag;
+        std::optional<std::string> maker;
+        std::optional<std::string> model;
+        std::optional<std::string> serial;
+        std::optional<std::string> engineer;
+        std::optional<std::string> customer;
+    } record;
+    std::optional<std::string> lang;  // "zh" or "en"; none: the locale's
+    bool allMeters = false;           // the journal's writes to every meter
 
     // regs
     std::uint16_t start = 0;

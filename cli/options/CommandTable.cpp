@@ -134,7 +134,8 @@ constexpr CommandHelp kSetHelp = {
     "Reads the settings, writes the one setting once and proves it with a settings read\n"
     "where the meter should then answer: at the new address, or with the port set to the\n"
     "new baud rate or parity. A write that moves the meter and goes unconfirmed is looked\n"
-    "for at the new and at the old place, never sent twice. The write goes to the journal.\n",
+    "for at the new and at the old place, never sent twice. A write the meter confirms but\n"
+    "does not hold exits 5. The write goes to the journal.\n",
     "  meterctl set ct 40 --port /dev/ttyUSB0                  a 200/5 A CT\n"
     "  meterctl set pt 0x64                                     PT 100\n"
     "  meterctl set wiring 3p3w-unbalanced\n"
@@ -203,7 +204,8 @@ constexpr CommandHelp kJournalHelp = {
     "                          (2025-03-07, 2025-03-07T14:05, ...T14:05:09+01:00)\n",
     "Every write meterctl or the window makes goes to\n"
     "$XDG_DATA_HOME/metermonitor/journal.jsonl (~/.local/share/...), with the settings read\n"
-    "before and after it. Talks to no meter. --format table, json or csv.\n",
+    "before and after it. A frame meterctl sent whose end it never recorded (it was killed)\n"
+    "is listed as sent, result unknown. Talks to no meter. --format table, json or csv.\n",
     "  meterctl journal --since 2025-03-07\n"
     "  meterctl journal --format csv > writes.csv\n"};
 
@@ -216,17 +218,25 @@ constexpr CommandHelp kCheckHelp = {
     "  meterctl check --samples 9 --format json\n"};
 
 constexpr CommandHelp kReportHelp = {
-    "  report --out FILE.pdf|FILE.html [--site S] [--meter M] [--engineer E] [--since TIME]\n"
-    "         [--samples N]    a commissioning report: the fields, the meter's settings, the\n"
-    "                          median of N readings (5) with its time, the wiring check, the\n"
-    "                          journal's writes from TIME on (today's without it) and the polls\n",
+    "  report --out FILE.pdf|FILE.html [--site S] [--panel P] [--meter TAG] [--maker M]\n"
+    "         [--model M] [--serial N] [--engineer E] [--customer C] [--lang zh|en]\n"
+    "         [--since TIME] [--all-meters] [--samples N]\n"
+    "                          the meter's commissioning certificate (each meter's, after a\n"
+    "                          summary page, for several --address): the verdict, the record,\n"
+    "                          the median of N readings (5), the signatures; then the wiring\n"
+    "                          check, the settings, the journal's writes to the meter from TIME\n"
+    "                          on (today's without it) and the polls\n",
     "The kind of file by its extension, .pdf or .html; it is written beside its name and\n"
     "renamed, so a failed run leaves no half report. A field not given is the one given\n"
-    "last time (kept in $XDG_DATA_HOME/metermonitor/report.json). A meter that does not\n"
-    "answer still gets a report that says so, with exit status 1.\n",
+    "last time (kept in $XDG_DATA_HOME/metermonitor/report.json). For several meters --meter\n"
+    "and --serial take one value each, separated by commas, in the order of --address;\n"
+    "--maker and --model one for all or one each. Each certificate gets the next number of\n"
+    "the day. A meter that does not answer still gets a certificate that says so (a row\n"
+    "\"no reading\" and no certificate in a panel), with exit status 1.\n",
     "  meterctl report --out feeder3.pdf --site \"Substation 4\" --meter \"Feeder 3\" "
     "--engineer \"A. Chen\"\n"
-    "  meterctl report --out feeder3.html --since 2025-03-07T08:00\n"};
+    "  meterctl report --address 1,2,5 --meter F1,F2,F5 --panel P2 --out panel.pdf --lang zh\n"
+    "  meterctl report --out feeder3.html --since 2025-03-07T08:00 --all-meters\n"};
 
 const std::vector<CommandRow>& Rows() {
     static const std::vector<CommandRow> rows = {
@@ -323,6 +333,7 @@ const std::vector<CommandRow>& Rows() {
         {.name = "report",
          .command = Command::Report,
          .formats = {OutputFormat::Table},
+         .severalMeters = true,
          .help = kReportHelp,
          .prepare = [](CommandRun& r) { return CheckReportTarget(r.options); },
          .run = [](CommandRun& r) { return RunReport(r.options, r.Session()); }},

@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/options/ConfigFile.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
+
+#include "cli/options/NamedFile.h"
 
 namespace cli {
 
 namespace {
+
+// A line's options; a file this large is not a configuration.
+constexpr std::size_t kLargestConfig = 1024 * 1024;
 
 std::string_view Trimmed(std::string_view text) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -126,15 +128,12 @@ std::optional<std::vector<std::string>> WithConfigFile(const std::vector<std::st
     if (file.empty()) {
         return arguments;  // no file, or the parser says what is missing
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        *error = "cannot read " + file + ": " + std::strerror(errno);
+    const std::optional<SmallFile> read = ReadNamedFile(file, kLargestConfig, "", error);
+    if (!read) {
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     std::optional<std::vector<std::string>> combined =
-        ConfigArguments(text.str(), file, Command::Watch, error);
+        ConfigArguments(read->text, file, Command::Watch, error);
     if (!combined) {
         return std::nullopt;
     }

@@ -89,13 +89,17 @@ std::string UsageText() {
         "meterctl help COMMAND (or meterctl COMMAND --help) shows a command with examples.\n"
         "\n"
         "Every write (set, accuracy, clear-energy, factory-init, apply) is read around and\n"
-        "recorded in $XDG_DATA_HOME/metermonitor/journal.jsonl (~/.local/share/...).\n"
+        "recorded in $XDG_DATA_HOME/metermonitor/journal.jsonl (~/.local/share/...). Ctrl-C\n"
+        "or SIGTERM stops such a command once the write in flight is read back and recorded;\n"
+        "a second one stops it at once.\n"
         "\n"
         "Exit status: 0 success; 1 no valid reply, a write not confirmed, no meter found, a\n"
         "finding of diagnose or a report that cannot be written; 2 bad usage, a bad job file or "
         "--config file; 3 port error (missing,\n"
         "forbidden or busy, in every command; also the port of --listen); 4 check found a wiring "
-        "fault; 5 a setting of a job did not take.\n";
+        "fault; 5 a setting of a job did not take, or the meter confirmed a write but does not "
+        "hold it; 130 (Ctrl-C) or 143 (SIGTERM) a write command\n"
+        "stopped before its work was done.\n";
     return text;
 }
 

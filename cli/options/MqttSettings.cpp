@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/options/MqttSettings.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+
+#include "cli/options/NamedFile.h"
 
 namespace cli {
 
@@ -22,6 +21,9 @@ std::optional<int> PortNumber(const std::string& text) {
     const int port = std::atoi(text.c_str());
     return port >= 1 && port <= 65535 ? std::optional<int>(port) : std::nullopt;
 }
+
+// A user name and a password; anything near this is not a login.
+constexpr std::size_t kLargestMqttLogin = 64 * 1024;
 
 std::string Trimmed(std::string line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) {
@@ -97,8 +99,24 @@ std::optional<MqttBroker> ParseMqttUrl(const std::string& url, std::string* erro
     return broker;
 }
 
+std::string SystemdCredentialPath() {
+    const char* folder = std::getenv(kCredentialsDirectoryVariable);
+    if (folder == nullptr || folder[0] != '/') {
+        return {};
+    }
+    return std::string(folder) + "/" + kMqttCredentialName;
+}
+
 std::optional<MqttLogin> ReadMqttLogin(const std::string& file, std::string* error) {
-    if (file.empty()) {
+    std::string path = file;
+    if (path.empty()) {
+        const std::string credential = SystemdCredentialPath();
+        struct stat st {};
+        if (!credential.empty() && lstat(credential.c_str(), &st) == 0) {
+            path = credential;
+        }
+    }
+    if (path.empty()) {
         const char* user = std::getenv(kMqttUsernameVariable);
         const char* password = std::getenv(kMqttPasswordVariable);
         if (user == nullptr || user[0] == '\0') {
@@ -110,32 +128,32 @@ std::optional<MqttLogin> ReadMqttLogin(const std::string& file, std::string* err
         }
         return MqttLogin{user, password != nullptr ? password : ""};
     }
-    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = "cannot read the MQTT credentials " + file + ": " + std::strerror(errno);
+    const std::optional<SmallFile> read =
+        ReadNamedFile(path, kLargestMqttLogin, "the MQTT credentials", error);
+    if (!read) {
         return std::nullopt;
     }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        *error = "the MQTT credentials " + file + " are not a plain file";
-        return std::nullopt;
-    }
-    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-        close(fd);
+    // systemd hands its credentials over in a folder of the service's own, read-only; on its
+    // tmpfs fallback an ACL for the service's user shows as the group's read bit.
+    const bool fromSystemd = path == SystemdCredentialPath();
+    const unsigned allowed = fromSystemd ? S_IRGRP : 0;
+    if ((read->mode & (S_IRWXG | S_IRWXO) & ~allowed) != 0) {
         char mode[8];
-        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-        *error = "the MQTT credentials " + file + " may be read or changed by others (mode " +
+        std::snprintf(mode, sizeof mode, "%04o", read->mode & 07777);
+        *error = "the MQTT credentials " + path + " may be read or changed by others (mode " +
                  mode + "); chmod 600 it";
         return std::nullopt;
     }
-    std::string text;
-    char buffer[1024];
-    ssize_t n = 0;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0 && text.size() < 65536) {
-        text.append(buffer, static_cast<std::size_t>(n));
+    const std::string& text = read->text;
+    const bool binary = std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\n' && c != '\r' && c != '\t') || byte == 0x7f;
+    });
+    if (binary) {
+        *error = "the MQTT credentials " + path +
+                 " hold control bytes: not a text file of a user name and a password";
+        return std::nullopt;
     }
-    close(fd);
     const std::size_t end = text.find('\n');
     MqttLogin login;
     login.username = Trimmed(text.substr(0, end));
@@ -144,7 +162,7 @@ std::optional<MqttLogin> ReadMqttLogin(const std::string& file, std::string* err
         login.password = Trimmed(login.password.substr(0, second));
     }
     if (login.username.empty()) {
-        *error = "the MQTT credentials " + file +
+        *error = "the MQTT credentials " + path +
                  " must hold the user name on the first line, the password on the second";
         return std::nullopt;
     }

@@ -58,6 +58,12 @@ std::string Text(const OptionValue& v, std::string_view what, std::string& field
     return {};
 }
 
+// A record field of the report: any text, "" to forget the one remembered.
+std::string Field(const OptionValue& v, std::optional<std::string>& field) {
+    field = v.text;
+    return {};
+}
+
 std::string Set(bool& flag) {
     flag = true;
     return {};
@@ -106,7 +112,7 @@ std::string TakeAddresses(const OptionValue& v, CliOptions& o) {
     });
     if (!addresses || v.text == "all") {
         return Bad(v,
-                   "1..255, or for watch, read and check several separated by commas (0 is "
+                   "1..255, or for watch, read, check and report several separated by commas (0 is "
                    "the broadcast address, which no meter answers)");
     }
     o.addresses.assign(addresses->begin(), addresses->end());
@@ -211,12 +217,12 @@ const OptionRow kRows[] = {
      .valueName = "N",
      .commands = kEveryCommand,
      .line = true,
-     .help = "the meter's address, 1..255 (1); watch, read and check\n"
-             "take several, 1,2,5: each meter in turn (watch: the\n"
-             "interval per round, a meter that fails waits 1, 2,\n"
-             "4 ... 60 s before its next try; the status is the\n"
-             "worst of the meters: the highest, 3 at once for a port\n"
-             "error)",
+     .help = "the meter's address, 1..255 (1); watch, read, check\n"
+             "and report take several, 1,2,5: each meter in turn\n"
+             "(watch: the interval per round, a meter that fails\n"
+             "waits 1, 2, 4 ... 60 s before its next try; the status\n"
+             "is the worst of the meters: the highest, 3 at once for\n"
+             "a port error)",
      .take = TakeAddresses},
     {.name = "--timeout",
      .valueName = "MS",
@@ -383,27 +389,54 @@ const OptionRow kRows[] = {
     {.name = "--site",
      .valueName = "S",
      .commands = kReport,
-     .take =
-         [](const OptionValue& v, CliOptions& o) {
-             o.site = v.text;
-             return std::string();
-         }},
+     .take = [](const OptionValue& v, CliOptions& o) { return Field(v, o.record.site); }},
+    {.name = "--panel",
+     .valueName = "P",
+     .commands = kReport,
+     .take = [](const OptionValue& v, CliOptions& o) { return Field(v, o.record.panel); }},
     {.name = "--meter",
+     .valueName = "TAG",
+     .commands = kReport,
+     .take = [](const OptionValue& v, CliOptions& o) { return Field(v, o.record.tag); }},
+    {.name = "--maker",
      .valueName = "M",
      .commands = kReport,
-     .take =
-         [](const OptionValue& v, CliOptions& o) {
-             o.meterName = v.text;
-             return std::string();
-         }},
+     .take = [](const OptionValue& v, CliOptions& o) { return Field(v, o.record.maker); }},
+    {.name = "--model",
+     .valueName = "M",
+     .commands = kReport,
+     .take = [](const OptionValue& v, CliOptions& o) { return Field(v, o.record.model); }},
+    {.name = "--serial",
+     .valueName = "N",
+     .commands = kReport,
+     .take = [](const OptionValue& v, CliOptions& o) { return Field(v, o.record.serial); }},
     {.name = "--engineer",
      .valueName = "E",
      .commands = kReport,
+     .take = [](const OptionValue& v, CliOptions& o) { return Field(v, o.record.engineer); }},
+    {.name = "--customer",
+     .valueName = "C",
+     .commands = kReport,
+     .take = [](const OptionValue& v, CliOptions& o) { return Field(v, o.record.customer); }},
+    {.name = "--lang",
+     .valueName = "zh|en",
+     .commands = kReport,
+     .help = "report: its language (without it: Chinese when the\n"
+             "first of LC_ALL, LC_MESSAGES, LANG set starts with zh)",
+     .offer = {Kind::Words, [] { return std::vector<std::string>{"zh", "en"}; }},
      .take =
          [](const OptionValue& v, CliOptions& o) {
-             o.engineer = v.text;
+             if (v.text != "zh" && v.text != "en") {
+                 return BadNot(v, "zh or en");
+             }
+             o.lang = v.text;
              return std::string();
          }},
+    {.name = "--all-meters",
+     .commands = kReport,
+     .help = "report: the journal's writes to every meter, not only\n"
+             "to the one reported",
+     .take = [](const OptionValue&, CliOptions& o) { return Set(o.allMeters); }},
     {.name = "--since",
      .valueName = "TIME",
      .commands = Only(Command::Journal, Command::Report),

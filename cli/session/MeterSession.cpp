@@ -52,8 +52,11 @@ void MeterSession::KeepFrameGap() {
 
 ExchangeOutcome MeterSession::Exchange(std::int16_t length, std::uint8_t function,
                                        std::uint8_t address, std::int16_t replyLength,
-                                       std::uint32_t timeoutMs) {
+                                       std::uint32_t timeoutMs, const BeforeSend& beforeSend) {
     KeepFrameGap();
+    if (beforeSend) {
+        beforeSend(std::vector<std::uint8_t>(m_tx, m_tx + std::max<std::int16_t>(length, 0)));
+    }
     FramedOptions options;
     options.function = function;
     options.address = address;
@@ -106,15 +109,17 @@ ExchangeOutcome MeterSession::Read(std::uint8_t address, std::uint16_t start, st
 }
 
 ExchangeOutcome MeterSession::WriteSingle(std::uint8_t address, std::uint16_t reg,
-                                          std::uint16_t value, std::uint32_t timeoutMs) {
+                                          std::uint16_t value, std::uint32_t timeoutMs,
+                                          const BeforeSend& beforeSend) {
     const std::int16_t length = BuildWriteSingle(m_tx, address, reg, value);
-    return Exchange(length, kFnWriteSingle, address, kWriteReplyLength, timeoutMs);
+    return Exchange(length, kFnWriteSingle, address, kWriteReplyLength, timeoutMs, beforeSend);
 }
 
 ExchangeOutcome MeterSession::WriteRatio(std::uint8_t address, std::uint16_t reg,
-                                         std::uint16_t ratio, std::uint32_t timeoutMs) {
+                                         std::uint16_t ratio, std::uint32_t timeoutMs,
+                                         const BeforeSend& beforeSend) {
     const std::int16_t length = BuildWriteTwo(m_tx, address, reg, ratio, 0);
-    return Exchange(length, kFnWriteMultiple, address, kWriteReplyLength, timeoutMs);
+    return Exchange(length, kFnWriteMultiple, address, kWriteReplyLength, timeoutMs, beforeSend);
 }
 
 }  // namespace cli

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,15 +58,19 @@ public:
     // meter refused it with an exception or the port failed.
     ExchangeOutcome Read(std::uint8_t address, std::uint16_t start, std::uint16_t count,
                          std::uint32_t timeoutMs, int retries);
+    // Called with the request just before it goes out, once the line is ready for it.
+    using BeforeSend = std::function<void(const std::vector<std::uint8_t>& request)>;
+
     // Writes, each sent once.
     ExchangeOutcome WriteSingle(std::uint8_t address, std::uint16_t reg, std::uint16_t value,
-                                std::uint32_t timeoutMs);
+                                std::uint32_t timeoutMs, const BeforeSend& beforeSend = {});
     ExchangeOutcome WriteRatio(std::uint8_t address, std::uint16_t reg, std::uint16_t ratio,
-                               std::uint32_t timeoutMs);
+                               std::uint32_t timeoutMs, const BeforeSend& beforeSend = {});
 
 private:
     ExchangeOutcome Exchange(std::int16_t length, std::uint8_t function, std::uint8_t address,
-                             std::int16_t replyLength, std::uint32_t timeoutMs);
+                             std::int16_t replyLength, std::uint32_t timeoutMs,
+                             const BeforeSend& beforeSend = {});
     // 3.5 characters of silence after the last reply before the next request.
     void KeepFrameGap();
 

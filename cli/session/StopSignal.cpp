@@ -11,20 +11,20 @@ namespace cli {
 
 namespace {
 
-volatile std::sig_atomic_t g_stop = 0;
+volatile std::sig_atomic_t g_stop = 0;  // the signal that asked, 0 for none
 
-extern "C" void OnStopSignal(int) {
+extern "C" void AskStopOnSignal(int signal) {
     if (g_stop != 0) {
-        _exit(130);
+        _exit(128 + signal);
     }
-    g_stop = 1;
+    g_stop = signal;
 }
 
 }  // namespace
 
 void CatchStopSignals() {
     struct sigaction action {};
-    action.sa_handler = OnStopSignal;
+    action.sa_handler = AskStopOnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no restart: a signal cuts a sleep short
     sigaction(SIGINT, &action, nullptr);
@@ -33,6 +33,14 @@ void CatchStopSignals() {
 
 bool StopAsked() {
     return g_stop != 0;
+}
+
+int StopStatus() {
+    return 128 + (g_stop != 0 ? static_cast<int>(g_stop) : SIGINT);
+}
+
+const char* StopWords() {
+    return g_stop == SIGTERM ? "SIGTERM" : "SIGINT";
 }
 
 void SleepUntil(std::chrono::steady_clock::time_point until) {

@@ -15,6 +15,8 @@ namespace cli {
 namespace {
 
 constexpr std::string_view kTopicRoot = "metermonitor/";
+constexpr const char* kProgram = "metermonitor";
+constexpr const char* kVersion = METERCTL_VERSION;
 
 struct UnitKind {
     meter::Unit unit;
@@ -32,7 +34,7 @@ constexpr UnitKind kUnitKinds[] = {
     {meter::Unit::None, "power_factor", "measurement"},
     {meter::Unit::Hertz, "frequency", "measurement"},
     {meter::Unit::WattHour, "energy", "total_increasing"},
-    {meter::Unit::VarHour, "", "total_increasing"},
+    {meter::Unit::VarHour, "reactive_energy", "total_increasing"},
 };
 
 // "line_voltage_ca" -> "Line voltage CA": a phase or a pair of phases in capitals.
@@ -74,7 +76,8 @@ std::string MqttQuantityTopic(const std::string& meter, const std::string& key) 
 MqttRecord MqttRecordOf(const std::string& time, const WatchPoll& poll) {
     const PollRecord record = PollRecordOf(time, poll);
     MqttRecord out;
-    out.state = JsonRecordLine(record);
+    // Units as the discovery configs give them: what other programs read them against.
+    out.state = JsonRecordLine(record, QuantityUnits::Si);
     out.state.pop_back();       // the line break
     out.state.shrink_to_fit();  // built piece by piece: up to twice its size held otherwise
     if (poll.reading) {
@@ -111,11 +114,16 @@ HaSensorKind HaSensorKindOfUnit(const std::string& unit) {
 
 std::vector<MqttMessage> HaDiscoveryMessages(const std::string& meter, std::uint8_t address,
                                              const std::string& line) {
-    const std::string device = "{\"identifiers\": [" + format::JsonString("metermonitor_" + meter) +
-                               "], " + Field("name", "Meter " + meter) + ", " +
-                               Field("model", "three-phase power meter, address " +
-                                                  std::to_string(address) + " on " + line) +
-                               "}";
+    // The meter's own maker and firmware cannot be read from it: the device is the meter as
+    // metermonitor reads it, and the origin says which program sent the config.
+    const std::string device =
+        "{\"identifiers\": [" + format::JsonString("metermonitor_" + meter) + "], " +
+        Field("name", "Meter " + meter) + ", " + Field("manufacturer", kProgram) + ", " +
+        Field("model",
+              "three-phase power meter, address " + std::to_string(address) + " on " + line) +
+        ", " + Field("sw_version", kVersion) + "}";
+    const std::string origin =
+        "{" + Field("name", kProgram) + ", " + Field("sw_version", kVersion) + "}";
     std::vector<MqttMessage> out;
     for (const MeasurementColumn& column : MeasurementColumns()) {
         const HaSensorKind kind = HaSensorKindOfUnit(column.unit);
@@ -137,6 +145,8 @@ std::vector<MqttMessage> HaDiscoveryMessages(const std::string& meter, std::uint
         }
         config += ", \"device\": ";
         config += device;
+        config += ", \"origin\": ";
+        config += origin;
         config += '}';
         out.push_back({"homeassistant/sensor/metermonitor_" + meter + "/" + column.key + "/config",
                        std::move(config), true});

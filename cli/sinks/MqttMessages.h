@@ -38,7 +38,8 @@ std::string MqttStatusTopic(const std::string& meter);
 std::string MqttQuantityTopic(const std::string& meter, const std::string& key);
 
 // The record of one poll: the state is the jsonl record of watch on one line without its
-// line break (time, ok, reason, reason_text, settings, power_scale, quantities).
+// line break (time, ok, reason, reason_text, settings, power_scale, quantities), its units
+// spelt as SI spells them, as the discovery configs give them (var, not Var; kVA, not KVA).
 MqttRecord MqttRecordOf(const std::string& time, const WatchPoll& poll);
 // Message `index` of a record: 0 the state, then one plain number per quantity. None retained.
 MqttMessage MqttRecordMessage(const std::string& meter, const MqttRecord& record,
@@ -48,12 +49,13 @@ MqttMessage MqttRecordMessage(const std::string& meter, const MqttRecord& record
 MqttMessage MqttStatusMessage(const std::string& meter, bool online);
 
 // One retained config per quantity under homeassistant/sensor/metermonitor_<meter>/<key>/config,
-// each pointing at the quantity's own topic, with the meter's status as its availability.
+// each pointing at the quantity's own topic, with the meter's status as its availability, the
+// device (the meter as metermonitor reads it) and the origin (this program and its version).
 std::vector<MqttMessage> HaDiscoveryMessages(const std::string& meter, std::uint8_t address,
                                              const std::string& line);
 
 // Home Assistant's device_class and unit (its SI spelling) for a quantity's base unit, given by
-// its key: Varh has no class, and a power factor no unit. Empty where there is none.
+// its key: a power factor has no unit. Empty where there is none.
 struct HaSensorKind {
     const char* deviceClass;
     const char* stateClass;

@@ -75,6 +75,8 @@ struct MqttPublisher::State {
     void SendWaiting();
     void Turn(milliseconds timeout);
     void Say(const std::string& text);
+    // Publishes the retained status.
+    void SayStatus(bool online);
     void SayUnreachable(const std::string& why);
 
     static void OnConnect(mosquitto*, void* self, int rc);
@@ -95,6 +97,7 @@ struct MqttPublisher::State {
     // The owner is gone: a thread left behind says nothing more.
     std::atomic<bool> silent = false;
     Clock::time_point finishBy;
+    bool wantOnline = true;  // what the status should say
     const int wake;
 
     // The thread's own.
@@ -107,6 +110,7 @@ struct MqttPublisher::State {
     std::unordered_map<int, MqttQueue::Position> inFlight;
     int offlineMid = -1;
     bool offlineAcked = false;
+    bool saidOnline = false;  // what the status last said on this connection
     std::string lastSaid;
 };
 
@@ -115,6 +119,13 @@ void MqttPublisher::State::Say(const std::string& text) {
         Note("mqtt " + meter + ": " + text);
         lastSaid = text;
     }
+}
+
+void MqttPublisher::State::SayStatus(bool online) {
+    const MqttMessage status = MqttStatusMessage(meter, online);
+    mosquitto_publish(mosq, nullptr, status.topic.c_str(), static_cast<int>(status.payload.size()),
+                      status.payload.data(), 1, true);
+    saidOnline = online;
 }
 
 void MqttPublisher::State::SayUnreachable(const std::string& why) {
@@ -225,10 +236,11 @@ void MqttPublisher::State::OnConnect(mosquitto* mosq, void* self, int rc) {
         mosquitto_publish(mosq, nullptr, m.topic.c_str(), static_cast<int>(m.payload.size()),
                           m.payload.data(), 1, m.retain);
     }
-    const MqttMessage online = MqttStatusMessage(s->meter, true);
-    mosquitto_publish(mosq, nullptr, online.topic.c_str(), static_cast<int>(online.payload.size()),
-                      online.payload.data(), 1, true);
-    std::lock_guard lock(s->mutex);
+    std::unique_lock lock(s->mutex);
+    const bool online = s->wantOnline;
+    lock.unlock();
+    s->SayStatus(online);
+    lock.lock();
     s->connected = true;
     s->dropSaid = false;
     const std::size_t waiting = s->queue.Size();
@@ -338,13 +350,18 @@ void MqttPublisher::State::Run() {
         }
         bool isConnected = false;
         bool drained = false;
+        bool online = true;
         {
             std::lock_guard lock(mutex);
             isConnected = connected;
             drained = finishing && queue.Empty();
+            online = wantOnline;
         }
         if (isConnected) {
             pause = kFirstPause;
+            if (online != saidOnline && offlineMid < 0) {
+                SayStatus(online);
+            }
             SendWaiting();
             if (drained && offlineMid < 0) {
                 const MqttMessage offline = MqttStatusMessage(meter, false);
@@ -431,6 +448,17 @@ bool MqttPublisher::Push(MqttRecord record) {
     }
     m_state->Wake();
     return firstDrop;
+}
+
+void MqttPublisher::SetOnline(bool online) {
+    {
+        std::lock_guard lock(m_state->mutex);
+        if (m_state->wantOnline == online) {
+            return;
+        }
+        m_state->wantOnline = online;
+    }
+    m_state->Wake();
 }
 
 void MqttPublisher::Finish(milliseconds grace) {

@@ -27,7 +27,7 @@ struct MqttConnection {
 // a lost connection is given up whole (the library's own queue with it) and made anew after a
 // growing pause, then the queue is sent again from its oldest unacknowledged message. The last
 // will says offline on the meter's status topic; each connection first sends `greeting` (the
-// discovery configs, or nothing) and then status online.
+// discovery configs, or nothing) and then the status: online, unless the meter is offline.
 class MqttPublisher {
 public:
     MqttPublisher(MqttConnection connection, std::string meter, std::vector<MqttMessage> greeting);
@@ -41,6 +41,10 @@ public:
     // Queues the record; true when that dropped the oldest for the first time since the broker
     // was last reached (so the caller says it once per outage).
     bool Push(MqttRecord record);
+
+    // Whether the meter's values are live: the retained status says so as soon as the broker
+    // is reached, ahead of the records that wait.
+    void SetOnline(bool online);
 
     // While connected or connecting, waits up to `grace` for the queue to empty, says offline
     // and disconnects; while the broker is away, stops at once. What is still queued then is

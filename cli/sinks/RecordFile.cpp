@@ -138,6 +138,10 @@ bool RecordFile::Write(const std::string& record, std::string* error) {
             continue;
         }
         const int cause = n < 0 ? errno : EIO;
+        if (!m_own && cause == EPIPE) {
+            error->clear();
+            return false;
+        }
         std::string where;
         if (sized && (done == 0 || ftruncate(m_fd, before.st_size) == 0)) {
             where = "; " + m_name + " ends with its last whole record (" +

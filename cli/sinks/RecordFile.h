@@ -28,7 +28,9 @@ public:
     // `path` empty: stdout. The csv header goes into a new or empty file (and to stdout).
     Opened Open(const std::string& path, OutputFormat format, const std::string& header);
 
-    // The record in one write. false with *error saying why and where the file now stands.
+    // The record in one write. false with *error saying why and where the file now stands;
+    // false with *error empty when stdout is a pipe whose reader has gone (`| head`), which
+    // ends watch quietly.
     bool Write(const std::string& record, std::string* error);
 
     // "FILE" or "stdout", for messages.

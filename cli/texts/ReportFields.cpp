@@ -8,11 +8,22 @@
 #include <sstream>
 
 #include "core/Journal.h"
+#include "core/WholeFile.h"
 #include "format/Json.h"
 #include "format/JsonReader.h"
-#include "report/ReportFile.h"
 
 namespace cli {
+
+namespace {
+
+// The keys of report.json; "meter" is the tag's, as it was before there was a panel.
+std::vector<std::pair<const char*, std::string*>> Keys(ReportFields& f) {
+    return {{"site", &f.site},         {"panel", &f.panel},      {"meter", &f.tag},
+            {"maker", &f.maker},       {"model", &f.model},      {"serial", &f.serial},
+            {"engineer", &f.engineer}, {"customer", &f.customer}};
+}
+
+}  // namespace
 
 std::string ReportFieldsPath() {
     const std::string journal = JournalPathOfEnvironment();
@@ -38,9 +49,9 @@ ReportFields LoadReportFields(const std::string& path) {
             into = value->text;
         }
     };
-    take("site", fields.site);
-    take("meter", fields.meter);
-    take("engineer", fields.engineer);
+    for (const auto& [key, field] : Keys(fields)) {
+        take(key, *field);
+    }
     return fields;
 }
 
@@ -59,10 +70,43 @@ int SaveReportFields(const std::string& path, const ReportFields& fields) {
             break;
         }
     }
-    return report::ReplaceFile(path, "{\"site\": " + format::JsonString(fields.site) +
-                                         ", \"meter\": " + format::JsonString(fields.meter) +
-                                         ", \"engineer\": " + format::JsonString(fields.engineer) +
-                                         "}\n");
+    std::string text;
+    ReportFields copy = fields;
+    for (const auto& [key, field] : Keys(copy)) {
+        text += (text.empty() ? "{" : ", ") + format::JsonString(key) + ": " +
+                format::JsonString(*field);
+    }
+    return ReplaceFile(path, text + "}\n");
+}
+
+std::optional<std::vector<std::string>> PerMeter(const std::string& value, std::size_t meters,
+                                                 bool eachOwn) {
+    if (meters <= 1) {
+        return std::vector<std::string>{value};
+    }
+    if (value.empty()) {
+        return std::vector<std::string>(meters);
+    }
+    std::vector<std::string> parts;
+    for (std::size_t at = 0;;) {
+        const std::size_t comma = value.find(',', at);
+        std::string part = value.substr(at, comma == std::string::npos ? comma : comma - at);
+        const std::size_t begin = part.find_first_not_of(' ');
+        const std::size_t end = part.find_last_not_of(' ');
+        parts.push_back(begin == std::string::npos ? std::string()
+                                                   : part.substr(begin, end - begin + 1));
+        if (comma == std::string::npos) {
+            break;
+        }
+        at = comma + 1;
+    }
+    if (parts.size() == meters) {
+        return parts;
+    }
+    if (eachOwn) {
+        return std::nullopt;
+    }
+    return std::vector<std::string>(meters, value);
 }
 
 }  // namespace cli

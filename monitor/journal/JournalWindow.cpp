@@ -13,11 +13,11 @@
 
 #include "link/CFormat.h"
 #include "monitor/WindowPlacement.h"
-#include "monitor/journal/JournalRows.h"
 #include "monitor/journal/WindowJournal.h"
 #include "monitor/log/FileErrorText.h"
 #include "res/Texts.h"
 #include "ui/Language.h"
+#include "words/JournalRows.h"
 
 namespace {
 

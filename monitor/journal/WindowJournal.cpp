@@ -13,9 +13,13 @@ WindowJournal::~WindowJournal() {
     Close();
 }
 
-void WindowJournal::Wrote(const JournalWrite& write) {
+void WindowJournal::Wrote(JournalWrite write) {
     if (m_closed) {
         return;
+    }
+    write.before = m_known;
+    if (write.confirmed && m_known) {
+        m_known = meter::SettingsAfterWrite(*m_known, write.frame);
     }
     auto id = std::make_shared<std::string>();
     Put([write, id](Journal& journal) {
@@ -27,6 +31,9 @@ void WindowJournal::Wrote(const JournalWrite& write) {
 }
 
 void WindowJournal::Polled(const std::optional<meter::SettingsBlock>& settings) {
+    if (settings) {
+        m_known = settings;
+    }
     std::vector<Unconfirmed> still;
     for (Unconfirmed& write : m_waiting) {
         if (settings) {

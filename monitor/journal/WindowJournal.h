@@ -15,9 +15,10 @@
 #include "monitor/LineClient.h"
 
 // The window's record of its writes to the meter, for which it sends no frame of its own:
-// a write's line carries the settings block the window polled last, and a follow-up line
-// the first settings block polled after it, or that none came within kFollowUpTicks
-// timer-1 ticks or before the window closed ("not confirmed by a poll").
+// a write's line carries the settings as the window knows them (the block polled last, with
+// each write the meter confirmed since), and a follow-up line the first settings block
+// polled after it, or that none came within kFollowUpTicks timer-1 ticks or before the
+// window closed ("not confirmed by a poll").
 //
 // Every line is synced to the disk before the next, which can take tens of milliseconds on a
 // busy disk or a memory stick: the lines go out on a thread of their own (inline for the
@@ -32,8 +33,9 @@ public:
                   Journal::SyncFunction sync = Journal::DataSync);
     ~WindowJournal() override;
 
-    // A write went out; its follow-up waits for the polls after it.
-    void Wrote(const JournalWrite& write);
+    // A write went out; its "before" is the settings as known, which a confirmed write then
+    // changes; its follow-up waits for the polls after it.
+    void Wrote(JournalWrite write);
     // A timer-1 tick was shown, with the settings block it read, if it read one.
     void Polled(const std::optional<meter::SettingsBlock>& settings);
     // The window closes: the writes still waiting are not confirmed by a poll. Returns once
@@ -62,6 +64,7 @@ private:
     std::string m_path;
     std::shared_ptr<Journal> m_journal;  // used by the journal's thread alone
     std::vector<Unconfirmed> m_waiting;
+    std::optional<meter::SettingsBlock> m_known;
     bool m_closed = false;
     // Last, so it goes first: its thread ends before what its work refers to.
     LineClient m_disk;

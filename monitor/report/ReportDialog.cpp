@@ -14,25 +14,44 @@
 #include <QVBoxLayout>
 
 #include "link/CFormat.h"
-#include "res/Texts.h"
+#include "res/ReportTexts.h"
 #include "ui/Language.h"
+
+namespace {
+
+// The fields in the order of ReportDialog::kFieldNames, with their labels.
+struct FieldRow {
+    const char* label;
+    QString StoredReportFields::*field;
+};
+constexpr FieldRow kFieldRows[] = {
+    {texts::kReportSite, &StoredReportFields::site},
+    {texts::kReportPanel, &StoredReportFields::panel},
+    {texts::kReportTag, &StoredReportFields::tag},
+    {texts::kReportMaker, &StoredReportFields::maker},
+    {texts::kReportModel, &StoredReportFields::model},
+    {texts::kReportSerial, &StoredReportFields::serial},
+    {texts::kReportEngineer, &StoredReportFields::engineer},
+    {texts::kReportCustomer, &StoredReportFields::customer},
+};
+static_assert(std::size(kFieldRows) == ReportDialog::kFieldNames.size());
+
+}  // namespace
 
 ReportDialog::ReportDialog(const StoredReportFields& fields, std::int64_t startedMs,
                            const QString& suggestedPath, QWidget* parent)
     : QDialog(parent),
       m_startedMs(startedMs),
-      m_site(new QLineEdit(fields.site, this)),
-      m_meter(new QLineEdit(fields.meter, this)),
-      m_engineer(new QLineEdit(fields.engineer, this)),
       m_sinceStart(new QRadioButton(this)),
       m_sinceTime(new QRadioButton(Tr(texts::kReportSinceTime), this)),
       m_since(new QDateTimeEdit(QDateTime::fromMSecsSinceEpoch(startedMs), this)),
       m_path(new QLineEdit(suggestedPath, this)) {
     setObjectName(QStringLiteral("reportDialog"));
     setWindowTitle(Tr(texts::kReportTitle));
-    m_site->setObjectName(QStringLiteral("reportSite"));
-    m_meter->setObjectName(QStringLiteral("reportMeter"));
-    m_engineer->setObjectName(QStringLiteral("reportEngineer"));
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        m_fields[i] = new QLineEdit(fields.*kFieldRows[i].field, this);
+        m_fields[i]->setObjectName(QString::fromLatin1(kFieldNames[i]));
+    }
     m_sinceStart->setObjectName(QStringLiteral("reportSinceStart"));
     m_sinceTime->setObjectName(QStringLiteral("reportSinceTime"));
     m_since->setObjectName(QStringLiteral("reportSince"));
@@ -64,9 +83,9 @@ ReportDialog::ReportDialog(const StoredReportFields& fields, std::int64_t starte
     file->addWidget(browse);
 
     auto* form = new QFormLayout;
-    form->addRow(Tr(texts::kReportSite), m_site);
-    form->addRow(Tr(texts::kReportMeter), m_meter);
-    form->addRow(Tr(texts::kReportEngineer), m_engineer);
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        form->addRow(Tr(kFieldRows[i].label), m_fields[i]);
+    }
     form->addRow(Tr(texts::kReportJournal), since);
     form->addRow(Tr(texts::kReportFile), file);
 
@@ -82,9 +101,9 @@ ReportDialog::ReportDialog(const StoredReportFields& fields, std::int64_t starte
 
 ReportRequest ReportDialog::Request() const {
     ReportRequest request;
-    request.site = m_site->text().trimmed();
-    request.meter = m_meter->text().trimmed();
-    request.engineer = m_engineer->text().trimmed();
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        request.fields.*kFieldRows[i].field = m_fields[i]->text().trimmed();
+    }
     request.sinceMs =
         m_sinceTime->isChecked() ? m_since->dateTime().toMSecsSinceEpoch() : m_startedMs;
     request.path = m_path->text().trimmed();

@@ -4,6 +4,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
+
+#include "res/Texts.h"
+#include "ui/Language.h"
 
 namespace {
 
@@ -68,6 +72,13 @@ LinkStatusStrip::LinkStatusStrip(QWidget* parent) : QFrame(parent) {
     m_log->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_journal = NewLabel(this, "statusJournal");
     m_journal->setStyleSheet(QStringLiteral("color: #b02020;"));
+    m_note = NewLabel(this, "statusNote");
+    m_meterSettings = NewLabel(this, "statusMeterSettings");
+    m_meterSettings->setToolTip(Tr(texts::kStripMeterSettingsTip));
+    // Greyed as the stale measurement boxes are; the window's palette keeps disabled text black.
+    QPalette palette = m_meterSettings->palette();
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(150, 150, 150));
+    m_meterSettings->setPalette(palette);
     // The counters on the first line, why the last poll failed on the second; long reasons
     // and paths are cut rather than widen the fixed-size window.
     auto* layout = new QGridLayout(this);
@@ -81,6 +92,9 @@ LinkStatusStrip::LinkStatusStrip(QWidget* parent) : QFrame(parent) {
         layout->addWidget(w, 0, column++);
     }
     layout->setColumnStretch(column, 1);
+    // What the meter holds, at the end of the counters' line.
+    layout->addWidget(m_note, 0, ++column);
+    layout->addWidget(m_meterSettings, 0, ++column);
     auto* second = new QHBoxLayout;
     second->setSpacing(14);
     for (QLabel* label : {m_reason, m_log, m_journal}) {
@@ -94,6 +108,8 @@ LinkStatusStrip::LinkStatusStrip(QWidget* parent) : QFrame(parent) {
     setContextMenuPolicy(Qt::ActionsContextMenu);
     Show(Lamp::Off, {});
     ShowJournalProblem(QString());
+    ShowMeterSettings(QString(), false);
+    ShowNote(QString());
 }
 
 void LinkStatusStrip::Show(Lamp lamp, const StripTexts& texts) {
@@ -123,4 +139,15 @@ void LinkStatusStrip::ShowJournalProblem(const QString& text, const QString& tip
     m_journal->setText(text);
     m_journal->setToolTip(tip.isEmpty() ? text : tip);
     m_journal->setVisible(!text.isEmpty());
+}
+
+void LinkStatusStrip::ShowMeterSettings(const QString& text, bool fresh) {
+    m_meterSettings->setText(text);
+    m_meterSettings->setEnabled(fresh);
+    m_meterSettings->setVisible(!text.isEmpty());
+}
+
+void LinkStatusStrip::ShowNote(const QString& text) {
+    m_note->setText(text);
+    m_note->setVisible(!text.isEmpty());
 }

@@ -21,6 +21,11 @@ public:
     // Why the journal of writes cannot be written, and the whole of it for the tip; empty
     // once it can again.
     void ShowJournalProblem(const QString& text, const QString& tip = QString());
+    // The meter's settings as last polled, greyed while the measurements are stale; empty
+    // before the first settings block.
+    void ShowMeterSettings(const QString& text, bool fresh);
+    // What a command just did ("地址已改为 5"); empty to take it away.
+    void ShowNote(const QString& text);
 
     Lamp CurrentLamp() const { return m_lamp; }
 
@@ -34,5 +39,7 @@ private:
     QLabel* m_reason;
     QLabel* m_log;
     QLabel* m_journal;
+    QLabel* m_note;
+    QLabel* m_meterSettings;
     Lamp m_lamp = Lamp::Off;
 };

@@ -33,6 +33,7 @@
 #include "ui/DialogBase.h"
 #include "ui/Language.h"
 #include "ui/SettingsStore.h"
+#include "words/QuantityWords.h"
 
 namespace {
 

@@ -25,8 +25,16 @@ add_dependencies(cli_read_window_test meterctl)
 
 # watch --listen read by promtool and a Prometheus server (each skipped when not installed).
 add_executable(cli_prometheus_test ${CMAKE_CURRENT_LIST_DIR}/cli_prometheus_test.cpp)
-target_link_libraries(cli_prometheus_test PRIVATE mm_sim mm_format PkgConfig::HTTPLIB
-    GTest::gtest GTest::gtest_main)
+target_link_libraries(cli_prometheus_test PRIVATE mm_sim mm_format GTest::gtest GTest::gtest_main)
 target_compile_definitions(cli_prometheus_test PRIVATE METERCTL_PATH="$<TARGET_FILE:meterctl>")
 add_dependencies(cli_prometheus_test meterctl)
 gtest_discover_tests(cli_prometheus_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS e2e TIMEOUT 180)
+# watch --listen against clients that misbehave: bodies, idle and slow connections, pipelining,
+# bad lengths and garbage.
+add_executable(cli_metrics_abuse_test ${CMAKE_CURRENT_LIST_DIR}/cli_metrics_abuse_test.cpp)
+target_link_libraries(cli_metrics_abuse_test PRIVATE mm_sim Threads::Threads GTest::gtest
+    GTest::gtest_main)
+target_compile_definitions(cli_metrics_abuse_test PRIVATE METERCTL_PATH="$<TARGET_FILE:meterctl>")
+add_dependencies(cli_metrics_abuse_test meterctl)
+gtest_discover_tests(cli_metrics_abuse_test DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS e2e TIMEOUT 180)

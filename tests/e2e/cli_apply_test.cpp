@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // meterctl apply against the simulated meter: a job the meter already holds, a full job in
-// its order with a proof before each next write, a setting that does not take (refused, or
-// not heard while the meter moves), a job that is not one, and --save read back by apply.
+// its order with a proof before each next write, a setting that does not take (refused,
+// confirmed and forgotten, or not heard while the meter moves), a job that is not one, and
+// --save read back by apply.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,17 +43,20 @@ std::string WriteJob(const std::string& name, const std::string& text) {
     return path;
 }
 
+QJsonObject Json(const std::string& line) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+}
+
+// The journal's write lines (each frame's intent line before it is left out).
 std::vector<std::string> JournalLines() {
     std::vector<std::string> lines;
     std::ifstream in(JournalFile());
     for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
+        if (Json(line)["type"].toString() == "write") {
+            lines.push_back(line);
+        }
     }
     return lines;
-}
-
-QJsonObject Json(const std::string& line) {
-    return QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
 }
 
 // What the meter heard, one entry per request: function, address, register.
@@ -147,9 +151,13 @@ TEST_F(CliApply, AFullJobInItsOrder) {
 }
 
 TEST_F(CliApply, ASettingThatDoesNotTakeStopsTheJob) {
+    // A fault of the line at the write (with the count of replies it lasts), or of the
+    // meter's registers: a write it refuses or confirms and forgets.
     const struct {
         const char* name;
         SimFault fault;
+        int replies;
+        WriteFaults writeFaults;
         std::uint16_t reg;
         const char* job;
         const char* err;
@@ -159,9 +167,12 @@ TEST_F(CliApply, ASettingThatDoesNotTakeStopsTheJob) {
         MeterIdentity after;
         unsigned pt;
         unsigned ct;
+        bool readAfter;  // the settings read after the failed write was answered
     } rows[] = {
         {"the CT refused",
          SimFault::Exception,
+         1,
+         {},
          reg::kCt,
          R"({"pt": 100, "ct": 50, "wiring": 2})",
          "the CT did not take: the meter refused the CT: exception 4 (server device failure)",
@@ -170,9 +181,70 @@ TEST_F(CliApply, ASettingThatDoesNotTakeStopsTheJob) {
          2,
          {1, 9600, 0},
          100,
-         1},
+         1,
+         true},
+        {"the CT refused, and every request after it",
+         SimFault::Exception,
+         -1,
+         {},
+         reg::kCt,
+         R"({"pt": 100, "ct": 50, "wiring": 2})",
+         "the CT did not take: the meter refused the CT: exception 4 (server device failure)",
+         "apply stopped; written and proved: PT; not written: wiring",
+         "1 --baud 9600 --parity none",
+         2,
+         {1, 9600, 0},
+         100,
+         1,
+         false},
+        {"the PT refused by the meter",
+         SimFault::None,
+         0,
+         {{reg::kPt}, {}},
+         0,
+         R"({"pt": 100, "ct": 50})",
+         "the PT did not take: the meter refused the PT: exception 4 (server device failure)",
+         "apply stopped before anything was written and proved; not written: CT",
+         "1 --baud 9600 --parity none",
+         1,
+         {1, 9600, 0},
+         1,
+         1,
+         true},
+        {"the CT confirmed and forgotten",
+         SimFault::None,
+         0,
+         {{}, {reg::kCt}},
+         0,
+         R"({"pt": 100, "ct": 50})",
+         "the CT did not take: the meter confirmed the CT but does not hold it (it holds 1)",
+         "apply stopped; written and proved: PT; no setting of the job was left to write",
+         "1 --baud 9600 --parity none",
+         2,
+         {1, 9600, 0},
+         100,
+         1,
+         true},
+        {"the address confirmed and forgotten",
+         SimFault::None,
+         0,
+         {{}, {reg::kAddress}},
+         0,
+         R"({"address": 7})",
+         "the address did not take: the meter confirmed the address but does not hold it: it "
+         "still answers at the old address 1, 9600,N,8,2",
+         "apply stopped before anything was written and proved; no setting of the job was left "
+         "to write",
+         "1 --baud 9600 --parity none",
+         1,
+         {1, 9600, 0},
+         1,
+         1,
+         true},
         {"the parity unheard",
          SimFault::Silence,
+         1,
+         {},
          reg::kParity,
          R"({"address": 7, "parity": "even", "baud": 19200})",
          "the parity did not take: the meter still answers at the old line settings 9600,N,8,2 "
@@ -182,13 +254,17 @@ TEST_F(CliApply, ASettingThatDoesNotTakeStopsTheJob) {
          2,
          {7, 9600, 0},
          1,
-         1},
+         1,
+         true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         std::remove(JournalFile().c_str());
         auto sim = StartMeter();
-        sim->SetFaultAtWrite(row.fault, 1, row.reg);
+        if (row.fault != SimFault::None) {
+            sim->SetFaultAtWrite(row.fault, row.replies, row.reg);
+        }
+        sim->WithModel([&](MeterModel& m) { m.SetWriteFaults(row.writeFaults); });
         const std::string job = WriteJob("fails.json", row.job);
         const CliRun run =
             Meterctl({"apply", job, "--port", sim->DevicePath(), "--timeout", "200"});
@@ -211,8 +287,9 @@ TEST_F(CliApply, ASettingThatDoesNotTakeStopsTheJob) {
         const std::vector<std::string> lines = JournalLines();
         ASSERT_EQ(static_cast<int>(lines.size()), row.journalLines);
         const QJsonObject failed = Json(lines.back());
-        EXPECT_FALSE(failed["confirmed"].toBool(true));
-        EXPECT_TRUE(failed["after"].isObject()) << "the meter was read after it all the same";
+        // Only a forgotten write was confirmed.
+        EXPECT_EQ(failed["confirmed"].toBool(), !row.writeFaults.forgotten.empty());
+        EXPECT_EQ(failed["after"].isObject(), row.readAfter);
     }
 }
 
@@ -237,6 +314,30 @@ TEST_F(CliApply, AJobThatIsNotOneTouchesNothing) {
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("cannot read the job "), std::string::npos) << missing.err;
     EXPECT_TRUE(sim->Heard().empty());
+}
+
+// A job saved in a shared folder where another user put symlinks at its name and at the old
+// fixed temporary name: the job replaces the link at its name, and no link's target is
+// written.
+TEST_F(CliApply, SaveNeverWritesThroughASymlink) {
+    auto sim = StartMeter();
+    const std::string target = TempPath("passwd");
+    std::ofstream(target) << "root:x:0:0\n";
+    const std::string job = TempPath("shared.json");
+    for (const std::string& link : {job, job + ".tmp"}) {
+        unlink(link.c_str());
+        ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    }
+    const CliRun run = Meterctl({"apply", "--save", job, "--port", sim->DevicePath()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(FileText(target), "root:x:0:0\n");
+    struct stat st {};
+    ASSERT_EQ(lstat(job.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(Json(FileText(job))["pt"].toInt(), 1);
+    for (const std::string& path : {job, job + ".tmp", target}) {
+        unlink(path.c_str());
+    }
 }
 
 // A meter's settings saved as a job set another meter to the same, which then has nothing

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -25,6 +26,7 @@
 
 #include "sim/MeterSimulator.h"
 #include "tests/support/CliRun.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/MetersimProcess.h"
 
 namespace {
@@ -280,3 +282,55 @@ TEST(CliGateway, MetersimRefusesGatewayOptionsWithoutTcp) {
 }
 
 }  // namespace
+
+// A gateway address that cannot be right is bad usage, said before any connection is tried.
+TEST(CliGateway, AMalformedGatewayAddressIsBadUsage) {
+    const struct {
+        const char* port;
+        const char* said;
+    } rows[] = {
+        {"tcp://127.0.0.1:99999", "the TCP port must be a number from 1 to 65535"},
+        {"rtu+tcp://127.0.0.1:502?pause=-1", "pause= takes 0 to 1000"},
+        {"tcp://127.0.0.1", "the TCP port is missing"},
+        {"tcp://127.0.0.1:502?wait=5", "the only option after"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.port);
+        const CliRun read = Meterctl({"read", "--port", row.port});
+        EXPECT_EQ(read.status, 2) << read.err;
+        EXPECT_NE(read.err.find(row.said), std::string::npos) << read.err;
+        EXPECT_NE(read.err.find("write tcp://HOST:PORT"), std::string::npos) << read.err;
+    }
+}
+
+// Something that is no Modbus TCP gateway (a transparent one named with tcp://, or another
+// service) answers outside the framing: the reason says so, and diagnose names the other form.
+TEST(CliGateway, BytesOutsideModbusTcpFramingAreABadFrame) {
+    LoopbackServer server;
+    std::atomic<bool> stop{false};
+    std::thread answer([&] {
+        // Each request, whole or in pieces, gets the same wrong answer; a new connection
+        // takes the place of the last.
+        while (!stop) {
+            server.Accept(0);
+            if (!server.Read(512, 20).empty()) {
+                // Protocol id 0x5254 ("RT"): no Modbus TCP header.
+                server.Write({0x00, 0x01, 0x52, 0x54, 0x00, 0x05, 0x01, 0x03, 0x02, 0x00, 0x01});
+            }
+        }
+    });
+    const std::string url = server.Url("tcp://");
+    const CliRun read = Meterctl({"read", "--port", url, "--timeout", "300"});
+    const CliRun diagnose = Meterctl({"diagnose", "--port", url, "--timeout", "300"});
+    const CliRun json = Meterctl({"watch", "--port", url, "--timeout", "300", "--count", "1",
+                                  "--interval", "0", "--format", "jsonl"});
+    stop = true;
+    answer.join();
+    EXPECT_EQ(read.status, 1) << read.err;
+    EXPECT_NE(read.err.find("no valid Modbus TCP frame"), std::string::npos) << read.err;
+    EXPECT_EQ(diagnose.status, 1) << diagnose.err;
+    EXPECT_NE(diagnose.err.find("use --port rtu+tcp://127.0.0.1:" + std::to_string(server.Port())),
+              std::string::npos)
+        << diagnose.err;
+    EXPECT_NE(json.out.find("\"bad_frame\""), std::string::npos) << json.out << json.err;
+}

@@ -40,14 +40,17 @@ std::unique_ptr<MeterSimulator> StartMeter(MeterIdentity identity = {}) {
     return sim;
 }
 
-std::vector<QJsonObject> JournalObjects() {
+// The journal's lines of one type ("" for all), in the file's order.
+std::vector<QJsonObject> JournalObjects(const QString& type = QStringLiteral("write")) {
     std::vector<QJsonObject> lines;
     std::ifstream in(JournalFile());
     for (std::string line; std::getline(in, line);) {
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
         EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
-        lines.push_back(doc.object());
+        if (type.isEmpty() || doc.object()["type"].toString() == type) {
+            lines.push_back(doc.object());
+        }
     }
     return lines;
 }
@@ -148,6 +151,21 @@ TEST_F(CliJournal, EveryWriteWithTheSettingsAroundIt) {
             }
         }
         EXPECT_TRUE(lines.front()["confirmed"].toBool());
+
+        // Before each frame its intent, with the same request; the write names it.
+        const std::vector<QJsonObject> all = JournalObjects({});
+        ASSERT_EQ(all.size(), 2 * lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(i);
+            const QJsonObject& intent = all[2 * i];
+            EXPECT_EQ(intent["type"].toString(), "intent");
+            EXPECT_EQ(all[2 * i + 1], lines[i]) << "each step's write before the next intent";
+            EXPECT_EQ(lines[i]["intent"].toString(), intent["id"].toString());
+            for (const char* key : {"program", "port", "line", "address", "kind", "value",
+                                    "sequence", "frame", "before"}) {
+                EXPECT_EQ(intent[key], lines[i][key]) << key;
+            }
+        }
     }
 }
 
@@ -228,7 +246,7 @@ TEST_F(CliJournal, TheJournalCommandPrintsIt) {
     ASSERT_EQ(all.size(), 2);
     EXPECT_EQ(all[1].toObject()["value"].toInt(), 200);
     const QJsonArray stored = QJsonArray({JournalObjects()[0], JournalObjects()[1]});
-    EXPECT_EQ(all, stored) << "the lines as stored";
+    EXPECT_EQ(all, stored) << "the lines as stored, but for the intents their writes end";
 
     const CliRun csv = Meterctl({"journal", "--format", "csv"});
     EXPECT_EQ(csv.out.rfind("type,id,follows,time,program,port,line,address,kind,value,", 0), 0u)
@@ -246,24 +264,60 @@ TEST_F(CliJournal, TheJournalCommandPrintsIt) {
                   row.lines)
             << row.since;
     }
-    // The window's second lines, and a line that is not the journal's.
-    const std::string firstId = all[0].toObject()["id"].toString().toStdString();
+    // The window's writes, whose settings after come later in a line of their own from a
+    // poll: each joins its write's row. A second line whose write is not listed keeps its own.
+    std::string polled;
+    std::string unpolled;
+    std::string waiting;
     {
         Journal window(JournalFile(), "metermonitor");
+        const auto now = std::chrono::system_clock::now();
+        const auto write = [&](const char* kind, const char* value, std::uint16_t pt) {
+            JournalWrite line;
+            line.time = now;
+            line.port = "/dev/ttyUSB0";
+            line.line = "9600,N,8,2";
+            line.address = 1;
+            line.kind = kind;
+            line.value = {value, true};
+            line.frame = {0x01, 0x06, 0x00, 0x22, 0x00, 0x01, 0xE8, 0x00};
+            line.confirmed = true;
+            meter::SettingsBlock before;
+            before.address = 1;
+            before.pt = pt;
+            line.before = before;
+            return window.Append(line).id;
+        };
+        polled = write("pt", "300", 200);
+        unpolled = write("pt", "400", 300);
+        waiting = write("ct", "5", 300);
         meter::SettingsBlock after;
         after.address = 1;
-        after.pt = 200;
-        ASSERT_EQ(window.AppendFollowUp(firstId, {std::chrono::system_clock::now(), after}).error,
-                  0);
-        ASSERT_EQ(window.AppendFollowUp(firstId, {std::chrono::system_clock::now(), {}}).error, 0);
+        after.pt = 300;
+        ASSERT_EQ(window.AppendFollowUp(polled, {now, after}).error, 0);
+        ASSERT_EQ(window.AppendFollowUp(unpolled, {now, {}}).error, 0);
+        ASSERT_EQ(window.AppendFollowUp("gone-1", {now, {}}).error, 0);
     }
     std::ofstream(JournalFile(), std::ios::app) << "not a journal line\n";
     const CliRun followed = Meterctl({"journal"});
+    const struct {
+        std::string row;
+        std::string id;
+    } joined[] = {
+        {" +pt 300 +confirmed +pt 200 -> 300 +", polled},
+        {" +pt 400 +confirmed +not confirmed by a poll +", unpolled},
+        {" +ct 5 +confirmed +not polled yet +", waiting},
+    };
+    for (const auto& row : joined) {
+        EXPECT_TRUE(std::regex_search(
+            followed.out,
+            std::regex("  metermonitor  /dev/ttyUSB0  9600,N,8,2 +1" + row.row + row.id + "\n")))
+            << row.row << "\n"
+            << followed.out;
+        EXPECT_EQ(followed.out.find("after " + row.id), std::string::npos) << followed.out;
+    }
     EXPECT_TRUE(std::regex_search(
-        followed.out, std::regex("  metermonitor +after " + firstId + "  confirmed by a poll  ")))
-        << followed.out;
-    EXPECT_NE(followed.out.find("after " + firstId + "  not confirmed by a poll  "),
-              std::string::npos)
+        followed.out, std::regex("  metermonitor +after gone-1  not confirmed by a poll")))
         << followed.out;
     EXPECT_NE(
         followed.err.find("1 line of " + JournalFile() + " is not a journal line and is left out"),

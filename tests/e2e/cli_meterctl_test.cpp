@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "link/ModbusFrames.h"
+#include "meter/MeterMap.h"
 #include "sim/MeterSimulator.h"
 #include "tests/support/CliRun.h"
 #include "tests/support/CsvFields.h"
@@ -324,6 +325,64 @@ TEST(CliSet, AnUnconfirmedMoveFindsWhereTheMeterAnswers) {
         EXPECT_EQ(sim->Identity().baud, row.after.baud);
         EXPECT_EQ(WritesHeard(*sim), 1) << "a moving write is never sent twice";
     }
+}
+
+// The meter confirms the write but keeps what it held: exit status 5, said in the one form
+// for every setting; a move is looked for where it was.
+TEST(CliSet, AConfirmedWriteTheMeterDoesNotKeepExitsFive) {
+    const struct {
+        Args args;
+        std::uint16_t reg;
+        const char* err;
+    } rows[] = {
+        {{"set", "pt", "100"},
+         reg::kPt,
+         "the meter confirmed the PT but does not hold it (it holds 1)"},
+        {{"set", "ct", "50"},
+         reg::kCt,
+         "the meter confirmed the CT but does not hold it (it holds 1)"},
+        {{"set", "wiring", "3"},
+         reg::kWiring,
+         "the meter confirmed the wiring but does not hold it (it holds 0 (3p4w-unbalanced))"},
+        {{"accuracy", "0.2"},
+         reg::kAccuracy,
+         "the meter confirmed the accuracy class but does not hold it (it holds 0.5)"},
+        {{"set", "address", "9"},
+         reg::kAddress,
+         "the meter confirmed the address but does not hold it: it still answers at the old "
+         "address 1, 9600,N,8,2"},
+        {{"set", "baud", "19200"},
+         reg::kBaud,
+         "the meter confirmed the baud rate but does not hold it: it still answers at the old "
+         "line settings 9600,N,8,2 (address 1)"},
+        {{"set", "parity", "even"},
+         reg::kParity,
+         "the meter confirmed the parity but does not hold it: it still answers at the old line "
+         "settings 9600,N,8,2 (address 1)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(Joined(row.args));
+        auto sim = StartMeters({MeterIdentity{}});
+        sim->WithModel([&](MeterModel& m) { m.SetWriteFaults({{}, {row.reg}}); });
+        Args args = On(*sim, row.args);
+        args.insert(args.end(), {"--timeout", "300"});
+        const CliRun run = Meterctl(args);
+        EXPECT_EQ(run.status, 5) << run.err;
+        EXPECT_NE(run.err.find(row.err), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("did not confirm"), std::string::npos) << run.err;
+        EXPECT_EQ(WritesHeard(*sim), 1);
+        const MeterIdentity now = sim->Identity();
+        EXPECT_EQ(now.address, 1);
+        EXPECT_EQ(now.baud, 9600);
+        EXPECT_EQ(now.parity, 0);
+    }
+    // A write the meter refuses is no such case.
+    auto sim = StartMeters({MeterIdentity{}});
+    sim->WithModel([](MeterModel& m) { m.SetWriteFaults({{reg::kPt}, {}}); });
+    const CliRun refused = Meterctl(On(*sim, {"set", "pt", "100"}));
+    EXPECT_EQ(refused.status, 1) << refused.err;
+    EXPECT_NE(refused.err.find("the meter refused the PT: exception 4"), std::string::npos)
+        << refused.err;
 }
 
 TEST(CliScan, ListsEveryMeterThatAnswers) {

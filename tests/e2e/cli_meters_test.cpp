@@ -222,7 +222,8 @@ TEST(CliReadSeveral, ReadAndCheckGoThroughTheListAndEndWithTheWorstStatus) {
 }
 
 // meterctl with its standard output and error into files and, when `fileLimit` > 0, a limit
-// on the size of the files it writes: a write past it fails with EFBIG, as on a full disk.
+// on the size of the files it writes: meterctl ignores the limit's signal itself, so a write
+// past it fails with EFBIG, as on a full disk.
 CliRun MeterctlWithFileLimit(const Args& args, rlim_t fileLimit) {
     const std::string out = TempPath("limited.out");
     const std::string err = TempPath("limited.err");
@@ -231,7 +232,7 @@ CliRun MeterctlWithFileLimit(const Args& args, rlim_t fileLimit) {
         if (fileLimit > 0) {
             const rlimit limit{fileLimit, fileLimit};
             setrlimit(RLIMIT_FSIZE, &limit);
-            signal(SIGXFSZ, SIG_IGN);  // a failing write instead of the signal
+            signal(SIGXFSZ, SIG_DFL);  // as a shell's prlimit leaves it
         }
         if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) {
             _exit(126);

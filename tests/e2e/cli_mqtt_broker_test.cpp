@@ -142,6 +142,11 @@ TEST(MqttWatch, EveryValueOfEachPollArrivesAndTheConfigsAreRetained) {
         ++seen;
     }
     EXPECT_EQ(seen, 3u);
+    std::map<std::string, std::string> stateUnits;
+    const QJsonObject lastQuantities = Json(states.back().payload)["quantities"].toObject();
+    for (auto q = lastQuantities.begin(); q != lastQuantities.end(); ++q) {
+        stateUnits[q.key().toStdString()] = q.value().toObject()["unit"].toString().toStdString();
+    }
 
     // A subscriber that comes later finds the configs and the status the run left.
     MqttSubscriber later(broker.Port(), "#");
@@ -167,17 +172,42 @@ TEST(MqttWatch, EveryValueOfEachPollArrivesAndTheConfigsAreRetained) {
         EXPECT_NE(
             device["model"].toString().toStdString().find("address 1 on " + sim->DevicePath()),
             std::string::npos);
+        EXPECT_EQ(device["manufacturer"].toString(), "metermonitor");
+        EXPECT_FALSE(device["sw_version"].toString().isEmpty());
+        EXPECT_EQ(config["origin"].toObject()["name"].toString(), "metermonitor");
         const std::string key = topic.substr(std::string("metermonitor/site/").size());
-        const bool reactiveEnergy = key.rfind("reactive_energy", 0) == 0;
-        EXPECT_EQ(config.contains("device_class"), !reactiveEnergy) << key;
-        if (key.rfind("voltage_", 0) == 0) {
-            EXPECT_EQ(config["device_class"].toString(), "voltage");
-            EXPECT_EQ(config["unit_of_measurement"].toString(), "V");
+        // Each family's class and unit as Home Assistant names them, and the state's unit of
+        // the quantity the same as its config's.
+        const struct {
+            const char* prefix;
+            const char* deviceClass;
+            const char* stateClass;
+            const char* unit;  // "": none
+        } families[] = {
+            {"voltage_", "voltage", "measurement", "V"},
+            {"line_voltage_", "voltage", "measurement", "V"},
+            {"current_", "current", "measurement", "A"},
+            {"active_power_", "power", "measurement", "W"},
+            {"reactive_power_", "reactive_power", "measurement", "var"},
+            {"apparent_power_", "apparent_power", "measurement", "VA"},
+            {"power_factor_", "power_factor", "measurement", ""},
+            {"frequency", "frequency", "measurement", "Hz"},
+            {"active_energy_", "energy", "total_increasing", "Wh"},
+            {"reactive_energy_", "reactive_energy", "total_increasing", "varh"},
+        };
+        int matched = 0;
+        for (const auto& family : families) {
+            if (key.rfind(family.prefix, 0) != 0) {
+                continue;
+            }
+            ++matched;
+            EXPECT_EQ(config["device_class"].toString().toStdString(), family.deviceClass) << key;
+            EXPECT_EQ(config["state_class"].toString().toStdString(), family.stateClass) << key;
+            EXPECT_EQ(config.contains("unit_of_measurement"), family.unit[0] != '\0') << key;
+            EXPECT_EQ(config["unit_of_measurement"].toString().toStdString(), family.unit) << key;
+            EXPECT_EQ(stateUnits[key], family.unit) << key;
         }
-        if (key.rfind("active_energy", 0) == 0) {
-            EXPECT_EQ(config["device_class"].toString(), "energy");
-            EXPECT_EQ(config["state_class"].toString(), "total_increasing");
-        }
+        EXPECT_EQ(matched, 1) << key;
     }
     EXPECT_EQ(ids.size(), 34u);
 }
@@ -271,6 +301,146 @@ TEST(MqttWatch, AKilledWatchLeavesItsLastWill) {
     ASSERT_TRUE(later.WaitFor([](const auto& m) { return !m.empty(); }, seconds(10)));
     EXPECT_EQ(later.Messages()[0].payload, "offline");
     EXPECT_TRUE(later.Messages()[0].retain);
+}
+
+// The payloads said on the status topic while the subscriber listened, in the order they came
+// (not what an earlier run left retained).
+std::vector<std::string> Statuses(MqttSubscriber& sub) {
+    std::vector<std::string> out;
+    for (const ReceivedMessage& m : sub.On(kStatus)) {
+        if (!m.retain) {
+            out.push_back(m.payload);
+        }
+    }
+    return out;
+}
+
+bool EndsWith(const std::vector<std::string>& said, const std::string& last) {
+    return !said.empty() && said.back() == last;
+}
+
+TEST(MqttWatch, AFailingMeterGoesOfflineAndComesBackOnline) {
+    NEED_MOSQUITTO();
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.Start());
+    const struct {
+        const char* what;
+        bool portGone;  // else the meter falls silent
+    } rows[] = {
+        {"the port removed for 4 s", true},
+        {"the meter silent for a few polls", false},
+    };
+    for (const auto& row : rows) {
+        auto sim = StartMeter();
+        const std::string link = testing::TempDir() + "mqtt-port-" + std::to_string(getpid());
+        unlink(link.c_str());
+        ASSERT_EQ(symlink(sim->DevicePath().c_str(), link.c_str()), 0);
+        MqttSubscriber live(broker.Port(), kStatus);
+        ASSERT_TRUE(live.WaitSubscribed());
+        CliProcess watch({"watch", "--port", link, "--baud", "19200", "--interval", "100",
+                          "--timeout", "100", "--retries", "0", "--name", "site", "--mqtt",
+                          Plain(broker)});
+        ASSERT_TRUE(WaitFor([&] { return EndsWith(Statuses(live), "online"); })) << row.what;
+        const auto start = std::chrono::steady_clock::now();
+        if (row.portGone) {
+            sim->Unplug();
+        } else {
+            sim->SetFault(SimFault::Silence);
+        }
+        ASSERT_TRUE(WaitFor([&] { return EndsWith(Statuses(live), "offline"); }, 10)) << row.what;
+        const auto wentOffline = std::chrono::steady_clock::now() - start;
+        if (row.portGone) {
+            std::this_thread::sleep_for(seconds(4) - std::min<std::chrono::steady_clock::duration>(
+                                                         wentOffline, seconds(4)));
+            // Back under the same name, on a new pseudo-terminal.
+            sim->Stop();
+            std::string error;
+            ASSERT_TRUE(sim->Start(&error)) << error;
+            unlink(link.c_str());
+            ASSERT_EQ(symlink(sim->DevicePath().c_str(), link.c_str()), 0);
+        } else {
+            sim->SetFault(SimFault::None);
+        }
+        ASSERT_TRUE(WaitFor([&] { return EndsWith(Statuses(live), "online"); }, 15)) << row.what;
+        watch.Signal(SIGINT);
+        const CliRun run = watch.Finish();
+        EXPECT_EQ(run.status, 0) << row.what << run.err;
+        const std::vector<std::string> said = Statuses(live);
+        // online, offline once however long it lasted, online, and offline on the clean end.
+        EXPECT_EQ(said, (std::vector<std::string>{"online", "offline", "online", "offline"}))
+            << row.what;
+        unlink(link.c_str());
+    }
+}
+
+TEST(MqttWatch, ASubscriberThatComesLaterFindsTheStatusRetained) {
+    NEED_MOSQUITTO();
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.Start());
+    auto sim = StartMeter();
+    MqttSubscriber live(broker.Port(), kState);
+    ASSERT_TRUE(live.WaitSubscribed());
+    CliProcess watch(Watch(*sim, Plain(broker), {}));
+    ASSERT_TRUE(live.WaitFor([](const auto& m) { return !m.empty(); }));
+    MqttSubscriber later(broker.Port(), kStatus);
+    ASSERT_TRUE(later.WaitFor([](const auto& m) { return !m.empty(); }, seconds(10)));
+    EXPECT_EQ(later.Messages()[0].payload, "online");
+    EXPECT_TRUE(later.Messages()[0].retain);
+    watch.Signal(SIGINT);
+    EXPECT_EQ(watch.Finish().status, 0);
+}
+
+TEST(MqttWatch, RecordsSentToAStoppedBrokerArriveAfterItIsKilledAndStartedAgain) {
+    NEED_MOSQUITTO();
+    // The broker saves its sessions every second, so the subscriber's outlives the kill.
+    MosquittoBroker broker([](int port) {
+        return "listener " + std::to_string(port) +
+               " 127.0.0.1\nallow_anonymous true\nautosave_interval 1\n";
+    });
+    ASSERT_TRUE(broker.Start());
+    auto sim = StartMeter();
+    MqttSubscriber live(broker.Port(), kState, "stopped-broker-subscriber");
+    ASSERT_TRUE(live.WaitSubscribed());
+    // The session on disk before the broker is stopped.
+    std::this_thread::sleep_for(milliseconds(2500));
+
+    CliProcess watch(Watch(*sim, Plain(broker), {}));
+    ASSERT_TRUE(live.WaitFor([](const auto& m) { return m.size() >= 3; }));
+    // Stopped: the connection stays, nothing is acknowledged, the records keep coming.
+    broker.Send(SIGSTOP);
+    std::this_thread::sleep_for(milliseconds(2000));
+    broker.Kill(SIGKILL);
+    std::this_thread::sleep_for(milliseconds(1000));
+    ASSERT_TRUE(broker.Start());
+    const std::size_t before = live.Messages().size();
+    ASSERT_TRUE(live.WaitFor([&](const auto& m) { return m.size() >= before + 25; }, seconds(30)))
+        << broker.Log();
+    watch.Signal(SIGINT);
+    const CliRun run = watch.Finish();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("lost the broker"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("reconnected to"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" 0 dropped, 0 not delivered"), std::string::npos) << run.err;
+
+    const std::vector<std::string> written = RecordTimes(run.out);
+    EXPECT_GE(written.size(), 40u);
+    const auto missing = [&](const std::vector<ReceivedMessage>& m) {
+        std::set<std::string> times;
+        for (const ReceivedMessage& message : m) {
+            times.insert(TimeOf(message));
+        }
+        std::vector<std::string> out;
+        for (const std::string& time : written) {
+            if (times.count(time) == 0) {
+                out.push_back(time);
+            }
+        }
+        return out;
+    };
+    live.WaitFor([&](const auto& m) { return missing(m).empty(); }, seconds(10));
+    const std::vector<std::string> lost = missing(live.Messages());
+    EXPECT_TRUE(lost.empty()) << lost.size() << " of " << written.size()
+                              << " records never arrived, the first at " << lost[0];
 }
 
 // A broker that lets in one user with a password, and nobody anonymous.

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <httplib.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +24,7 @@
 #include "format/JsonReader.h"
 #include "sim/MeterSimulator.h"
 #include "tests/support/CliRun.h"
+#include "tests/support/HttpClient.h"
 
 namespace {
 
@@ -124,10 +124,9 @@ protected:
 
     // The first page that holds `text`, or "" at the deadline.
     std::string ScrapeUntil(const std::string& text) {
-        httplib::Client client("127.0.0.1", m_port);
         const auto deadline = Clock::now() + 30s;
         while (Clock::now() < deadline) {
-            if (const auto res = client.Get("/metrics");
+            if (const auto res = HttpGet(m_port, "/metrics");
                 res && res->status == 200 && res->body.find(text) != std::string::npos) {
                 return res->body;
             }
@@ -167,12 +166,11 @@ TEST_F(MetricsOfWatch, TheScrapePassesPromtool) {
 }
 
 TEST_F(MetricsOfWatch, OnlyGetAndHeadOfMetricsAreAnswered) {
-    httplib::Client client("127.0.0.1", m_port);
-    const auto get = client.Get("/metrics");
+    const auto get = HttpGet(m_port, "/metrics");
     ASSERT_TRUE(get);
     EXPECT_EQ(get->status, 200);
-    EXPECT_EQ(get->get_header_value("Content-Type"), "text/plain; version=0.0.4; charset=utf-8");
-    const auto head = client.Head("/metrics");
+    EXPECT_EQ(get->Header("content-type"), "text/plain; version=0.0.4; charset=utf-8");
+    const auto head = HttpRequestOnce(m_port, "HEAD", "/metrics");
     ASSERT_TRUE(head);
     EXPECT_EQ(head->status, 200);
     EXPECT_EQ(head->body, "");
@@ -188,19 +186,21 @@ TEST_F(MetricsOfWatch, OnlyGetAndHeadOfMetricsAreAnswered) {
         {"GET", "/metricsx", 404},
     };
     for (const Refused& row : rows) {
-        httplib::Request req;
-        req.method = row.method;
-        req.path = row.path;
+        std::string request =
+            std::string(row.method) + " " + row.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
         if (std::string(row.method) != "GET") {
-            req.body = "x";
-            req.set_header("Content-Type", "text/plain");
+            request += "Content-Type: text/plain\r\nContent-Length: 1\r\n\r\nx";
+        } else {
+            request += "\r\n";
         }
-        const auto res = client.send(req);
+        HttpConnection client(m_port);
+        ASSERT_TRUE(client.Send(request)) << row.method << " " << row.path;
+        const auto res = client.Read();
         ASSERT_TRUE(res) << row.method << " " << row.path;
         EXPECT_EQ(res->status, row.status) << row.method << " " << row.path;
         EXPECT_EQ(res->body.find("metermonitor_"), std::string::npos) << row.path;
         if (row.status == 405) {
-            EXPECT_EQ(res->get_header_value("Allow"), "GET, HEAD");
+            EXPECT_EQ(res->Header("allow"), "GET, HEAD");
         }
     }
 }
@@ -284,13 +284,13 @@ TEST_F(MetricsOfWatch, ARealPrometheusFindsAPhaseVoltage) {
         GTEST_SKIP() << "prometheus is not installed (Debian package prometheus)";
     }
     const PrometheusServer server(program, m_dir.Path(), m_port);
-    httplib::Client client("127.0.0.1", server.Port());
     std::optional<double> volts;
     std::string answer;
     const auto deadline = Clock::now() + 90s;
     while (!volts && Clock::now() < deadline) {
         std::this_thread::sleep_for(250ms);
-        if (const auto res = client.Get("/api/v1/query?query=metermonitor_voltage_volts")) {
+        if (const auto res =
+                HttpGet(server.Port(), "/api/v1/query?query=metermonitor_voltage_volts")) {
             answer = res->body;
             volts = PhaseVoltage(answer, "board1", "a");
         }

@@ -18,3 +18,12 @@ target_compile_definitions(monitor_gateway_test PRIVATE METERSIM_PATH="$<TARGET_
 add_dependencies(monitor_gateway_test metersim)
 # Ticks on the real clock: keep other load away.
 set_tests_properties(monitor_gateway_test PROPERTIES RUN_SERIAL TRUE)
+
+# meterctl receiving replies cut up by the line, through gateways that close after each reply,
+# and on a line a killed client left behind: metersim as its own process.
+add_executable(cli_receive_test ${CMAKE_CURRENT_LIST_DIR}/cli_receive_test.cpp)
+target_link_libraries(cli_receive_test PRIVATE GTest::gtest GTest::gtest_main)
+target_compile_definitions(cli_receive_test PRIVATE METERCTL_PATH="$<TARGET_FILE:meterctl>"
+    METERSIM_PATH="$<TARGET_FILE:metersim>")
+add_dependencies(cli_receive_test meterctl metersim)
+gtest_discover_tests(cli_receive_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS e2e TIMEOUT 180)

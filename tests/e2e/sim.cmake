@@ -7,8 +7,10 @@ foreach(name sim_line_test sim_command_test sim_mbpoll_test)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 120)
 endforeach()
-target_compile_definitions(sim_command_test PRIVATE METERSIM_PATH="$<TARGET_FILE:metersim>")
-add_dependencies(sim_command_test metersim)
+foreach(name sim_command_test sim_mbpoll_test)
+    target_compile_definitions(${name} PRIVATE METERSIM_PATH="$<TARGET_FILE:metersim>")
+    add_dependencies(${name} metersim)
+endforeach()
 
 # What the simulator adds for meterctl: several meters on a line, an echoing adapter.
 mm_add_gtest(sim_multidrop_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_sim_test.cpp

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated meter against a Modbus master we did not write: mbpoll.
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "sim/MeterSimulator.h"
+#include "tests/support/MetersimProcess.h"
 
 namespace {
 
@@ -41,6 +43,30 @@ std::map<int, int> Values(const std::string& output) {
     return values;
 }
 
+// mbpoll once, with 0-based register numbers, at the meter's line settings. The device goes
+// where the arguments say DEVICE: before any values to write.
+Outcome Mbpoll(const char* mbpoll, const std::string& device, const MeterIdentity& id,
+               const std::string& arguments) {
+    const char* parity[] = {"none", "odd", "even"};
+    std::string command = std::string(mbpoll) + " -m rtu -a " + std::to_string(id.address) +
+                          " -b " + std::to_string(id.baud) + " -P " + parity[id.parity] + " -s " +
+                          (id.parity == 0 ? "2" : "1") + " -0 -1 -o 1 " + arguments + " 2>&1";
+    command.replace(command.find("DEVICE"), 6, device);
+    Outcome run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        run.output.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
 class SimMbpoll : public ::testing::TestWithParam<MeterIdentity> {
 protected:
     void SetUp() override {
@@ -55,30 +81,8 @@ protected:
         m_sim->WithModel([](MeterModel& meter) { meter.SetFrozen(true); });
     }
 
-    // mbpoll once, with 0-based register numbers, at the meter's line settings.
     Outcome Mbpoll(const std::string& arguments) {
-        const MeterIdentity& id = GetParam();
-        const char* parity[] = {"none", "odd", "even"};
-        const std::string command =
-            std::string(m_mbpoll) + " -m rtu -a " + std::to_string(id.address) + " -b " +
-            std::to_string(id.baud) + " -P " + parity[id.parity] + " -s " +
-            (id.parity == 0 ? "2" : "1") + " -0 -1 -o 1 " + arguments + " 2>&1";
-        // The device goes where the arguments say: before any values to write.
-        std::string full = command;
-        full.replace(full.find("DEVICE"), 6, m_sim->DevicePath());
-        Outcome run;
-        FILE* pipe = popen(full.c_str(), "r");
-        if (pipe == nullptr) {
-            return run;
-        }
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            run.output.append(buffer, n);
-        }
-        const int status = pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return run;
+        return ::Mbpoll(m_mbpoll, m_sim->DevicePath(), GetParam(), arguments);
     }
 
     std::uint16_t Register(std::uint16_t address) {
@@ -143,6 +147,35 @@ TEST_P(SimMbpoll, UnknownRegisterGetsAnException) {
                                                                               << run.output;
     }
     EXPECT_EQ(m_sim->RepliesSent(), 2);
+}
+
+// metersim told to refuse the PT and to forget the wiring: mbpoll's PT write fails with the
+// meter's exception, its wiring write succeeds and reads back unchanged, the CT write is done.
+TEST(SimMbpollCommand, RefusedAndForgottenWrites) {
+    const char* mbpoll = MbpollPath();
+    if (mbpoll == nullptr) {
+        GTEST_SKIP() << "mbpoll is not installed";
+    }
+    Metersim sim({"--fault", "refuse:0x0E", "--fault", "forget:2"});
+    const std::string device = sim.FirstLine();
+    ASSERT_FALSE(device.empty());
+    const MeterIdentity meter;
+
+    Outcome run = Mbpoll(mbpoll, device, meter, "-r 0x0E DEVICE 100 0");
+    EXPECT_NE(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Slave device or server failure"), std::string::npos) << run.output;
+    run = Mbpoll(mbpoll, device, meter, "-r 2 DEVICE 3");
+    EXPECT_EQ(run.status, 0) << run.output;
+    run = Mbpoll(mbpoll, device, meter, "-r 0x12 DEVICE 5 0");
+    EXPECT_EQ(run.status, 0) << run.output;
+
+    run = Mbpoll(mbpoll, device, meter, "-r 0x300 -c 19 DEVICE");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto values = Values(run.output);
+    EXPECT_EQ(values.at(0x301), 0);  // wiring
+    EXPECT_EQ(values.at(0x307), 1);  // PT
+    EXPECT_EQ(values.at(0x309), 5);  // CT
+    EXPECT_EQ(sim.StopWith(SIGTERM), 0);
 }
 
 std::string LineName(const ::testing::TestParamInfo<MeterIdentity>& line) {

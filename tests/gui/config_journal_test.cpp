@@ -192,7 +192,9 @@ private slots:
                 QCOMPARE(line[u"port"].toString(), QString::fromStdString(bench.backend.Device()));
                 QCOMPARE(line[u"line"].toString(), QStringLiteral("9600,N,8,2"));
                 QCOMPARE(line[u"address"].toInt(), 1);
-                QCOMPARE(line[u"before"].toObject()[u"pt"].toInt(), 1);
+                // Once the PT write is confirmed the window knows the meter holds 100.
+                const int ptBefore = command.kinds[0] == QStringLiteral("pt") && i > 0 ? 100 : 1;
+                QCOMPARE(line[u"before"].toObject()[u"pt"].toInt(), ptBefore);
                 QVERIFY(line[u"after"].isNull());
                 const QJsonObject sequence = line[u"sequence"].toObject();
                 if (command.kinds.size() > 1 && command.kinds[0] == command.kinds[1]) {
@@ -233,8 +235,8 @@ private slots:
         QCOMPARE(unanswered[0][u"reason"].toString(), QStringLiteral("no_reply"));
     }
 
-    // "before" is the settings block polled last; the first poll afterwards brings "after"
-    // in a follow-up line tied to each write.
+    // "before" is the settings block polled last with the writes confirmed since; the first
+    // poll afterwards brings "after" in a follow-up line tied to each write.
     void followUpFromTheNextPoll() {
         JournalBench bench;
         bench.script.Then(
@@ -249,10 +251,12 @@ private slots:
         bench.Tick();
         const QList<QJsonObject> lines = JournalLines();
         QCOMPARE(lines.size(), 6);
+        const int ptBefore[] = {1, 100, 100};
+        const int ctBefore[] = {1, 1, 5};
         for (int i = 0; i < 3; ++i) {
             const QJsonObject before = lines[i][u"before"].toObject();
-            QCOMPARE(before[u"pt"].toInt(), 1);
-            QCOMPARE(before[u"ct"].toInt(), 1);
+            QCOMPARE(before[u"pt"].toInt(), ptBefore[i]);
+            QCOMPARE(before[u"ct"].toInt(), ctBefore[i]);
             QCOMPARE(before[u"wiring"].toInt(), 0);
             const QJsonObject& followUp = lines[3 + i];
             QCOMPARE(followUp[u"type"].toString(), QStringLiteral("follow_up"));
@@ -271,6 +275,70 @@ private slots:
         bench.backend.ClearSent();
         bench.Tick(2);
         QCOMPARE(SentHex(bench.backend).size(), 4);
+    }
+
+    // Successive writes of one command: each "before" is the meter just before that write,
+    // so it holds what the writes before it in the same command set, when the meter
+    // confirmed them, and not what it did not confirm.
+    void eachWriteSeesTheConfirmedWritesBeforeIt_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("fields");
+        // One row per write: the before's fields named in `fields`, as text.
+        QTest::addColumn<QList<QStringList>>("befores");
+        QTest::newRow("PT, CT and wiring")
+            << "meter settings" << QStringList{"pt", "ct", "wiring"}
+            << QList<QStringList>{{"1", "1", "0"}, {"100", "1", "0"}, {"100", "5", "0"}};
+        QTest::newRow("baud rate, then parity at the old line")
+            << "communication settings" << QStringList{"baud", "parity"}
+            << QList<QStringList>{{"9600", "none"}, {"19200", "none"}};
+        QTest::newRow("baud rate unanswered, then parity")
+            << "communication settings, baud lost" << QStringList{"baud", "parity"}
+            << QList<QStringList>{{"9600", "none"}, {"9600", "none"}};
+        QTest::newRow("accuracy, then address")
+            << "accuracy then address" << QStringList{"accuracy_class", "address"}
+            << QList<QStringList>{{"0.5", "1"}, {"0.2", "1"}};
+    }
+
+    void eachWriteSeesTheConfirmedWritesBeforeIt() {
+        QFETCH(QString, how);
+        QFETCH(QStringList, fields);
+        QFETCH(QList<QStringList>, befores);
+        JournalBench bench;
+        if (how == QStringLiteral("meter settings")) {
+            bench.script.Then(
+                Answer({.texts = {{IDC_PT, QStringLiteral("100")}, {IDC_CT, QStringLiteral("5")}},
+                        .clicks = {IDC_WIRING_0 + 3}}));
+            bench.script.AnswerBox();
+            bench.Run(&CMeterMonitorDlg::OnMeterSettings);
+        } else if (how.startsWith(QStringLiteral("communication settings"))) {
+            if (how.endsWith(QStringLiteral("baud lost"))) {
+                bench.backend.ScriptReply({});
+            }
+            bench.script.Then(Answer({.clicks = {IDC_BAUD_19200, IDC_PARITY_EVEN}}));
+            Boxes(bench.script, {QMessageBox::Ok, QMessageBox::Ok});
+            bench.Run(&CMeterMonitorDlg::OnCommSettings);
+        } else {
+            bench.ToggleAccuracy();
+            bench.script.Then(Answer({.texts = {{IDC_NEW_ADDR, QStringLiteral("7")}}}));
+            bench.Run(&CMeterMonitorDlg::OnChangeSlaveAddr);
+        }
+        QVERIFY(bench.script.Done());
+        const QList<QJsonObject> lines = JournalLines();
+        QCOMPARE(lines.size(), befores.size());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QJsonObject before = lines[i][u"before"].toObject();
+            QStringList got;
+            for (const QString& field : fields) {
+                got << before[field].toVariant().toString();
+            }
+            QCOMPARE(got, befores[i]);
+        }
+        // The next poll's block is what the next command's first write starts from.
+        bench.Tick();
+        bench.ToggleAccuracy();
+        const QJsonObject next = JournalLines().back()[u"before"].toObject();
+        QCOMPARE(next[u"pt"].toInt(), int{bench.meter.Pt()});
+        QCOMPARE(next[u"ct"].toInt(), int{bench.meter.Ct()});
     }
 
     // No settings block within three ticks, or none before the window closes: the

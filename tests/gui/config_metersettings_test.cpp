@@ -2,10 +2,13 @@
 // Dialog 131 and the meter settings command: PT, CT and wiring mode, written in order and
 // stopped at the first write the meter does not confirm.
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
 #include "config/CMeterSettingsDlg.h"
+#include "monitor/MonitorViews.h"
+#include "monitor/status/LinkStatusStrip.h"
 #include "res/Texts.h"
 #include "tests/support/CommandBench.h"
 #include "tests/support/QtTestMain.h"
@@ -247,6 +250,46 @@ private slots:
         QCOMPARE(bench.meter.Ct(), std::uint16_t{5});
         QCOMPARE(bench.meter.Wiring(), std::uint8_t{3});
         bench.VerifyPollingResumed();
+    }
+
+    // The status strip shows what the last poll read of the meter's settings, so a setting
+    // is seen to take without opening dialog 131 again; edit 1057 keeps its text. It is
+    // greyed while the measurements are stale.
+    void stripShowsTheSettingsAsPolled() {
+        CommandBench bench;
+        const auto* shown =
+            bench.window.Views().Strip()->findChild<QLabel*>(QStringLiteral("statusMeterSettings"));
+        QVERIFY(shown->isHidden());
+        const QString summary = bench.window.GetDlgItemText(IDC_PORT_SUMMARY);
+        // Polling, with the bench's long period: the ticks are the test's.
+        bench.window.SetTimer(1, kBenchPollInterval);
+        const auto tick = [&bench] {
+            bench.window.OnTimer(1);
+            QCoreApplication::processEvents();
+        };
+        tick();
+        QVERIFY(!shown->isHidden());
+        QCOMPARE(shown->text(), QStringLiteral("PT 1 · CT 1 · 3相4线(非平衡)"));
+        QVERIFY(shown->isEnabled());
+        bench.script.Then(
+            Answer({.texts = {{IDC_PT, QStringLiteral("100")}, {IDC_CT, QStringLiteral("60")}},
+                    .clicks = {IDC_WIRING_0 + 3}}));
+        bench.script.AnswerBox();
+        bench.Run(&CMeterMonitorDlg::OnMeterSettings);
+        QVERIFY(bench.script.Done());
+        // Not before a poll has read them.
+        QCOMPARE(shown->text(), QStringLiteral("PT 1 · CT 1 · 3相4线(非平衡)"));
+        tick();
+        QCOMPARE(shown->text(), QStringLiteral("PT 100 · CT 60 · 3相3线(平衡)"));
+        QCOMPARE(bench.window.GetDlgItemText(IDC_PORT_SUMMARY), summary);
+        UseMeter(bench.backend, nullptr);
+        tick();
+        tick();
+        QCOMPARE(shown->text(), QStringLiteral("PT 100 · CT 60 · 3相3线(平衡)"));
+        QVERIFY(!shown->isEnabled());
+        UseMeter(bench.backend, &bench.meter);
+        tick();
+        QVERIFY(shown->isEnabled());
     }
 };
 

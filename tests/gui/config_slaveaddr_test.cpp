@@ -1,12 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Dialog 146 and the slave address command: written to the old address, confirmed from it.
 
+#include <QLabel>
 #include <QTest>
 
 #include "config/CSlaveAddressDlg.h"
+#include "monitor/MonitorViews.h"
+#include "monitor/status/LinkStatusStrip.h"
 #include "res/Texts.h"
 #include "tests/support/CommandBench.h"
 #include "tests/support/QtTestMain.h"
+
+namespace {
+
+const QLabel* StripNote(CMeterMonitorDlg& window) {
+    return window.Views().Strip()->findChild<QLabel*>(QStringLiteral("statusNote"));
+}
+
+}  // namespace
 
 class ConfigSlaveAddrTest : public QObject {
     Q_OBJECT
@@ -66,17 +77,22 @@ private slots:
         QTest::addColumn<QString>("frame");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<int>("address");
+        // A success is said in the status strip, never in a box.
+        QTest::addColumn<QString>("note");
         const QStringList failed{QString::fromUtf8(texts::kAddressFailed)};
         const QString toFive = WorkedHex("address 1 to 5");
-        QTest::newRow("confirmed") << "5" << toFive << toFive << QStringList{} << 5;
+        QTest::newRow("confirmed")
+            << "5" << toFive << toFive << QStringList{} << 5 << QStringLiteral("地址已改为 5");
         QTest::newRow("unanswered") << "5"
-                                    << "" << toFive << failed << 1;
+                                    << "" << toFive << failed << 1 << QString();
         QTest::newRow("answered from the new address")
-            << "5" << HexWithCrc("05 06 00 00 00 05") << toFive << failed << 1;
+            << "5" << HexWithCrc("05 06 00 00 00 05") << toFive << failed << 1 << QString();
         QTest::newRow("same address is still written")
-            << "1" << WorkedHex("address 1") << WorkedHex("address 1") << QStringList{} << 1;
+            << "1" << WorkedHex("address 1") << WorkedHex("address 1") << QStringList{} << 1
+            << QStringLiteral("地址已改为 1");
         const QString toZero = HexWithCrc("01 06 00 00 00 00");
-        QTest::newRow("address 0") << "0" << toZero << toZero << QStringList{} << 0;
+        QTest::newRow("address 0")
+            << "0" << toZero << toZero << QStringList{} << 0 << QStringLiteral("地址已改为 0");
     }
 
     void commandPaths() {
@@ -85,6 +101,7 @@ private slots:
         QFETCH(QString, frame);
         QFETCH(QStringList, messages);
         QFETCH(int, address);
+        QFETCH(QString, note);
         CommandBench bench;
         UseMeter(bench.backend, nullptr);
         bench.backend.ScriptReply(ParseHex(reply.toStdString()));
@@ -102,6 +119,9 @@ private slots:
         QCOMPARE(bench.script.Texts(), messages);
         QCOMPARE(int{bench.window.m_bySlaveAddr}, address);
         QCOMPARE(bench.window.GetDlgItemText(IDC_SLAVE_ADDR), QString::number(address));
+        const QLabel* shown = StripNote(bench.window);
+        QCOMPARE(shown->text(), note);
+        QCOMPARE(shown->isHidden(), note.isEmpty());
         bench.VerifyPollingResumed();
     }
 
@@ -125,10 +145,15 @@ private slots:
         bench.Run(&CMeterMonitorDlg::OnChangeSlaveAddr);
         QVERIFY(bench.script.Done());
         QCOMPARE(int{bench.meter.Identity().address}, 5);
+        QCOMPARE(StripNote(bench.window)->text(), QStringLiteral("地址已改为 5"));
         bench.backend.ClearSent();
         bench.window.m_byAccuracy = 0;
+        // The next command, from its button, takes the word away.
         bench.script.AnswerBox(QMessageBox::Yes);
-        bench.Run(&CMeterMonitorDlg::OnToggleAccuracy);
+        bench.script.Start();
+        qobject_cast<QPushButton*>(bench.window.GetDlgItem(IDC_ACCURACY))->click();
+        QVERIFY(bench.script.Done());
+        QVERIFY(StripNote(bench.window)->isHidden());
         QCOMPARE(SentHex(bench.backend), QStringList{HexWithCrc("05 06 00 22 00 01")});
         QCOMPARE(bench.window.GetDlgItemText(IDC_ACCURACY), QString::fromUtf8(texts::kAccuracy02));
     }

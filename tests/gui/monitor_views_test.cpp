@@ -5,13 +5,18 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <QAction>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -21,6 +26,7 @@
 #include "link/CFormat.h"
 #include "meter/MeasurementDecoder.h"
 #include "monitor/MonitorViews.h"
+#include "monitor/log/LogDialog.h"
 #include "monitor/status/LinkStatusStrip.h"
 #include "monitor/traffic/TrafficModel.h"
 #include "monitor/traffic/TrafficView.h"
@@ -189,6 +195,7 @@ private slots:
     void logRowsParseBack();
     void logOfAnotherFormatIsLeftAlone();
     void logWriteErrorStopsLoggingNotPolling();
+    void logIntervalChosenWhereTheLogStarts();
     void trendFedFromDecodedValues();
     void trendGrowsByTheNewestPointOnly();
 };
@@ -608,6 +615,78 @@ void ViewsTest::logWriteErrorStopsLoggingNotPolling() {
     QCOMPARE(w.Views().Strip()->CurrentLamp(), Lamp::Good);
     QCOMPARE(QFileInfo(path).size(), size);
     QCOMPARE(CsvLines(path).size(), 2);
+}
+
+// 记录 → 开始记录: the file and the interval in one dialog, the interval remembered for the
+// next time; at 60 s a few quick polls give one row, or two when a minute begins among them,
+// and the row an interval still holds goes to the file when logging stops.
+void ViewsTest::logIntervalChosenWhereTheLogStarts() {
+    SettingsStore().SetLogInterval(0);
+    QTemporaryDir dir;
+    SettingsStore().SetLogFolder(dir.path());
+    const QString path = dir.filePath(QStringLiteral("every-minute.csv"));
+    MonitorBench bench;
+    CMeterMonitorDlg& w = bench.window;
+    StartPolling(bench);
+    QAction* start = w.findChild<QAction*>(QStringLiteral("actionLogStart"));
+    QStringList offered;
+    int preset = -1;
+    bool okWithoutAFile = true;
+    bench.script.Then([&](QWidget* modal) {
+        auto* dialog = qobject_cast<LogDialog*>(modal);
+        if (dialog == nullptr) {
+            QFAIL("not the log dialog");
+        }
+        auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("logPath"));
+        auto* interval = dialog->findChild<QComboBox*>(QStringLiteral("logInterval"));
+        QPushButton* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        for (int i = 0; i < interval->count(); ++i) {
+            offered << interval->itemText(i);
+        }
+        preset = interval->currentData().toInt();
+        file->clear();
+        okWithoutAFile = ok->isEnabled();
+        // A bare name: the file goes into the log's folder.
+        file->setText(QStringLiteral("every-minute.csv"));
+        interval->setCurrentIndex(interval->findData(60));
+        ok->click();
+    });
+    bench.script.Start();
+    start->trigger();
+    QVERIFY(bench.script.Done());
+    QCOMPARE(offered, (QStringList{Utf8(texts::kLogEveryPoll), QStringLiteral("每 1 秒"),
+                                   QStringLiteral("每 10 秒"), QStringLiteral("每 60 秒")}));
+    QCOMPARE(preset, 0);
+    QVERIFY(!okWithoutAFile);
+    QVERIFY(w.Views().Logging());
+    QCOMPARE(StripText(w, "statusLog"), QStringLiteral("正在记录（每 60 秒一行）：") + path);
+    QCOMPARE(SettingsStore().LogInterval(), 60);
+
+    constexpr int kPolls = 6;
+    for (int i = 0; i < kPolls; ++i) {
+        Tick(bench, Line::Healthy);
+    }
+    w.Views().StopLog();
+    const QList<QStringList> lines = CsvLines(path);
+    QVERIFY2(lines.size() == 2 || lines.size() == 3, qPrintable(QString::number(lines.size())));
+    QCOMPARE(lines[0][0], QStringLiteral("time"));
+    QCOMPARE(lines.back()[1], QStringLiteral("1"));
+    // The dialog opens with the interval of the last log; Cancel starts nothing.
+    bench.script.Then([&](QWidget* modal) {
+        auto* dialog = qobject_cast<LogDialog*>(modal);
+        if (dialog == nullptr) {
+            QFAIL("not the log dialog");
+        }
+        preset =
+            dialog->findChild<QComboBox*>(QStringLiteral("logInterval"))->currentData().toInt();
+        dialog->reject();
+    });
+    bench.script.Start();
+    start->trigger();
+    QVERIFY(bench.script.Done());
+    QCOMPARE(preset, 60);
+    QVERIFY(!w.Views().Logging());
+    SettingsStore().SetLogInterval(0);
 }
 
 void ViewsTest::trendFedFromDecodedValues() {

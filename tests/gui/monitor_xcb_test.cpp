@@ -5,6 +5,7 @@
 // against a tick that fell due, on the fake line.
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -25,8 +26,10 @@
 #include "app/MainWindowWiring.h"
 #include "link/Clock.h"
 #include "link/PosixSerialPort.h"
+#include "meter/MeterMap.h"
 #include "monitor/CMeterMonitorDlg.h"
 #include "monitor/MonitorViews.h"
+#include "monitor/log/LogDialog.h"
 #include "monitor/status/LinkStatusStrip.h"
 #include "monitor/traffic/TrafficModel.h"
 #include "monitor/traffic/TrafficView.h"
@@ -144,6 +147,8 @@ private slots:
     void screenshotOfPollingWindow();
     void screenshotOfWiringWindow_data();
     void screenshotOfWiringWindow();
+    void screenshotOfMeterSettingsAndLogDialog_data();
+    void screenshotOfMeterSettingsAndLogDialog();
 
 private:
     // Opens the window on the simulator, shows it at the screen's corner and starts polling
@@ -441,6 +446,72 @@ void XcbTest::screenshotOfWiringWindow() {
         const QString file = QDir(QString::fromLocal8Bit(dir))
                                  .filePath(QStringLiteral("wiring-check%1.png").arg(suffix));
         QVERIFY2(shot.save(file), qPrintable(file));
+    }
+}
+
+void XcbTest::screenshotOfMeterSettingsAndLogDialog_data() {
+    screenshotOfPollingWindow_data();
+}
+
+// The strip with the meter's settings as polled and an address change said in it, and the
+// dialog that starts the log, each text whole in its control.
+void XcbTest::screenshotOfMeterSettingsAndLogDialog() {
+    QFETCH(QString, suffix);
+    m_sim->WithModel([](MeterModel& meter) {
+        meter.SetRegister(meter::kSystemBlock + meter::kSysPt, 100);
+        meter.SetRegister(meter::kSystemBlock + meter::kSysCt, 60);
+    });
+    StartPolling();
+    ProbedWindow& w = *m_window;
+    auto* settings = w.Views().Strip()->findChild<QLabel*>(QStringLiteral("statusMeterSettings"));
+    auto* note = w.Views().Strip()->findChild<QLabel*>(QStringLiteral("statusNote"));
+    QVERIFY(
+        QTest::qWaitFor([&] { return settings->text().startsWith(u"PT 100 · CT 60 · "); }, 10000));
+    ModalScript script;
+    script.Then([](QWidget* modal) {
+        auto* dialog = qobject_cast<CDialogBase*>(modal);
+        QVERIFY(dialog != nullptr);
+        dialog->SetDlgItemText(IDC_NEW_ADDR, QStringLiteral("5"));
+        QMetaObject::invokeMethod(dialog->GetDlgItem(IDOK), "click", Qt::QueuedConnection);
+    });
+    script.Start();
+    w.Command([&w] { w.OnChangeSlaveAddr(); });
+    QVERIFY(script.Done());
+    QCOMPARE(m_sim->Identity().address, 5);
+    const long long ticks = w.m_nTickCount;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return w.m_nTickCount >= ticks + 2 && w.Views().Status().CurrentLamp() == Lamp::Good;
+        },
+        10000));
+    QVERIFY(!note->isHidden());
+    for (QLabel* label : {settings, note}) {
+        QVERIFY2(label->width() >= label->minimumSizeHint().width(),
+                 qPrintable(label->objectName()));
+    }
+    const QPixmap strip = w.Views().Strip()->grab();
+
+    LogDialog dialog({QStringLiteral("/home/engineer/metermonitor-20250307.csv"), 10}, &w);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    for (QWidget* control : dialog.findChildren<QWidget*>()) {
+        if (control->isVisible() &&
+            (qobject_cast<QLabel*>(control) || qobject_cast<QAbstractButton*>(control) ||
+             qobject_cast<QComboBox*>(control))) {
+            QVERIFY2(control->width() >= control->minimumSizeHint().width(),
+                     qPrintable(control->objectName()));
+        }
+    }
+    const QPixmap log = dialog.grab();
+    dialog.reject();
+
+    const QByteArray dir = qgetenv("METERMONITOR_ARTIFACTS");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        const QDir folder(QString::fromLocal8Bit(dir));
+        QVERIFY(
+            strip.save(folder.filePath(QStringLiteral("status-strip-settings%1.png").arg(suffix))));
+        QVERIFY(log.save(folder.filePath(QStringLiteral("log-dialog%1.png").arg(suffix))));
     }
 }
 

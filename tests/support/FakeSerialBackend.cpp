@@ -154,6 +154,16 @@ bool FakeSerialBackend::Queue(const std::uint8_t* data, std::size_t count) {
         m_log->Send(data, count);
     }
     const std::uint32_t sentAt = m_clock.GetTickCount();
+    if (m_dropAfterSend) {
+        m_dropAfterSend = false;
+        if (m_dropReached && m_responder) {
+            (void)m_responder(m_sent.back(), m_settings);
+        }
+        m_fault = PortError{PortErrorKind::Dropped, m_device, 0, {}};
+        m_fault->requestInDoubt = true;
+        m_open = false;
+        return true;
+    }
     if (!m_script.empty()) {
         auto [bytes, delayMs] = std::move(m_script.front());
         m_script.pop_front();

@@ -52,6 +52,13 @@ public:
     void ScriptReply(std::vector<std::uint8_t> bytes, std::uint32_t delayMs = 20);
     // Bytes readable at once (noise, stray bytes).
     void Inject(std::vector<std::uint8_t> bytes);
+    // The next frame sent is lost with the line, as when a gateway closes the connection
+    // after a request went out: the port closes with a fault that leaves the request in doubt.
+    // `reached`: the meter got the request (and its reply is lost).
+    void DropAfterNextSend(bool reached) {
+        m_dropAfterSend = true;
+        m_dropReached = reached;
+    }
     // The next `times` openings fail with this error.
     void FailNextOpen(PortErrorKind kind, int times = 1);
     // From now on reads and writes fail as after an unplug, and openings find no device
@@ -90,6 +97,8 @@ private:
     std::optional<PortError> m_fault;
     std::optional<PortErrorKind> m_failNextOpen;
     int m_failOpens = 0;
+    bool m_dropAfterSend = false;
+    bool m_dropReached = false;
     std::string m_device;
     LineSettings m_settings;
     std::deque<std::pair<std::vector<std::uint8_t>, std::uint32_t>> m_script;

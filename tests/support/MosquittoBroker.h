@@ -88,6 +88,7 @@ public:
     ~MosquittoBroker() { Kill(SIGKILL); }
 
     int Port() const { return m_port; }
+    pid_t Pid() const { return m_pid; }
     const TempFolder& Folder() const { return m_folder; }
 
     bool Start() {
@@ -114,6 +115,13 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
+    }
+
+    // A signal that does not end it (SIGSTOP, SIGCONT).
+    void Send(int signal) const {
+        if (m_pid > 0) {
+            kill(m_pid, signal);
+        }
     }
 
     void Kill(int signal) {

@@ -14,17 +14,36 @@ if(NOT EXISTS "${unit}")
     message(FATAL_ERROR "no ${unit} after cmake --install:\n${out}")
 endif()
 file(READ "${unit}" text)
+# systemd-analyze checks the syntax only: the lines the service stands on are checked here.
 foreach(line
         "ExecStart=${prefix}/bin/meterctl watch --config /etc/metermonitor/%i.conf"
-        "Restart=on-failure" "SupplementaryGroups=dialout" "StateDirectory=metermonitor")
+        "Restart=on-failure" "RestartPreventExitStatus=2" "DynamicUser=yes"
+        "SupplementaryGroups=dialout" "StateDirectory=metermonitor"
+        "Environment=XDG_DATA_HOME=%S/metermonitor" "MemoryMax=256M" "ProtectProc=invisible")
     string(FIND "${text}" "\n${line}\n" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "${unit} has no line '${line}'")
     endif()
 endforeach()
-if(NOT EXISTS "${prefix}/share/doc/metermonitor/examples/board1.conf.example")
+# The login comes in a drop-in per instance: a LoadCredential= in the template whose file is
+# missing would stop every instance from starting (243/CREDENTIALS).
+string(REGEX MATCH "\n[ \t]*LoadCredential[A-Za-z]*=" credential "${text}")
+if(credential)
+    message(FATAL_ERROR "${unit} loads a credential itself; that belongs in a drop-in")
+endif()
+set(example "${prefix}/share/doc/metermonitor/examples/board1.conf.example")
+if(NOT EXISTS "${example}")
     message(FATAL_ERROR "no sample configuration under ${prefix}/share/doc")
 endif()
+file(READ "${example}" sample)
+foreach(line "listen=0.0.0.0:9464" "mqtt=mqtt://broker.site:1883" "#ha-discovery")
+    string(FIND "${sample}" "
+${line}
+" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "${example} has no line '${line}'")
+    endif()
+endforeach()
 
 find_program(ANALYZE systemd-analyze)
 if(NOT ANALYZE)

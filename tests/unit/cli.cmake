@@ -10,6 +10,9 @@ mm_add_gtest(cli_watch_parts_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_watch_pa
 # The /metrics page of watch --listen, and the options of watch as a service.
 mm_add_gtest(cli_metrics_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_metrics_test.cpp
     LIBS mm_cli LABELS unit)
+# What the metrics server makes of a request head.
+mm_add_gtest(cli_http_request_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_http_request_test.cpp
+    LIBS mm_cli LABELS unit)
 mm_add_gtest(cli_service_options_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_service_options_test.cpp LIBS mm_cli LABELS unit)
 # The USB adapter behind a port, from a sysfs tree made by the test, and meterctl's words for it.

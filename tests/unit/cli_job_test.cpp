@@ -87,6 +87,43 @@ TEST(CliJob, EachRefusalNamesItsKey) {
     }
 }
 
+// What the file holds is named in 40 characters at most, a UTF-8 sequence never split.
+TEST(CliJob, ALongKeyOrValueIsNamedCut) {
+    std::string chinese;
+    for (int i = 0; i < 45; ++i) {
+        chinese += "变比";
+    }
+    const struct {
+        std::string text;
+        std::string error;
+    } rows[] = {
+        {"{\"" + std::string(60000, 'k') + "\": 1}",
+         "job.json: unknown key \"" + std::string(40, 'k') +
+             "...\" (60000 characters); a job takes pt, ct"},
+        {"{\"" + chinese + "\": 1}",
+         "unknown key \"" + chinese.substr(0, 40 * 3) + "...\" (90 characters)"},
+        {"{\"parity\": \"" + std::string(5000, 'e') + "\"}",
+         "not \"" + std::string(40, 'e') + "...\" (5000 characters)"},
+        {"{\"pt\": " + std::string(300, '9') + "}", "not " + std::string(40, '9') + "..."},
+    };
+    for (const auto& row : rows) {
+        const JobRead read = ParseJob(row.text, "job.json");
+        EXPECT_FALSE(read.job);
+        EXPECT_NE(read.error.find(row.error), std::string::npos) << read.error.substr(0, 300);
+        EXPECT_LT(read.error.size(), 300u) << read.error.substr(0, 300);
+    }
+}
+
+// A byte-order mark some editors put at the start of a UTF-8 file is read past; anywhere
+// else it is no JSON.
+TEST(CliJob, AByteOrderMarkAtTheStartIsReadPast) {
+    const JobRead marked = ParseJob("\xEF\xBB\xBF{\"pt\": 100}\n", "job.json");
+    ASSERT_TRUE(marked.job) << marked.error;
+    EXPECT_EQ(marked.job->pt, 100u);
+    EXPECT_FALSE(ParseJob("\xEF\xBB\xBF\xEF\xBB\xBF{\"pt\": 100}", "job.json").job);
+    EXPECT_FALSE(ParseJob("{\"pt\": 100}\xEF\xBB\xBF", "job.json").job);
+}
+
 TEST(CliJob, TheSavedJobReadsBack) {
     meter::SettingsBlock s;
     s.address = 12;

@@ -114,8 +114,8 @@ TEST(Metrics, APollGivesEachFamilyItsHelpAndTypeOnceBeforeItsSamples) {
             ADD_FAILURE() << "a line of no form: " << line;
         }
     }
-    // Per meter: up, polls, 9 failure reasons, last success and the 34 quantities.
-    EXPECT_EQ(samples, 2 * (1 + 1 + 9 + 1 + 34));
+    // Per meter: up, polls, 10 failure reasons, last success and the 34 quantities.
+    EXPECT_EQ(samples, 2 * (1 + 1 + 10 + 1 + 34));
     EXPECT_EQ(types.size(), 4u + 13u);
     EXPECT_EQ(page.back(), '\n');
 }

@@ -23,7 +23,9 @@
 #include "cli/session/MeterReading.h"
 #include "cli/sinks/MqttMessages.h"
 #include "cli/sinks/MqttQueue.h"
+#include "cli/sinks/MqttSink.h"
 #include "meter/MeterMap.h"
+#include "meter/Units.h"
 #include "sim/MeterModel.h"
 #include "tests/support/FrameBytes.h"
 
@@ -91,7 +93,60 @@ TEST(MqttMessages, EveryValueOfAPollHasItsMessage) {
             << m.key << " " << message.payload;
         const QJsonObject q = quantities[m.key].toObject();
         EXPECT_DOUBLE_EQ(q["value"].toDouble(), m.value) << m.key;
-        EXPECT_EQ(Str(q["unit"]), m.unit) << m.key;
+        // The unit as the discovery config gives it.
+        const cli::HaSensorKind kind = cli::HaSensorKindOfUnit(m.unit);
+        EXPECT_EQ(Str(q["unit"]), kind.unit) << m.key;
+    }
+}
+
+TEST(MqttMessages, TheStateSpellsUnitsAsSiDoes) {
+    const cli::WatchPoll poll = LivePoll();
+    ASSERT_TRUE(poll.reading);
+    const QJsonObject quantities =
+        Json(cli::MqttRecordMessage("m", cli::MqttRecordOf(kTime, poll), 0).payload)["quantities"]
+            .toObject();
+    std::set<std::string> units;
+    for (const Measurement& m : poll.reading->quantities) {
+        const QJsonObject q = quantities[m.key].toObject();
+        const std::string unit = Str(q["unit"]);
+        const std::string text = Str(q["text"]);
+        units.insert(unit);
+        // The number of the window's text, its unit re-spelt: "2.7368 KW" -> "2.7368 kW".
+        EXPECT_EQ(text.substr(0, text.find(' ')), m.text.substr(0, m.text.find(' '))) << m.key;
+        for (const char* box : {"Var", "KW", "KV", "KVA", "KVar", "KWh", "KA", "KHz"}) {
+            EXPECT_EQ(text.find(std::string(" ") + box), std::string::npos) << m.key << " " << text;
+        }
+    }
+    EXPECT_EQ(units, (std::set<std::string>{"", "V", "A", "W", "var", "VA", "Hz", "Wh", "varh"}));
+
+    // The records on stdout and in files keep their keys.
+    const std::string jsonl = cli::WatchRecord(cli::OutputFormat::Jsonl, kTime, poll);
+    const QJsonObject kept = Json(jsonl)["quantities"].toObject();
+    EXPECT_EQ(Str(kept["reactive_power_a"].toObject()["unit"]), "Var");
+    EXPECT_EQ(Str(kept["reactive_energy_forward"].toObject()["unit"]), "Varh");
+}
+
+TEST(MqttMessages, SiSpellingOfEachBoxUnit) {
+    const struct {
+        const char* box;
+        meter::Unit unit;
+        const char* si;
+    } rows[] = {
+        {"231.96 V", meter::Unit::Volt, "231.96 V"},
+        {"10.3924 KV", meter::Unit::Volt, "10.3924 kV"},
+        {"2.7368 KW", meter::Unit::Watt, "2.7368 kW"},
+        {"1.0000 MW", meter::Unit::Watt, "1.0000 MW"},
+        {"512.3 Var", meter::Unit::Var, "512.3 var"},
+        {"1.2345 KVar", meter::Unit::Var, "1.2345 kvar"},
+        {"3.0011 KVA", meter::Unit::VoltAmpere, "3.0011 kVA"},
+        {"-120.5 Varh", meter::Unit::VarHour, "-120.5 varh"},
+        {"4.5 KVarh", meter::Unit::VarHour, "4.5 kvarh"},
+        {"50.00 Hz", meter::Unit::Hertz, "50.00 Hz"},
+        {"0.998", meter::Unit::None, "0.998"},
+        {"12.5 W", meter::Unit::Var, "12.5 W"},  // not this unit's: left as it is
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(meter::SiSpelt(row.box, row.unit), row.si) << row.box;
     }
 }
 
@@ -133,6 +188,11 @@ TEST(MqttDiscovery, OneRetainedConfigPerQuantity) {
         const QJsonObject device = json["device"].toObject();
         EXPECT_EQ(Str(device["identifiers"].toArray()[0]), "metermonitor_ttyUSB0-7");
         EXPECT_NE(Str(device["model"]).find("address 7 on /dev/ttyUSB0"), std::string::npos);
+        EXPECT_EQ(Str(device["manufacturer"]), "metermonitor");
+        EXPECT_EQ(Str(device["sw_version"]), METERCTL_VERSION);
+        const QJsonObject origin = json["origin"].toObject();
+        EXPECT_EQ(Str(origin["name"]), "metermonitor");
+        EXPECT_EQ(Str(origin["sw_version"]), METERCTL_VERSION);
     }
     EXPECT_EQ(ids.size(), configs.size());  // unique_id unique per quantity
 }
@@ -154,8 +214,8 @@ TEST(MqttDiscovery, ClassesAndUnitsAsHomeAssistantNamesThem) {
         {"frequency", "frequency", "measurement", "Hz"},
         {"active_energy_forward", "energy", "total_increasing", "Wh"},
         {"active_energy_reverse", "energy", "total_increasing", "Wh"},
-        {"reactive_energy_forward", "", "total_increasing", "varh"},
-        {"reactive_energy_reverse", "", "total_increasing", "varh"},
+        {"reactive_energy_forward", "reactive_energy", "total_increasing", "varh"},
+        {"reactive_energy_reverse", "reactive_energy", "total_increasing", "varh"},
     };
     const std::vector<cli::MqttMessage> configs = cli::HaDiscoveryMessages("m", 1, "/dev/ttyS0");
     for (const auto& row : rows) {
@@ -171,6 +231,50 @@ TEST(MqttDiscovery, ClassesAndUnitsAsHomeAssistantNamesThem) {
         EXPECT_EQ(json.contains("unit_of_measurement"), row.unit[0] != '\0') << row.key;
         EXPECT_EQ(Str(json["unit_of_measurement"]), row.unit) << row.key;
     }
+}
+
+TEST(MqttAvailability, OfflineAfterThreeFailuresOrAPortErrorOnlineAtTheNextGoodPoll) {
+    struct Poll {
+        bool ok;
+        bool portError;
+        bool online;  // after it
+    };
+    const struct {
+        const char* what;
+        std::vector<Poll> polls;
+    } rows[] = {
+        {"good polls", {{true, false, true}, {true, false, true}}},
+        {"two failures are not enough",
+         {{false, false, true}, {false, false, true}, {true, false, true}, {false, false, true}}},
+        {"the third in a row",
+         {{false, false, true},
+          {false, false, true},
+          {false, false, false},
+          {false, false, false},
+          {true, false, true}}},
+        {"a good poll starts the count again",
+         {{false, false, true},
+          {false, false, true},
+          {true, false, true},
+          {false, false, true},
+          {false, false, true},
+          {false, false, false}}},
+        {"a port error at once", {{true, false, true}, {false, true, false}, {true, false, true}}},
+        {"a port error at the first poll", {{false, true, false}, {false, false, false}}},
+    };
+    for (const auto& row : rows) {
+        cli::MeterAvailability availability;
+        for (std::size_t i = 0; i < row.polls.size(); ++i) {
+            const Poll& p = row.polls[i];
+            EXPECT_EQ(availability.Polled(p.ok, p.portError), p.online) << row.what << " " << i;
+            EXPECT_EQ(availability.Online(), p.online) << row.what << " " << i;
+        }
+    }
+    cli::MeterAvailability other;
+    other.Polled(true, false);
+    other.LineLost();
+    EXPECT_FALSE(other.Online());
+    EXPECT_TRUE(other.Polled(true, false));
 }
 
 cli::MqttRecord RecordOf(int values) {

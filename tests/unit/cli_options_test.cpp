@@ -205,6 +205,25 @@ TEST(CliOptions, AcceptedFormsSetTheirFields) {
              EXPECT_EQ(o.samples, 1);
              EXPECT_EQ(o.format, OutputFormat::Json);
          }},
+        {{"report", "--out", "panel.pdf", "--address", "1,2,5", "--meter", "F1, F2,F5", "--maker",
+          "Korvex", "--panel", "P2", "--customer", "", "--lang", "zh", "--all-meters"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.addresses, (std::vector<std::uint8_t>{1, 2, 5}));
+             EXPECT_EQ(o.record.tag, "F1, F2,F5");
+             EXPECT_EQ(o.record.maker, "Korvex");
+             EXPECT_EQ(o.record.panel, "P2");
+             EXPECT_EQ(o.record.customer, "");
+             EXPECT_FALSE(o.record.site.has_value());
+             EXPECT_EQ(o.lang, "zh");
+             EXPECT_TRUE(o.allMeters);
+         }},
+        // One meter's tag whole, commas and all.
+        {{"report", "--out", "r.html", "--meter", "Feeder 3, north"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.record.tag, "Feeder 3, north");
+             EXPECT_FALSE(o.lang.has_value());
+             EXPECT_FALSE(o.allMeters);
+         }},
     };
     for (const Accepted& row : rows) {
         std::string joined;
@@ -362,7 +381,14 @@ TEST(CliOptions, BadFormsNameWhatIsWrong) {
         {{"read", "--address", "0"}, "broadcast"},
         {{"read", "--address", "256"}, "--address takes 1..255"},
         {{"read", "--address", "+3"}, "--address takes 1..255"},
-        {{"read", "--address", "1,,2"}, "--address takes 1..255, or for watch, read and check"},
+        {{"read", "--address", "1,,2"},
+         "--address takes 1..255, or for watch, read, check and report"},
+        {{"report", "--out", "r.pdf", "--lang", "fr"}, "--lang takes zh or en, not 'fr'"},
+        {{"check", "--lang", "zh"}, "--lang is not an option of check"},
+        {{"report", "--out", "r.pdf", "--address", "1,2", "--meter", "F1"},
+         "--meter takes one value for each meter of --address (2), separated by commas"},
+        {{"report", "--out", "r.pdf", "--address", "1,2", "--serial", "A,B,C"},
+         "--serial takes one value for each meter of --address (2)"},
         {{"read", "--address", "1,0"}, "broadcast"},
         {{"read", "--address", "all"}, "--address takes 1..255"},
         {{"set", "pt", "5", "--address", "1,2"}, "set takes one --address"},

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/commands/CommandJournal.h"
+#include "cli/commands/SettingWrite.h"
+#include "cli/options/CliOptions.h"
 #include "cli/session/MeterSession.h"
 #include "core/ExchangeWait.h"
+#include "core/Journal.h"
 #include "meter/MeterMap.h"
 #include "sim/MeterModel.h"
 #include "tests/support/FakeSerialBackend.h"
@@ -149,6 +153,33 @@ TEST_F(CliSession, WritesGoOutOnceAndALostPortIsNamed) {
     ASSERT_TRUE(lost.portError.has_value());
     EXPECT_EQ(lost.portError->kind, PortErrorKind::Gone);
     EXPECT_EQ(lost.portError->device, "/dev/ttyFAKE");
+}
+
+// A gateway that closes the connection after a write went out leaves it in doubt: the write
+// is never sent again; a read on a new connection tells whether the meter took it.
+TEST_F(CliSession, AWriteInDoubtIsProvedByAReadOnANewConnectionNeverResent) {
+    for (const bool reached : {false, true}) {
+        SCOPED_TRACE(reached ? "the meter got the write" : "the write never reached the meter");
+        meter = MeterModel{};
+        ASSERT_FALSE(session.Open("/dev/ttyFAKE", 9600, 0).has_value());
+        const int opens = backend.OpenCount();
+        backend.ClearSent();
+        Journal journal(testing::TempDir() + "in-doubt-journal.jsonl", "meterctl");
+        CommandJournal record(journal, std::nullopt);
+        backend.DropAfterNextSend(reached);
+        const WriteProof proof =
+            WriteSetting(CliOptions{}, session, LinePlace{}, Setting{SetTarget::Pt, 100}, record);
+        EXPECT_EQ(backend.OpenCount(), opens + 1);
+        std::size_t writes = 0;
+        for (const auto& frame : backend.Sent()) {
+            writes += frame.size() > 1 && (frame[1] == 0x10 || frame[1] == 0x06) ? 1 : 0;
+        }
+        EXPECT_EQ(writes, 1u);
+        EXPECT_FALSE(proof.portError.has_value());
+        EXPECT_EQ(proof.outcome,
+                  reached ? WriteProof::Outcome::Took : WriteProof::Outcome::NotHeld);
+        EXPECT_EQ(meter.Pt(), reached ? 100 : 1);
+    }
 }
 
 }  // namespace

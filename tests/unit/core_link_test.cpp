@@ -1,60 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The one transaction call on the fake line: the fixed waits of the window, the framed mode
-// of the command line, and what the observer is told.
+// The one transaction call on the fake line: the fixed waits of the window, and what the
+// observer is told.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/MeterLink.h"
-#include "link/MSComm.h"
+#include "link/CharacterTime.h"
 #include "link/ModbusFrames.h"
-#include "sim/MeterModel.h"
 #include "tests/support/FakeSerialBackend.h"
 #include "tests/support/FrameBytes.h"
 #include "tests/support/MeterLine.h"
-#include "tests/support/VirtualClock.h"
 #include "tests/support/WorkedFrames.h"
+#include "tests/unit/core_link_fixture.h"
 
 namespace {
-
-struct Recorder final : ExchangeObserver {
-    std::vector<ExchangeRecord> records;
-    void OnExchange(const ExchangeRecord& record) override { records.push_back(record); }
-};
-
-class CoreLink : public testing::Test {
-protected:
-    CoreLink() {
-        UseMeter(backend, &meter);
-        comm.SetCommPortPath("/dev/ttyFAKE0");
-        EXPECT_TRUE(comm.SetSettings("9600,N,8,2"));
-        EXPECT_TRUE(comm.SetPortOpen(true));
-    }
-
-    std::int16_t Probe(std::uint8_t address) { return BuildReadRequest(tx, address, 0x0300, 1); }
-    TransactionOptions ProbeOptions(std::uint8_t address, FlushAt flush) const {
-        TransactionOptions options;
-        options.flush = flush;
-        options.function = 0x03;
-        options.address = address;
-        options.replyLength = 7;
-        return options;
-    }
-    FramedOptions Framed(std::uint8_t address, std::uint32_t timeoutMs = 1000) const {
-        return {0x03, address, 7, timeoutMs};
-    }
-
-    VirtualClock clock;
-    FakeSerialBackend backend{clock};
-    MeterModel meter{MeterIdentity{1, 9600, 0}};
-    CMSComm comm{backend};
-    std::uint8_t tx[kTxFrameSize] = {};
-    std::uint8_t rx[kRxBufSize] = {};
-    MeterLink link{comm, clock, tx, rx};
-};
 
 TEST_F(CoreLink, FixedWaitFlushesOrKeepsStrayBytes) {
     const Bytes stray{0xAA, 0x55};
@@ -118,76 +82,6 @@ TEST_F(CoreLink, FailuresCarryTheirReason) {
     const TransactionResult closed = link.Transact(Probe(1), ProbeOptions(1, FlushAt::None));
     EXPECT_EQ(closed.verdict.reason, FailureReason::PortError);
     EXPECT_EQ(backend.Sent().size(), 1u) << "nothing goes out on a closed port";
-}
-
-TEST_F(CoreLink, FramedEndsWhenTheReplyIsComplete) {
-    const TransactionResult result = link.TransactFramed(Probe(1), Framed(1));
-    EXPECT_EQ(result.found, 0);
-    EXPECT_EQ(result.count, 7);
-    // 8 characters out, the meter's turnaround, 7 characters back: far below the timeout.
-    EXPECT_LT(clock.GetTickCount(), 40u);
-}
-
-TEST_F(CoreLink, FramedEndsOnACompleteExceptionReply) {
-    const TransactionResult result =
-        link.TransactFramed(BuildReadRequest(tx, 1, 0x0100, 1), Framed(1));
-    EXPECT_EQ(result.verdict.reason, FailureReason::Exception);
-    EXPECT_EQ(result.verdict.exceptionCode, 2);
-    EXPECT_LT(clock.GetTickCount(), 40u);
-}
-
-TEST_F(CoreLink, FramedWaitsOutTheTimeoutForSilence) {
-    const TransactionResult result = link.TransactFramed(Probe(9), Framed(9, 500));
-    EXPECT_EQ(result.verdict.reason, FailureReason::NoReply);
-    // The timeout counts from the end of the request on the wire (8 characters: 10 ms).
-    EXPECT_EQ(clock.GetTickCount(), 510u);
-}
-
-TEST_F(CoreLink, FramedSilenceEndsABrokenReplyButNeverCompletesOne) {
-    UseMeter(backend, nullptr);
-    const Bytes reply = WorkedBytes("multiplier reply 1");
-    const Bytes request = [&] {
-        std::uint8_t frame[kTxFrameSize];
-        return Bytes(frame, frame + BuildReadRequest(frame, 1, 0x0300, 1));
-    }();
-    const struct {
-        const char* what;
-        std::vector<FakeSerialBackend::Arrival> arrivals;
-        std::int16_t found;
-        FailureReason reason;
-        std::uint32_t endsBy;  // virtual ms
-    } rows[] = {
-        {"a pause inside the reply shorter than the silence",
-         {{20, {reply.begin(), reply.begin() + 3}}, {35, {reply.begin() + 3, reply.end()}}},
-         0,
-         FailureReason::None,
-         40},
-        {"the rest never comes",
-         {{20, {reply.begin(), reply.begin() + 3}}},
-         -1,
-         FailureReason::TooShort,
-         50},
-        {"the rest comes after the silence",
-         {{20, {reply.begin(), reply.begin() + 3}}, {300, {reply.begin() + 3, reply.end()}}},
-         -1,
-         FailureReason::TooShort,
-         50},
-        {"our request comes back first, the reply after a long turnaround",
-         {{10, request}, {200, reply}},
-         8,
-         FailureReason::None,
-         210},
-    };
-    for (const auto& row : rows) {
-        clock.Set(0);
-        backend.SetResponder([&](const Bytes&, const LineSettings&) { return row.arrivals; });
-        const TransactionResult result = link.TransactFramed(Probe(1), Framed(1));
-        EXPECT_EQ(result.found, row.found) << row.what;
-        EXPECT_EQ(result.verdict.reason, row.reason) << row.what;
-        EXPECT_LE(clock.GetTickCount(), row.endsBy) << row.what;
-        backend.DiscardInput();
-        clock.Advance(1000);
-    }
 }
 
 // The whole reply of the exchange before turns up in this one: the meter is slower than the
@@ -391,53 +285,6 @@ TEST_F(CoreLink, RoundTripFromTheRequestsEndToTheReplysLastByte) {
         ASSERT_EQ(recorder.records.size(), 1u) << row.what;
         EXPECT_EQ(recorder.records[0].roundTripMs, row.roundTrip) << row.what;
     }
-}
-
-// The framed mode measures the same span, and ends its wait with the reply's last byte as
-// before; stray bytes are flushed, so only what came after the request counts.
-TEST_F(CoreLink, FramedRoundTripFromTheRequestsEndToTheReplysLastByte) {
-    UseMeter(backend, nullptr);
-    const Bytes reply = WorkedBytes("multiplier reply 1");
-    const Bytes echo = WorkedBytes("probe address 1");
-    using Arrivals = std::vector<FakeSerialBackend::Arrival>;
-    const struct {
-        const char* what;
-        Bytes stray;
-        Arrivals arrivals;
-        std::optional<std::uint32_t> roundTrip;
-        std::uint32_t endsAt;  // virtual ms after the start
-    } rows[] = {
-        {"a reply in one piece", {}, {{45, reply}}, 35, 45},
-        {"one character at a time",
-         {},
-         {{20, {reply.begin(), reply.begin() + 4}}, {27, {reply.begin() + 4, reply.end()}}},
-         17,
-         27},
-        {"the echo first, then the reply", {}, {{10, echo}, {80, reply}}, 70, 80},
-        {"after stray bytes, flushed", {0xAA, 0x55}, {{50, reply}}, 40, 50},
-        {"an exception reply", {}, {{25, WithCrc({0x01, 0x83, 0x02})}}, 15, 25},
-        {"nothing", {}, {}, std::nullopt, 1010},
-        {"a broken reply", {}, {{30, {reply.begin(), reply.begin() + 3}}}, std::nullopt, 50},
-    };
-    for (const auto& row : rows) {
-        backend.DiscardInput();
-        clock.Set(1000);
-        backend.Inject(row.stray);
-        backend.SetResponder([&](const Bytes&, const LineSettings&) { return row.arrivals; });
-        Recorder recorder;
-        link.SetObserver(&recorder);
-        link.TransactFramed(Probe(1), Framed(1));
-        link.SetObserver(nullptr);
-        EXPECT_EQ(clock.GetTickCount(), 1000u + row.endsAt) << row.what;
-        ASSERT_EQ(recorder.records.size(), 1u) << row.what;
-        EXPECT_EQ(recorder.records[0].roundTripMs, row.roundTrip) << row.what;
-    }
-}
-
-TEST(InterFrameSilence, ThreeAndAHalfCharactersButNeverBelowTwentyMs) {
-    EXPECT_EQ(MeterLink::InterFrameSilenceMs(9600), 20u);
-    EXPECT_EQ(MeterLink::InterFrameSilenceMs(19200), 20u);
-    EXPECT_EQ(MeterLink::InterFrameSilenceMs(1200), 33u);  // 38.5 bit-ms / 1.2
 }
 
 }  // namespace

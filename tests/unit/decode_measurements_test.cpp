@@ -173,6 +173,114 @@ INSTANTIATE_TEST_SUITE_P(
                 "-1.0010 MVarh"}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// The report's SI text beside the box's, from the same decoding: the SI spelling, and a
+// negative value in the range of its magnitude where the box keeps it in the base unit.
+TEST(SiText, TheBoxesRangesInSiSpellingAndNegativeValuesScaledAlike) {
+    const struct {
+        const char* name;
+        int reg;
+        std::vector<std::uint8_t> bytes;
+        unsigned pt;
+        unsigned ct;
+        int control;
+        const char* box;
+        const char* si;
+    } rows[] = {
+        {"volts", 0, {0x00, 0xDC}, 100, 1, IDC_VOLT_A, "220.00 V", "220.00 V"},
+        {"exactly_1000_volts", 0, {0x03, 0xE8}, 100, 1, IDC_VOLT_A, "1000.00 V", "1000.00 V"},
+        {"kilovolts", 0, {0x03, 0xE9}, 100, 1, IDC_VOLT_A, "1.00 KV", "1.00 kV"},
+        {"line_kilovolts", 1, {0x27, 0x10}, 100, 1, IDC_LINEV_CA, "10.00 KV", "10.00 kV"},
+        {"kiloamps", 2, {0xFF, 0xFF}, 1, 200, IDC_CURR_A, "1.3107 KA", "1.3107 kA"},
+        {"watts", 4, {0x00, 0xFA}, 1, 1, IDC_P_A, "100.0 W", "100.0 W"},
+        {"negative_watts", 4, {0xFF, 0x06}, 1, 1, IDC_P_A, "-100.0 W", "-100.0 W"},
+        {"kilowatts", 4, {0x00, 0xFA}, 10, 10, IDC_P_A, "10.0000 KW", "10.0000 kW"},
+        {"negative_kilowatts", 4, {0xFF, 0x06}, 10, 10, IDC_P_A, "-10000.0 W", "-10.0000 kW"},
+        {"negative_exactly_1000_w", 12, {0xF6, 0x3C}, 1, 1, IDC_P_B, "-1000.0 W", "-1000.0 W"},
+        {"megawatts", 4, {0x00, 0xFB}, 100, 100, IDC_P_A, "1.0040 MW", "1.0040 MW"},
+        {"negative_megawatts",
+         28,
+         {0xFF, 0x06},
+         100,
+         100,
+         IDC_P_SUM,
+         "-1000000.0 W",
+         "-1000.0000 kW"},
+        {"negative_beyond_mega",
+         28,
+         {0x80, 0x00},
+         100,
+         100,
+         IDC_P_SUM,
+         "-131072000.0 W",
+         "-131.0720 MW"},
+        {"kilovar", 14, {0x00, 0xFA}, 10, 10, IDC_Q_B, "10.0000 KVar", "10.0000 kvar"},
+        {"negative_megavar",
+         30,
+         {0x80, 0x00},
+         100,
+         100,
+         IDC_Q_SUM,
+         "-131072000.0 Var",
+         "-131.0720 Mvar"},
+        {"kilo_va", 7, {0x00, 0x33}, 10, 10, IDC_S_A, "1.0200 KVA", "1.0200 kVA"},
+        {"power_factor", 21, {0x80, 0x00}, 1, 1, IDC_PF_C, "-3.2768", "-3.2768"},
+        {"hertz", 27, {0xFF, 0xFF}, 1, 1, IDC_FREQ, "70.000 Hz", "70.000 Hz"},
+        {"kilowatt_hours",
+         33,
+         {0x00, 0x00, 0x00, 0x01},
+         1,
+         1,
+         IDC_EP_FWD,
+         "65.5360 KWh",
+         "65.5360 kWh"},
+        {"reverse_megawatt_hours",
+         35,
+         {0x00, 0x00, 0x00, 0x10},
+         1,
+         1,
+         IDC_EP_REV,
+         "-1.0486 MWh",
+         "-1.0486 MWh"},
+        {"reverse_zero", 35, {0x00, 0x00, 0x00, 0x00}, 1, 1, IDC_EP_REV, "-0.0 Wh", "-0.0 Wh"},
+        {"kilovar_hours",
+         37,
+         {0x03, 0xE9, 0x00, 0x00},
+         1,
+         1,
+         IDC_EQ_FWD,
+         "1.0010 KVarh",
+         "1.0010 kvarh"},
+        {"reverse_megavar_hours",
+         39,
+         {0x00, 0x01, 0x00, 0x00},
+         1000,
+         1001,
+         IDC_EQ_REV,
+         "-1.0010 MVarh",
+         "-1.0010 Mvarh"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Block block{};
+        std::copy(row.bytes.begin(), row.bytes.end(), block.begin() + 2 * row.reg);
+        const std::vector<Measurement> all =
+            DecodeMeasurementBlock(block.data(), row.pt, row.ct, 4);
+        const auto it = std::find_if(all.begin(), all.end(),
+                                     [&](const Measurement& m) { return m.id == row.control; });
+        ASSERT_NE(it, all.end());
+        EXPECT_EQ(it->text, row.box);
+        EXPECT_EQ(SiText(*it), row.si);
+    }
+    // The mean line voltage has no register of its own and is a voltage.
+    Block block{};
+    SetRegister(block, 1, 38000);
+    SetRegister(block, 9, 38000);
+    SetRegister(block, 17, 38000);
+    const std::vector<Measurement> all = DecodeMeasurementBlock(block.data(), 10, 1, 4);
+    EXPECT_EQ(all.back().id, IDC_LINEV_SUM);
+    EXPECT_EQ(SiText(all.back()), "3.80 kV");
+}
+
 // Registers 1, 9 and 17 are summed exactly before scaling.
 struct MeanCase {
     const char* name;

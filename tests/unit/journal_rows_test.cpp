@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "monitor/journal/JournalRows.h"
 #include "monitor/journal/WindowWrite.h"
+#include "words/JournalRows.h"
 
 namespace {
 
@@ -189,6 +189,11 @@ TEST(JournalRows, TheTextsOfEachKindOfRow) {
     unknownBefore.after[4].second = "1";
     JournalEntry meterctl = Write("m", "baud", "19200", Block("1"));
     meterctl.program = "meterctl";
+    // meterctl was killed with the frame out: an intent line no write ended.
+    JournalEntry intent = Write("i", "pt", "100", Block("1"));
+    intent.program = "meterctl";
+    intent.intent = true;
+    intent.confirmed = false;
     const std::vector<Case> cases = {
         {"refused", refused, "CT 变比 5", "仪表返回异常 2（非法数据地址）", "CT 1 → 1"},
         {"late", late, "校验位 偶校验", "应答来得太迟", "校验位 无校验 → 偶校验"},
@@ -198,6 +203,7 @@ TEST(JournalRows, TheTextsOfEachKindOfRow) {
          "设置无变化"},
         {"before unknown", unknownBefore, "精度 0.2级", "已确认", "精度 ？ → 0.2级"},
         {"meterctl without after", meterctl, "波特率 19200", "已确认", "之后未读到设置"},
+        {"sent, result unknown", intent, "PT 变比 100", "已发送，结果未知", "未知"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,6 +214,7 @@ TEST(JournalRows, TheTextsOfEachKindOfRow) {
         EXPECT_EQ(table.rows[0].asked, c.asked);
         EXPECT_EQ(table.rows[0].confirmed, c.confirmed);
         EXPECT_EQ(table.rows[0].change, c.change);
+        EXPECT_EQ(table.rows[0].answer == JournalRow::Answer::Confirmed, c.entry.confirmed);
     }
 }
 

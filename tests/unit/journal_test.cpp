@@ -133,7 +133,8 @@ TEST_F(JournalFile, AWriteLineHoldsEveryField) {
         EXPECT_EQ(s["parity"].toString(), "even");
         EXPECT_EQ(s["wiring_name"].toString(), "3p3w-balanced");
     }
-    EXPECT_EQ(o.size(), 16) << "no field beyond those named here";
+    EXPECT_TRUE(o["intent"].isNull()) << "no intent line was named";
+    EXPECT_EQ(o.size(), 17) << "no field beyond those named here";
 }
 
 TEST_F(JournalFile, StepsRefusalsAndFollowUps) {
@@ -219,6 +220,53 @@ TEST_F(JournalFile, StepsRefusalsAndFollowUps) {
     EXPECT_EQ(back.entries[2].after[3].second, "5");
     EXPECT_FALSE(back.entries[3].confirmed);
     EXPECT_TRUE(back.entries[3].after.empty());
+}
+
+// An intent line holds the request and the settings before it; the reader keeps an intent
+// only while no write names it: a frame that went out with no end journaled.
+TEST_F(JournalFile, AnIntentStandsUntilItsWriteEndsIt) {
+    int syncs = 0;
+    Journal journal(path, "meterctl", [&](int fd) { return ++syncs, Journal::DataSync(fd); });
+    JournalWrite asked = PtWrite();
+    const Journal::Appended ended = journal.AppendIntent(asked);
+    asked.intent = ended.id;
+    journal.Append(asked);
+    JournalWrite step = PtWrite();
+    step.kind = "factory-init";
+    step.value = {};
+    step.step = 3;
+    step.steps = 9;
+    const Journal::Appended left = journal.AppendIntent(step);
+    EXPECT_EQ(syncs, 3) << "an intent is synced as a write is";
+
+    const std::vector<std::string> lines = Lines(FileText(path));
+    ASSERT_EQ(lines.size(), 3u);
+    const QJsonObject intent = Json(lines[0]);
+    EXPECT_EQ(intent["type"].toString(), "intent");
+    EXPECT_EQ(intent["id"].toString().toStdString(), ended.id);
+    EXPECT_EQ(intent["frame"].toString(), "07 10 00 0E 00 02 04 00 64 00 00 AB CD");
+    EXPECT_EQ(intent["before"].toObject()["pt"].toInt(), 1);
+    EXPECT_EQ(intent.size(), 12) << "the request and the settings before; no answer";
+    for (const char* answer : {"confirmed", "reason", "after", "intent"}) {
+        EXPECT_FALSE(intent.contains(answer)) << answer;
+    }
+    EXPECT_EQ(Json(lines[1])["intent"].toString().toStdString(), ended.id);
+    EXPECT_EQ(Json(lines[2])["sequence"].toObject()["step"].toInt(), 3);
+
+    const JournalContents back = ReadJournal(path);
+    EXPECT_EQ(back.unreadable, 0);
+    ASSERT_EQ(back.entries.size(), 2u);
+    EXPECT_FALSE(back.entries[0].intent);
+    EXPECT_EQ(back.entries[0].completes, ended.id);
+    const JournalEntry& unknown = back.entries[1];
+    EXPECT_TRUE(unknown.intent);
+    EXPECT_EQ(unknown.id, left.id);
+    EXPECT_EQ(unknown.kind, "factory-init");
+    EXPECT_EQ(unknown.steps, 9);
+    EXPECT_FALSE(unknown.confirmed);
+    EXPECT_EQ(unknown.before[3].second, "1");
+    EXPECT_TRUE(unknown.after.empty());
+    EXPECT_EQ(unknown.raw, lines[2]);
 }
 
 // The sync comes once per line, after the whole line is in the file.

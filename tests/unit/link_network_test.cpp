@@ -9,6 +9,7 @@
 
 #include "core/FailureReason.h"
 #include "link/MbapFrames.h"
+#include "link/ModbusFrames.h"
 #include "link/NetworkPort.h"
 #include "tests/support/FrameBytes.h"
 #include "tests/support/WorkedFrames.h"
@@ -64,6 +65,40 @@ TEST(NetworkPort, NamesAndTheirParts) {
             EXPECT_EQ(parts->pauseMs, row.parts->pauseMs);
         }
         EXPECT_EQ(GatewayLabel(row.name), row.label);
+    }
+}
+
+// A malformed gateway address is bad usage, told before any connection is tried.
+TEST(NetworkPort, MalformedNamesSayWhatIsWrong) {
+    const struct {
+        const char* name;
+        NetworkNameProblem problem;
+    } rows[] = {
+        {"tcp://10.0.0.7:502", NetworkNameProblem::None},
+        {"rtu+tcp://[fe80::1]:4001?pause=0", NetworkNameProblem::None},
+        {"/dev/ttyUSB0", NetworkNameProblem::None},
+        {"udp://10.0.0.7:99999", NetworkNameProblem::None},
+        {"tcp://host:99999", NetworkNameProblem::BadPort},
+        {"tcp://host:0", NetworkNameProblem::BadPort},
+        {"tcp://host:", NetworkNameProblem::BadPort},
+        {"tcp://host:5o2", NetworkNameProblem::BadPort},
+        {"tcp://host", NetworkNameProblem::NoPort},
+        {"tcp://[fe80::1]", NetworkNameProblem::NoPort},
+        {"tcp://:502", NetworkNameProblem::BadHost},
+        {"tcp://a b:502", NetworkNameProblem::BadHost},
+        {"tcp://[fe80::1:502", NetworkNameProblem::BadHost},
+        {"tcp://fe80::1:502", NetworkNameProblem::BadHost},
+        {"tcp://host:502?pause=-1", NetworkNameProblem::BadPause},
+        {"tcp://host:502?pause=1001", NetworkNameProblem::BadPause},
+        {"tcp://host:502?pause=", NetworkNameProblem::BadPause},
+        {"tcp://host:502?wait=10", NetworkNameProblem::BadOption},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(NetworkNameProblemOf(row.name), row.problem) << row.name;
+        // A name with a problem never parses, one without parses when it is a network name.
+        EXPECT_EQ(ParseNetworkPort(row.name).has_value(),
+                  row.problem == NetworkNameProblem::None && IsNetworkPortName(row.name))
+            << row.name;
     }
 }
 
@@ -198,6 +233,99 @@ TEST(Mbap, EachRequestWaitsForItsOwnId) {
     EXPECT_TRUE(client.Request(broken.data(), broken.size()).empty());
     const Bytes toFourth = ParseHex("00 04 00 00 00 05 01 03 02 00 01");
     EXPECT_TRUE(client.Receive(toFourth.data(), toFourth.size()).empty());
+}
+
+// After a settings read (id 1) that got no reply and a measurement read (id 2): a reply to
+// the settings read is a late reply, noted and never handed up as bytes; one that does not
+// fit the settings read, or answers it a second time, is dropped; bytes that make no frame
+// are noted as a bad frame.
+TEST(Mbap, LateRepliesAndBadFramesAreNoted) {
+    const Bytes settings = WorkedBytes("poll system block");
+    const Bytes measurements = WorkedBytes("poll measurement block");
+    std::string settingsReply = "00 01 00 00 00 29 01 03 26";
+    for (int i = 0; i < 38; ++i) {
+        settingsReply += " 00";
+    }
+    const std::string measurementReply = "00 02 00 00 00 05 01 03 02 12 34";
+    using Kind = LineNote::Kind;
+    const struct {
+        const char* what;
+        std::vector<std::string> chunks;
+        const char* rtu;  // handed up
+        std::vector<Kind> notes;
+        int stale;
+    } rows[] = {
+        {"the late settings reply, then the reply",
+         {settingsReply, measurementReply},
+         "01 03 02 12 34 B5 33",
+         {Kind::LateReply},
+         1},
+        {"the late settings reply twice", {settingsReply, settingsReply}, "", {Kind::LateReply}, 2},
+        {"id 1 with the measurement read's data", {"00 01 00 00 00 05 01 03 02 12 34"}, "", {}, 1},
+        {"id 1 from another unit", {"00 01 00 00 00 03 07 83 02"}, "", {}, 1},
+        {"id 1 refused", {"00 01 00 00 00 03 01 83 02"}, "", {Kind::LateReply}, 1},
+        {"an id never sent", {"00 09 00 00 00 05 01 03 02 12 34"}, "", {}, 1},
+        {"protocol id 1", {"00 02 00 01 00 05 01 03 02 12 34"}, "", {Kind::BadFrame}, 0},
+        {"length 0", {"00 02 00 00 00 00 01 03"}, "", {Kind::BadFrame}, 0},
+        {"length FFFF", {"00 02 00 00 FF FF 01 03"}, "", {Kind::BadFrame}, 0},
+        {"garbage, then the reply",
+         {"12 34 56 78 9A BC DE", measurementReply},
+         "01 03 02 12 34 B5 33",
+         {Kind::BadFrame},
+         0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        MbapClient client;
+        ASSERT_FALSE(client.Request(settings.data(), settings.size()).empty());
+        ASSERT_FALSE(client.Request(measurements.data(), measurements.size()).empty());
+        Bytes rtu;
+        for (const std::string& chunk : row.chunks) {
+            const Bytes bytes = ParseHex(chunk);
+            const Bytes out = client.Receive(bytes.data(), bytes.size());
+            rtu.insert(rtu.end(), out.begin(), out.end());
+        }
+        EXPECT_EQ(FormatHex(rtu), row.rtu);
+        const std::vector<LineNote> notes = client.TakeNotes();
+        ASSERT_EQ(notes.size(), row.notes.size());
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            EXPECT_EQ(notes[i].kind, row.notes[i]);
+            if (notes[i].kind == Kind::LateReply) {
+                EXPECT_EQ(notes[i].request, settings);
+                EXPECT_TRUE(
+                    CrcHolds(notes[i].bytes.data(), 0, static_cast<int>(notes[i].bytes.size())));
+                EXPECT_EQ(notes[i].bytes[0], 1);
+            } else {
+                EXPECT_EQ(FormatHex(Bytes(notes[i].bytes.begin(), notes[i].bytes.begin() + 2)),
+                          row.chunks[0].substr(0, 5));
+            }
+        }
+        EXPECT_TRUE(client.TakeNotes().empty()) << "handed out once";
+        EXPECT_EQ(client.StaleDropped(), row.stale);
+    }
+}
+
+// What a Modbus TCP gateway sends looks like MBAP on a line opened as RTU over TCP; an RTU
+// reply does not.
+TEST(Mbap, WhatLooksLikeMbap) {
+    const struct {
+        const char* what;
+        const char* bytes;
+        bool mbap;
+    } rows[] = {
+        {"a reply", "00 01 00 00 00 05 01 03 02 12 34", true},
+        {"a gateway's exception", "00 01 00 00 00 03 01 83 0B", true},
+        {"two of them", "00 01 00 00 00 03 01 83 0B 00 02 00 00 00 03 01 83 0B", true},
+        {"a header alone", "00 01 00 00 00 05 01", false},
+        {"protocol id 1", "00 01 00 01 00 03 01 83 0B", false},
+        {"length 1", "00 01 00 00 00 01 01 83", false},
+        {"an RTU reply", "01 03 02 12 34 B5 33", false},
+        {"an RTU settings reply", "01 03 26 00 00 00 00 00 00 00 00", false},
+    };
+    for (const auto& row : rows) {
+        const Bytes bytes = ParseHex(row.bytes);
+        EXPECT_EQ(LooksLikeMbap(bytes.data(), bytes.size()), row.mbap) << row.what;
+    }
 }
 
 // A gateway's exception, made an RTU frame, is judged as the exception it is.

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,9 +24,11 @@
 #include "monitor/log/CsvLogFile.h"
 #include "monitor/log/CsvRows.h"
 #include "monitor/log/FileErrorText.h"
+#include "monitor/log/LogInterval.h"
 #include "monitor/trend/TrendColumns.h"
 #include "monitor/trend/TrendHistory.h"
 #include "tests/support/CsvFields.h"
+#include "words/QuantityWords.h"
 
 namespace {
 
@@ -301,6 +304,47 @@ TEST_F(CsvLogFileTest, WriteErrorAfterTheHeader) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(Contents(file), "header\nrow 1\n");
+}
+
+// Polls at these wall times (ms) with the interval: the rows the log takes, in order, and
+// the one logging's end brings. Each row is named by the poll's time.
+TEST(LogRowPicker, TheLastPollOfEachInterval) {
+    const struct {
+        int seconds;
+        std::vector<std::int64_t> polls;
+        std::vector<std::int64_t> rows;
+        std::optional<std::int64_t> atEnd;
+    } cases[] = {
+        {0, {100, 400, 700}, {100, 400, 700}, std::nullopt},
+        // Intervals on the second: 0..999, 1000..1999, ...
+        {1, {100, 400, 999, 1000, 1300, 3200}, {999, 1300}, 3200},
+        {1, {2500}, {}, 2500},
+        {10, {1000, 9999, 10000, 19999, 20000}, {9999, 19999}, 20000},
+        // A gap of several intervals: each interval that had a poll gives one row.
+        {60, {59000, 61000, 62000, 300000}, {59000, 62000}, 300000},
+        // The clock set back: a new interval all the same.
+        {10, {25000, 26000, 5000}, {26000}, 5000},
+        // Before the epoch the intervals still fall on the second.
+        {1, {-1500, -1001, -1000, -1}, {-1001}, -1},
+        // Not an interval the log offers: every poll.
+        {7, {100, 200}, {100, 200}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        LogRowPicker picker(c.seconds);
+        std::vector<std::int64_t> rows;
+        for (const std::int64_t ms : c.polls) {
+            if (const std::optional<std::string> row = picker.Poll(ms, std::to_string(ms))) {
+                rows.push_back(std::stoll(*row));
+            }
+        }
+        EXPECT_EQ(rows, c.rows);
+        const std::optional<std::string> last = picker.Flush();
+        EXPECT_EQ(last ? std::optional(std::stoll(*last)) : std::nullopt, c.atEnd);
+        EXPECT_EQ(picker.Flush(), std::nullopt) << "flushed once";
+    }
+    EXPECT_EQ(std::vector<int>(LogIntervals().begin(), LogIntervals().end()),
+              (std::vector<int>{0, 1, 10, 60}));
 }
 
 TEST(TrendHistory, RollingSpanAndStatistics) {

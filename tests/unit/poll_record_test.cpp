@@ -91,6 +91,7 @@ TEST(PollRecord, ReasonKeysAreStable) {
         {FailureReason::PortError, "port_error"},
         {FailureReason::LateReply, "late_reply"},
         {FailureReason::Broadcast, "broadcast"},
+        {FailureReason::BadFrame, "bad_frame"},
     };
     for (const auto& row : rows) {
         EXPECT_STREQ(ReasonKey(row.reason), row.key);

@@ -10,6 +10,7 @@
 #include "meter/Reading.h"
 #include "meter/SystemParams.h"
 #include "monitor/MeterTexts.h"
+#include "tests/support/FrameBytes.h"
 
 namespace {
 
@@ -69,6 +70,76 @@ TEST(DecimalScaleFor, PowersOfTenThenNothing) {
     }
     for (std::uint8_t e : std::initializer_list<std::uint8_t>{7, 8, 100, 255}) {
         EXPECT_EQ(DecimalScaleFor(e), std::nullopt) << int{e};
+    }
+}
+
+// What each configuration write changes of the settings, from the frame as sent; the rest of
+// the block, and the block after any other request, stay as they were.
+TEST(SettingsAfterWrite, EachWriteChangesItsOwnField) {
+    meter::SettingsBlock held;
+    held.address = 1;
+    held.wiring = 0;
+    held.pt = 1;
+    held.ct = 1;
+    held.accuracy = 0;
+    held.exponent = 3;
+    held.shown = 2;
+    held.baudCode = 3;
+    held.parityCode = 0;
+    struct Row {
+        const char* frame;
+        void (*change)(meter::SettingsBlock&);
+    };
+    const Row rows[] = {
+        {"01 10 00 0E 00 02 04 00 64 00 00 33 FC", [](meter::SettingsBlock& s) { s.pt = 100; }},
+        {"01 10 00 12 00 02 04 FA 00 00 00 43 A2", [](meter::SettingsBlock& s) { s.ct = 64000; }},
+        {"01 06 00 02 00 03 68 0B", [](meter::SettingsBlock& s) { s.wiring = 3; }},
+        {"01 06 00 00 00 05 49 C9", [](meter::SettingsBlock& s) { s.address = 5; }},
+        {"01 06 00 08 00 04", [](meter::SettingsBlock& s) { s.baudCode = 4; }},
+        {"01 06 00 06 00 01", [](meter::SettingsBlock& s) { s.parityCode = 1; }},
+        {"01 06 00 22 00 01", [](meter::SettingsBlock& s) { s.accuracy = 1; }},
+        // An energy clear, a read, a write to a register pair that is no ratio, a cut frame.
+        {"01 06 00 1A 00 00", [](meter::SettingsBlock&) {}},
+        {"01 03 03 00 00 13", [](meter::SettingsBlock&) {}},
+        {"01 10 00 1A 00 02 04 00 64 00 00", [](meter::SettingsBlock&) {}},
+        {"01 10 00 0E 00", [](meter::SettingsBlock&) {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.frame);
+        meter::SettingsBlock expected = held;
+        row.change(expected);
+        const Bytes frame = ParseHex(row.frame);
+        const meter::SettingsBlock after = meter::SettingsAfterWrite(held, frame);
+        EXPECT_EQ(after.address, expected.address);
+        EXPECT_EQ(after.wiring, expected.wiring);
+        EXPECT_EQ(after.pt, expected.pt);
+        EXPECT_EQ(after.ct, expected.ct);
+        EXPECT_EQ(after.accuracy, expected.accuracy);
+        EXPECT_EQ(after.exponent, expected.exponent);
+        EXPECT_EQ(after.shown, expected.shown);
+        EXPECT_EQ(after.baudCode, expected.baudCode);
+        EXPECT_EQ(after.parityCode, expected.parityCode);
+    }
+}
+
+TEST(MeterSettingsText, RatiosAndTheWiringModeAsDialog131NamesIt) {
+    const struct {
+        std::uint16_t pt, ct;
+        std::uint8_t wiring;
+        const char* expected;
+    } rows[] = {
+        {100, 60, 0, "PT 100 · CT 60 · 3相4线(非平衡)"},
+        {64000, 1, 5, "PT 64000 · CT 1 · 3相4线(平衡)"},
+        {1, 5, 1, "PT 1 · CT 5 · 单相2线"},
+        {1, 1, 6, "PT 1 · CT 1 · 接线方式代码 6"},
+        {1, 1, 255, "PT 1 · CT 1 · 接线方式代码 255"},
+    };
+    for (const auto& row : rows) {
+        meter::SettingsBlock s;
+        s.pt = row.pt;
+        s.ct = row.ct;
+        s.wiring = row.wiring;
+        EXPECT_EQ(MeterSettingsText(s), row.expected);
     }
 }
 

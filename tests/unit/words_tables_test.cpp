@@ -97,6 +97,7 @@ TEST(ReasonTable, KeysRoundTripAreUniqueAndStay) {
         {FailureReason::TooShort, "too_short"},
         {FailureReason::Echo, "echo"},
         {FailureReason::Garbage, "garbage"},
+        {FailureReason::BadFrame, "bad_frame"},
         {FailureReason::Broadcast, "broadcast"},
         {FailureReason::NoReply, "no_reply"},
     };
@@ -221,4 +222,28 @@ TEST(WordsTables, EveryKindHasItsWordsInBothLanguages) {
                             "port error " + std::to_string(kind));
         EXPECT_FALSE(HasChinese(PortErrorWords(error))) << kind;
     }
+}
+
+// A finding's figures in SI units at the prefix their size calls for: a large or negative
+// power is no string of digits in W, a small one keeps its decimals.
+TEST(WiringWords, FiguresTakeThePrefixOfTheirSize) {
+    using meter::Figure;
+    const struct {
+        Figure figure;
+        double value;
+        const char* text;
+    } rows[] = {
+        {Figure::LoadWatts, 744.0, "744 W"},         {Figure::LoadWatts, 16132800.0, "16.133 MW"},
+        {Figure::ActivePower, 1920.0, "1.920 kW"},   {Figure::ActivePower, -4334400.0, "-4.334 MW"},
+        {Figure::ActivePower, -999.0, "-999.0 W"},   {Figure::PrimaryVolts, 577.8, "577.8 V"},
+        {Figure::PrimaryVolts, 10392.0, "10.39 kV"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(MeasuredText(row.figure, row.value), row.text) << row.value;
+    }
+    meter::WiringFinding finding{};
+    finding.figure = Figure::ActivePower;
+    finding.low = -2000.0;
+    finding.high = 5000.0;
+    EXPECT_EQ(LimitText(finding), "-2.000 .. 5.000 kW");
 }

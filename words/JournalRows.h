@@ -8,7 +8,8 @@
 #include "res/TextLookup.h"
 
 // The journal as the 调试记录 view and the commissioning report list it: one row per write,
-// its follow-up joined to it. The texts are made through `lookup` (the window passes its
+// its follow-up joined to it, and one per frame sent whose result is unknown (an intent line
+// no write ended). The texts are made through `lookup` (the window passes its
 // translation).
 
 struct JournalRow {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "monitor/journal/JournalRows.h"
+#include "words/JournalRows.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -175,7 +175,11 @@ JournalRow RowOf(const JournalEntry& e, const JournalEntry* followUp, TextLookup
         CFormat(lookup(texts::kJournalDetailFrame).c_str(), e.frame.c_str()),
         CFormat(lookup(texts::kJournalDetailBefore).c_str(),
                 AllSettings(e.before, lookup).c_str())};
-    if (!e.after.empty()) {
+    if (e.intent) {
+        // Sent, and nobody saw the answer: what the meter holds now is not known.
+        row.change = lookup(texts::kJournalDetailNone);
+        row.answer = JournalRow::Answer::NotConfirmed;
+    } else if (!e.after.empty()) {
         row.change = Change(e, e.after, lookup);
         detail.push_back(CFormat(lookup(texts::kJournalDetailAfter).c_str(),
                                  AllSettings(e.after, lookup).c_str()));
@@ -203,7 +207,7 @@ JournalTable TableOf(const std::vector<const JournalEntry*>& entries, TextLookup
     std::map<std::string, const JournalEntry*> writes;
     std::map<std::string, const JournalEntry*> followUps;
     for (const JournalEntry* e : entries) {
-        if (!e->followUp) {
+        if (!e->followUp && !e->intent) {
             writes.emplace(e->id, e);
         }
     }
