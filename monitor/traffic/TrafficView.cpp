@@ -130,6 +130,9 @@ TrafficView::TrafficView(ExchangeObserverSeat& link, SettingsStore& settings, QW
     m_followLater.setSingleShot(true);
     m_followLater.setInterval(0);
     connect(&m_followLater, &QTimer::timeout, m_list, &QTreeView::scrollToBottom);
+    m_countLater.setSingleShot(true);
+    m_countLater.setInterval(0);
+    connect(&m_countLater, &QTimer::timeout, this, &TrafficView::ShowCount);
     resize(std::max(1000, initialWidth), 460);
     ShowCount();
 }
@@ -148,7 +151,8 @@ void TrafficView::OnExchange(const ExchangeRecord& record) {
     }
     const QDateTime now = QDateTime::currentDateTime();
     m_model->Append(record, now.toMSecsSinceEpoch(), now.offsetFromUtc());
-    ShowCount();
+    // Once for the exchanges that come together.
+    m_countLater.start();
 }
 
 void TrafficView::Watch(bool shown) {
