@@ -277,7 +277,7 @@ TEST_F(Programs, TheWindowEndedByASignalClosesAsItsCloseBoxWould) {
         EXPECT_GE(ExpectWholeRows(FileText(log)), 3u);
         // The run ended through its window: where it stood is remembered.
         EXPECT_NE(FileText((m_dir / "config" / "metermonitor" / "metermonitor.ini").string())
-                      .find("position="),
+                      .find("geometry="),
                   std::string::npos);
     }
 }
