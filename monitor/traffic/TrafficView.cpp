@@ -150,7 +150,8 @@ void TrafficView::OnExchange(const ExchangeRecord& record) {
         m_followLater.start();
     }
     const QDateTime now = QDateTime::currentDateTime();
-    m_model->Append(record, now.toMSecsSinceEpoch(), now.offsetFromUtc());
+    m_model->Append(record, record.wallEndMs.value_or(now.toMSecsSinceEpoch()),
+                    now.offsetFromUtc());
     // Once for the exchanges that come together.
     m_countLater.start();
 }
