@@ -36,7 +36,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const format::JsonRead json = format::ReadJson(text);
+    // A job may begin with a UTF-8 byte-order mark, which the job reader reads past.
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    const format::JsonRead json =
+        format::ReadJson(text.starts_with(kBom) ? text.substr(kBom.size()) : text);
     FUZZ_CHECK(json.value.has_value() == json.error.empty());
     if (!json.value) {
         FUZZ_CHECK(json.line >= 1 && json.column >= 1);

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <iterator>
+#include <numbers>
 #include <string>
 
 #include "meter/WiringRules.h"
@@ -104,8 +105,25 @@ int PairOf(int p, int q) {
 }
 
 void Context::AddLightLoad(WiringCheck check) {
-    Add({check, Subject::Meter, Verdict::Unknown, Figure::LoadWatts, loadWatts,
-         settings.minimumLoadWatts, std::nullopt, Advice::NeedMoreLoad, Subject::Meter});
+    Add({check, Subject::Meter, Verdict::Unknown, Figure::SecondaryAmps, largestSecondary,
+         JudgedAmps(), std::nullopt, Advice::NeedMoreLoad, Subject::Meter});
+}
+
+double Context::Secondary(int p) const {
+    // A CT of 0 would be the meter's fault; the CT-ratio rule says so.
+    return view.phase[p].amps.v / (view.ct > 0.0 ? view.ct : 1.0);
+}
+
+double AngleOf(double watts, double vars) {
+    if (watts == 0.0 && vars == 0.0) {
+        return 0.0;
+    }
+    return std::atan2(vars, watts) * 180.0 / std::numbers::pi;
+}
+
+double AngleBetween(double a, double b) {
+    const double d = std::fmod(std::abs(a - b), 360.0);
+    return d > 180.0 ? 360.0 - d : d;
 }
 
 std::uint8_t Context::JudgedPhases() const {
@@ -129,8 +147,8 @@ namespace {
 
 using namespace wiring;
 
-// The light-load rule's measure: the phases' |P| summed, where the meter has phase powers
-// of its own; otherwise |P| of the total.
+// The load the summary shows: the phases' |P| summed, where the meter has phase powers of its
+// own; otherwise |P| of the total.
 double LoadOf(const Shape& shape, const View& view) {
     if (!shape.phasePowers || shape.totalsFactor != 1.0) {
         return std::abs(view.totalWatts.v);
@@ -167,11 +185,13 @@ bool Applies(WiringCheck check, const Shape& s) {
         case WiringCheck::VoltageUnbalance:
             return s.lineVolts == 0b111;
         case WiringCheck::CtPolarity:
+            return true;
         case WiringCheck::ApparentPower:
         case WiringCheck::Totals:
             return s.phasePowers;
         case WiringCheck::WrongPhase:
-            return s.phasePowers && s.currents == 0b111;
+            // Three CTs to compare, or the two of a three-wire meter.
+            return s.phasePowers ? s.currents == 0b111 : s.currents == 0b101;
     }
     return false;
 }
@@ -187,26 +207,46 @@ WiringReport CheckWiring(const Reading& reading, const WiringSettings& settings)
     }
     Context c(settings, ShapeOf(*report.mode), ViewOf(reading));
     c.loadWatts = LoadOf(c.shape, c.view);
-    c.lightLoad = c.loadWatts < settings.minimumLoadWatts;
+    for (int p = 0; p < 3; ++p) {
+        if (Has(c.shape.currents, p)) {
+            c.largestSecondary = std::max(c.largestSecondary, c.Secondary(p));
+        }
+    }
+    // Judged by the current the CTs carry, not by the power: phase powers can cancel.
+    c.lightLoad = c.largestSecondary < c.JudgedAmps();
     report.loadWatts = c.loadWatts;
+    report.largestSecondaryAmps = c.largestSecondary;
+    report.ctRatedSecondaryAmps = settings.ctRatedSecondaryAmps;
     report.lightLoad = c.lightLoad;
+    report.nominalVolts = settings.nominalVolts > 0.0 ? settings.nominalVolts : 0.0;
 
     // Voltages first: a missing or reversed voltage explains what the current rules see on
-    // that phase. The swapped-CT rule goes before the polarity rule it takes precedence over.
+    // that phase, and which voltage the PT ratio can take. The swapped-CT rule goes before
+    // the polarity rule it takes precedence over.
     MissingVoltage(c);
     MissingCurrent(c);
-    PtRatio(c);
-    CtRatio(c);
     if (Applies(WiringCheck::LinePhaseRatio, c.shape)) {
         LinePhaseRatio(c);
     }
+    const bool threeWire = !c.shape.phasePowers && c.shape.threePhase;
+    if (threeWire) {
+        ThreeWireLeads(c);
+    }
+    PtRatio(c);
+    CtRatio(c);
     if (Applies(WiringCheck::VoltageUnbalance, c.shape)) {
         VoltageUnbalance(c);
     }
-    if (Applies(WiringCheck::WrongPhase, c.shape)) {
-        WrongPhase(c);
-    }
-    if (Applies(WiringCheck::CtPolarity, c.shape)) {
+    if (threeWire) {
+        if (Applies(WiringCheck::WrongPhase, c.shape)) {
+            ThreeWireWrongPhase(c);
+        }
+        ThreeWirePolarity(c);
+    } else {
+        AnalysePhases(c);
+        if (Applies(WiringCheck::WrongPhase, c.shape)) {
+            WrongPhase(c);
+        }
         CtPolarity(c);
     }
     if (Applies(WiringCheck::ApparentPower, c.shape)) {

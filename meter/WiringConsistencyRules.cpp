@@ -12,20 +12,23 @@ namespace meter::wiring {
 
 namespace {
 
-// One comparison: `measured` against `expected`, allowed to differ by `allowed`.
+// One comparison: `measured` against `expected`, allowed to differ by `allowed`; the
+// difference is shown as a share of `scale` (none: of the larger of the two).
 struct Comparison {
     Subject subject;
     double measured;
     double expected;
     double allowed;
+    double scale = 0.0;
 };
 
 double Denominator(const Comparison& x) {
-    return std::max(std::abs(x.expected), std::abs(x.measured));
+    return std::max({std::abs(x.expected), std::abs(x.measured), x.scale});
 }
 
 // The worst comparison (the largest difference for what it is allowed) as a finding; the
-// figure is the difference over the larger value, its limit what was allowed over the same.
+// figure is the difference over the larger value (or the scale), its limit what was allowed
+// over the same.
 void AddWorst(Context& c, WiringCheck check, const std::vector<Comparison>& comparisons) {
     if (comparisons.empty()) {
         return;
@@ -122,8 +125,10 @@ void Totals(Context& c) {
                 resolution += x.res;
             }
         }
+        // Phase powers of opposite signs cancel in the sum: the share is of what flows.
         return Comparison{Subject::Meter, total.v, factor * sum,
-                          tolerance * factor * magnitude + total.res + factor * resolution};
+                          tolerance * factor * magnitude + total.res + factor * resolution,
+                          factor * magnitude};
     };
     AddWorst(c, WiringCheck::Totals,
              {compare(c.view.totalWatts, &PhaseValues::watts),

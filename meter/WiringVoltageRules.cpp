@@ -124,72 +124,117 @@ void MissingCurrent(Context& c) {
         c.AddLightLoad(WiringCheck::MissingPhase);
         return;
     }
-    double amps[3];
+    // Against the CT's rated secondary: a real current, however small beside the others, is
+    // the load's or the CT ratio's, not an open circuit.
+    const double none = c.NoCurrentAmps();
+    const double small = c.JudgedAmps();
+    int lowest = -1;
+    bool flagged = false;
     for (int p = 0; p < 3; ++p) {
-        amps[p] = c.view.phase[p].amps.v;
+        if (!Has(c.shape.currents, p)) {
+            continue;
+        }
+        const double amps = c.Secondary(p);
+        if (amps < none) {
+            c.missingAmps |= static_cast<std::uint8_t>(1u << p);
+            c.Add({WiringCheck::MissingPhase, PhaseSubject(p), Verdict::Fault,
+                   Figure::SecondaryAmps, amps, none, std::nullopt, Advice::CheckCurrentCircuit,
+                   PhaseSubject(p)});
+            flagged = true;
+        } else if (amps < small) {
+            c.Add({WiringCheck::MissingPhase, PhaseSubject(p), Verdict::Attention,
+                   Figure::SecondaryAmps, amps, small, std::nullopt, Advice::LowCurrent,
+                   PhaseSubject(p)});
+            flagged = true;
+        }
+        if (lowest < 0 || amps < c.Secondary(lowest)) {
+            lowest = p;
+        }
     }
-    c.missingAmps =
-        FindMissing(c, amps, c.shape.currents, c.settings.missingCurrentShare, Figure::CurrentShare,
-                    Advice::CheckCurrentCircuit, PhaseSubject, PhaseSubject);
+    if (!flagged) {
+        c.Add({WiringCheck::MissingPhase, PhaseSubject(lowest), Verdict::Ok, Figure::SecondaryAmps,
+               c.Secondary(lowest), small, std::nullopt, Advice::None, Subject::Meter});
+    }
 }
+
+namespace {
+
+// The standard (or nominal) line voltage nearest a primary voltage, and how far it is off.
+struct Nearest {
+    double reference = 0.0;  // as the figure is compared: a phase voltage's at 1/sqrt(3)
+    double line = 0.0;       // the line value
+    double deviation = std::numeric_limits<double>::infinity();
+};
+
+Nearest NearestOf(double volts, bool phase, const std::vector<double>& lines) {
+    Nearest best;
+    for (const double line : lines) {
+        const double reference = phase ? line / std::numbers::sqrt3 : line;
+        const double deviation = std::abs(volts / reference - 1.0);
+        if (deviation < best.deviation) {
+            best = {reference, line, deviation};
+        }
+    }
+    return best;
+}
+
+// The PT setting's factor that brings the voltage within tolerance of a reference: the slips
+// of a decade, or of a phase value taken for a line value.
+std::optional<PtFit> FitOf(double volts, bool phase, const std::vector<double>& lines,
+                           double tolerance) {
+    const double root3 = std::numbers::sqrt3;
+    for (const double factor : {10.0, 0.1, 100.0, 0.01, 1000.0, 0.001, root3, 1.0 / root3}) {
+        const Nearest nearest = NearestOf(volts * factor, phase, lines);
+        if (nearest.deviation <= tolerance) {
+            return PtFit{factor, nearest.line};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 void PtRatio(Context& c) {
     const Shape& s = c.shape;
-    struct Candidate {
-        double volts;
-        bool phase;
-    };
-    std::vector<double> phases;
-    std::vector<double> lines;
+    // One voltage for a mode, whatever the values: the phases where the mode has them
+    // (their size does not depend on the leads' polarity), else the line voltages.
+    std::vector<double> volts;
+    const bool phase = s.phaseVolts != 0;
     for (int n = 0; n < 3; ++n) {
-        if (Has(s.phaseVolts, n) && !Has(c.missingVolts, n) && c.view.phase[n].volts.v > 0.0) {
-            phases.push_back(c.view.phase[n].volts.v);
+        if (phase) {
+            if (Has(s.phaseVolts, n) && !Has(c.missingVolts, n) && c.view.phase[n].volts.v > 0.0) {
+                volts.push_back(c.view.phase[n].volts.v);
+            }
+        } else if (Has(s.lineVolts, n) && !Has(c.missingLines, n) && !Has(c.reversedLines, n) &&
+                   c.view.line[n].v > 0.0) {
+            volts.push_back(c.view.line[n].v);
         }
-        const bool pairMissing = Has(c.missingVolts, FirstOf(n)) ||
-                                 Has(c.missingVolts, SecondOf(n)) || Has(c.missingLines, n);
-        // Two phases in opposition make no three-phase line voltage.
-        if (s.threePhase && Has(s.lineVolts, n) && !pairMissing && c.view.line[n].v > 0.0) {
-            lines.push_back(c.view.line[n].v);
-        }
-    }
-    std::vector<Candidate> candidates;
-    if (const auto median = Median(phases)) {
-        candidates.push_back({*median, true});
-    }
-    if (const auto median = Median(lines)) {
-        candidates.push_back({*median, false});
     }
     const bool nominal = c.settings.nominalVolts > 0.0;
     const std::vector<double> references =
         nominal ? std::vector<double>{c.settings.nominalVolts} : c.settings.standardVolts;
-    const double tolerance = c.settings.ptTolerance;
-    if (candidates.empty() || references.empty()) {
+    const std::optional<double> median = Median(volts);
+    if (!median || references.empty()) {
         c.Add({WiringCheck::PtRatio, Subject::Meter, Verdict::Unknown, Figure::PrimaryVolts, 0.0,
                std::nullopt, std::nullopt, Advice::FixVoltageFirst, c.voltageSuspect});
         return;
     }
-    // The voltage and reference that agree best. A standard is a line value, met by a phase
-    // voltage at its 1/sqrt(3); the entered nominal is met by either as it stands.
-    Candidate best = candidates.front();
-    double bestReference = references.front();
-    double bestDeviation = std::numeric_limits<double>::infinity();
-    for (const Candidate& candidate : candidates) {
-        for (const double line : references) {
-            const double reference =
-                candidate.phase && !nominal ? line / std::numbers::sqrt3 : line;
-            const double deviation = std::abs(candidate.volts / reference - 1.0);
-            if (deviation < bestDeviation) {
-                bestDeviation = deviation;
-                best = candidate;
-                bestReference = reference;
-            }
-        }
+    const double tolerance = c.settings.ptTolerance;
+    const Nearest nearest = NearestOf(*median, phase, references);
+    const bool ok = nearest.deviation <= tolerance;
+    WiringFinding finding{WiringCheck::PtRatio,
+                          Subject::Meter,
+                          ok ? Verdict::Ok : Verdict::Fault,
+                          Figure::PrimaryVolts,
+                          *median,
+                          nearest.reference * (1.0 - tolerance),
+                          nearest.reference * (1.0 + tolerance),
+                          ok ? Advice::None : Advice::CheckPtSetting,
+                          Subject::Meter};
+    if (!ok) {
+        finding.fit = FitOf(*median, phase, references, tolerance);
     }
-    const bool ok = bestDeviation <= tolerance;
-    c.Add({WiringCheck::PtRatio, Subject::Meter, ok ? Verdict::Ok : Verdict::Fault,
-           Figure::PrimaryVolts, best.volts, bestReference * (1.0 - tolerance),
-           bestReference * (1.0 + tolerance), ok ? Advice::None : Advice::CheckPtSetting,
-           Subject::Meter});
+    c.Add(finding);
 }
 
 void LinePhaseRatio(Context& c) {
@@ -244,6 +289,42 @@ void LinePhaseRatio(Context& c) {
                pair.nearOne ? Advice::VoltageLeadReversed : Advice::CheckVoltageLeads, suspect});
         c.voltageLeadsWrong = true;
         c.voltageSuspect = suspect;
+    }
+}
+
+void ThreeWireLeads(Context& c) {
+    if (c.missingLines != 0) {
+        return;
+    }
+    const Band band = c.settings.reversedLeadRatio;
+    for (int n = 0; n < 3; ++n) {
+        const double line = c.view.line[n].v;
+        double others = 0.0;
+        bool within = true;
+        for (int m = 0; m < 3; ++m) {
+            if (m == n) {
+                continue;
+            }
+            const double other = c.view.line[m].v;
+            const double ratio = other > 0.0 ? line / other : 0.0;
+            within = within && ratio >= band.low && ratio <= band.high;
+            others += other / 2.0;
+        }
+        if (!within) {
+            continue;
+        }
+        // A reversed lead of A or C stretches CA to sqrt(3) x the others, and turns its
+        // element round as a reversed CT would: the total Q says which (A's makes it
+        // negative, C's positive) while current flows.
+        Subject suspect = PairSubject(n);
+        if (n == 2 && !c.lightLoad && c.missingAmps == 0 && c.view.totalVars.v != 0.0) {
+            suspect = c.view.totalVars.v < 0.0 ? Subject::A : Subject::C;
+        }
+        c.reversedLines |= static_cast<std::uint8_t>(1u << n);
+        c.voltageLeadsWrong = true;
+        c.voltageSuspect = suspect;
+        c.Add({WiringCheck::VoltageUnbalance, PairSubject(n), Verdict::Fault, Figure::VoltageShare,
+               line / others, std::nullopt, band.low, Advice::VoltageLeadReversed, suspect});
     }
 }
 

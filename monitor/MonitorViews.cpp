@@ -32,6 +32,7 @@
 #include "monitor/status/LinkStatusStrip.h"
 #include "monitor/traffic/TrafficView.h"
 #include "monitor/trend/TrendWindow.h"
+#include "monitor/wiring/WiringChoices.h"
 #include "monitor/wiring/WiringWindow.h"
 #include "report/CertificateNumber.h"
 #include "report/ReportBuilder.h"
@@ -159,7 +160,9 @@ void MonitorViews::OpenTrend() {
 
 void MonitorViews::OpenWiring() {
     if (!m_wiring) {
-        m_wiring = new WiringWindow(&m_window);
+        m_wiring = new WiringWindow(*m_settings, &m_window);
+        m_wiring->SetKeepClear(MeasurementArea());
+        ShowFreshness();
     }
     m_wiring->show();
     m_wiring->raise();
@@ -280,6 +283,28 @@ void MonitorViews::Refresh() {
                          : QString(),
         !m_status.Stale());
     ShowGreyed(m_status.Stale());
+    ShowFreshness();
+}
+
+void MonitorViews::ShowFreshness() {
+    if (!m_wiring) {
+        return;
+    }
+    // Old by the boxes' measure: two ticks without a reading, or no polling.
+    using Freshness = WiringWindow::Freshness;
+    m_wiring->SetFreshness(!m_status.Stale()   ? Freshness::Fresh
+                           : m_state().polling ? Freshness::MeterSilent
+                                               : Freshness::PollingStopped);
+}
+
+QRect MonitorViews::MeasurementArea() const {
+    QRect area;
+    for (const Quantity& q : MeasuredQuantities()) {
+        if (const QWidget* box = m_window.GetDlgItem(q.id); box != nullptr && box->isVisible()) {
+            area |= QRect(box->mapToGlobal(QPoint(0, 0)), box->size());
+        }
+    }
+    return area;
 }
 
 void MonitorViews::ShowNote(const QString& text) {
@@ -405,6 +430,7 @@ bool MonitorViews::WriteReport(const ReportRequest& request) {
     facts.noReading = texts::kReportNothingPolled;
     facts.checked = m_recentReadings.Median();
     facts.checkedReadings = static_cast<int>(m_recentReadings.Count());
+    facts.wiringSettings = WiringSettingsOf(m_settings->WiringChoices());
     facts.sinceMs = request.sinceMs;
     const std::string journalPath = JournalPathOfEnvironment();
     report::JournalSince journal = report::ReadJournalSince(journalPath, request.sinceMs);

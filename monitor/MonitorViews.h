@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 #include <cstdint>
@@ -110,6 +111,10 @@ private:
     // A row to the file; on a failure logging ends and the message is shown after the tick.
     void WriteLogRow(const std::string& row);
     void ShowGreyed(bool greyed);
+    // Whether the wiring window's result is still that of the readings coming in.
+    void ShowFreshness();
+    // The measurement boxes on the screen, which no view may cover.
+    QRect MeasurementArea() const;
     void ShowLogState();
     void JournalAppended(int error, bool tell);
 

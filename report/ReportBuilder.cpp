@@ -49,7 +49,7 @@ Section VerdictSection(const ReportFacts& facts, TextLookup lookup) {
         section.lines.push_back(NoReadingText(facts, lookup));
         return section;
     }
-    const meter::WiringReport report = meter::CheckWiring(*facts.checked);
+    const meter::WiringReport report = meter::CheckWiring(*facts.checked, facts.wiringSettings);
     section.tone = ToneOf(report.Worst());
     section.heading =
         CFormat(lookup(texts::kReportVerdict).c_str(), VerdictText(report.Worst(), lookup).c_str());
@@ -220,7 +220,7 @@ std::optional<meter::Verdict> VerdictOf(const ReportFacts& facts) {
     if (!facts.checked) {
         return std::nullopt;
     }
-    return meter::CheckWiring(*facts.checked).Worst();
+    return meter::CheckWiring(*facts.checked, facts.wiringSettings).Worst();
 }
 
 Document BuildReport(const ReportFacts& facts, TextLookup lookup) {

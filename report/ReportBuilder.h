@@ -50,9 +50,11 @@ struct ReportFacts {
     std::int64_t readingMs = 0;
     int readings = 1;
     const char* noReading = nullptr;  // texts::kReportNoReading unless given
-    // The reading the wiring check runs on (the median of the last few) and how many.
+    // The reading the wiring check runs on (the median of the last few), how many, and what
+    // the check judges by.
     std::optional<meter::Reading> checked;
     int checkedReadings = 0;
+    meter::WiringSettings wiringSettings;
 
     // The journal's lines from `sinceMs` on, in the file's order: the report lists those
     // of this meter (its port and address), or every meter's with `allMeters`.

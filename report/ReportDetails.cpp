@@ -29,7 +29,7 @@ Section WiringSection(const ReportFacts& facts, TextLookup lookup) {
         section.lines.push_back(NoReadingText(facts, lookup));
         return section;
     }
-    const meter::WiringReport report = meter::CheckWiring(*facts.checked);
+    const meter::WiringReport report = meter::CheckWiring(*facts.checked, facts.wiringSettings);
     section.lines.push_back(WiringSummaryText(report, facts.checkedReadings, lookup));
     if (!report.mode) {
         return section;

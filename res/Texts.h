@@ -383,14 +383,26 @@ inline constexpr const char* kWiringColumnLimit = QT_TRANSLATE_NOOP("Texts", "�
 inline constexpr const char* kWiringColumnAdvice = QT_TRANSLATE_NOOP("Texts", "建议");
 // The wiring mode's name, the number of readings, the load.
 inline constexpr const char* kWiringSummary =
-    QT_TRANSLATE_NOOP("Texts", "%s，最近 %d 次读数的中位数，负荷 %s");
+    QT_TRANSLATE_NOOP("Texts", "%s，最近 %d 次读数的中位数，负荷 %s；%s");
 inline constexpr const char* kWiringSummaryOne =
-    QT_TRANSLATE_NOOP("Texts", "%s，一次读数，负荷 %s");
+    QT_TRANSLATE_NOOP("Texts", "%s，一次读数，负荷 %s；%s");
 inline constexpr const char* kWiringResult = QT_TRANSLATE_NOOP("Texts", "结论：%s");
 inline constexpr const char* kWiringWaiting =
     QT_TRANSLATE_NOOP("Texts", "还没有测量数据：轮询收到测量数据后即开始检查。");
 inline constexpr const char* kWiringUnknownMode =
     QT_TRANSLATE_NOOP("Texts", "仪表报告的接线方式代码 %d 未知，无法检查。");
+// What the check judges by: the CTs' rated secondary and the site's nominal line voltage.
+inline constexpr const char* kWiringRatedSecondary = QT_TRANSLATE_NOOP("Texts", "CT额定二次：");
+inline constexpr const char* kWiringNominal = QT_TRANSLATE_NOOP("Texts", "标称线电压：");
+inline constexpr const char* kWiringNominalNone = QT_TRANSLATE_NOOP("Texts", "标准电压");
+inline constexpr const char* kWiringNominalBad =
+    QT_TRANSLATE_NOOP("Texts", "标称线电压应为 0.1～1000 kV 的数：现按标准电压判断");
+// A result the last readings gave, once the meter stops answering or polling stops; the time of
+// the last reading.
+inline constexpr const char* kWiringOldSilent =
+    QT_TRANSLATE_NOOP("Texts", "旧结果：仪表不再应答，最后读数于 %s");
+inline constexpr const char* kWiringOldStopped =
+    QT_TRANSLATE_NOOP("Texts", "旧结果：轮询已停止，最后读数于 %s");
 inline constexpr const char* kWiringSuspect = QT_TRANSLATE_NOOP("Texts", "可疑");
 inline constexpr const char* kWiringNotMeasured = QT_TRANSLATE_NOOP("Texts", "未测量");
 // The diagram's columns (the third is kFigureActivePower).

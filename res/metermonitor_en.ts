@@ -1474,14 +1474,6 @@ Check the adapter and the wiring, then retry with &quot;Settings → This comput
         <translation>Advice</translation>
     </message>
     <message>
-        <source>%s，最近 %d 次读数的中位数，负荷 %s</source>
-        <translation>%s, median of the last %d readings, load %s</translation>
-    </message>
-    <message>
-        <source>%s，一次读数，负荷 %s</source>
-        <translation>%s, one reading, load %s</translation>
-    </message>
-    <message>
         <source>结论：%s</source>
         <translation>Result: %s</translation>
     </message>
@@ -1579,11 +1571,11 @@ Check the adapter and the wiring, then retry with &quot;Settings → This comput
     </message>
     <message>
         <source>视在功率 S = V×I</source>
-        <translation>S = V x I</translation>
+        <translation>S = V × I</translation>
     </message>
     <message>
         <source>功率三角 P²+Q²=S²</source>
-        <translation>P^2 + Q^2 = S^2</translation>
+        <translation>P² + Q² = S²</translation>
     </message>
     <message>
         <source>合相 = 分相之和</source>
@@ -1686,10 +1678,6 @@ Check the adapter and the wiring, then retry with &quot;Settings → This comput
         <translation>Deviation</translation>
     </message>
     <message>
-        <source>负荷太小，无法判断：请在负荷更大时再检查</source>
-        <translation>Too little load to judge: check again with more load flowing</translation>
-    </message>
-    <message>
         <source>请先排除%s的电压故障，再重新检查</source>
         <translation>Fix the voltage fault on %s first, then check again</translation>
     </message>
@@ -1764,10 +1752,6 @@ Check the adapter and the wiring, then retry with &quot;Settings → This comput
     <message>
         <source>两相CT接反（S1/S2对调）</source>
         <translation>CTs of two phases reversed (S1/S2 swapped)</translation>
-    </message>
-    <message>
-        <source>功率向外送出，或全部CT接反：请检查CT方向</source>
-        <translation>Power flowing out, or every CT reversed: check the direction of the CTs</translation>
     </message>
     <message>
         <source>%sCT对调（或接错相）</source>
@@ -2392,6 +2376,82 @@ Settings → Language: Chinese or English, from the next start of the program.
 Maintenance (when started with --service): accuracy class, factory reset.
 
 Status strip: the lamp is green when the last poll received measurements; amber when it did, but only after skipping some bytes (noise, an echo or late bytes); red when it did not; grey when nothing is polled. Beside it are the strip&apos;s own counts of polls, failed polls and their share, the addresses searched while scanning, and the time of the last reply; at the right end the PT, CT and wiring mode the last poll read; the line below tells why the last poll failed and what to check. Right-click the strip to reset its counts.</translation>
+    </message>
+    <message>
+        <source>%s，最近 %d 次读数的中位数，负荷 %s；%s</source>
+        <translation>%s, median of the last %d readings, load %s; %s</translation>
+    </message>
+    <message>
+        <source>%s，一次读数，负荷 %s；%s</source>
+        <translation>%s, one reading, load %s; %s</translation>
+    </message>
+    <message>
+        <source>CT额定二次：</source>
+        <translation>CT rated secondary:</translation>
+    </message>
+    <message>
+        <source>标称线电压：</source>
+        <translation>Nominal line voltage:</translation>
+    </message>
+    <message>
+        <source>标准电压</source>
+        <translation>standard</translation>
+    </message>
+    <message>
+        <source>标称线电压应为 0.1～1000 kV 的数：现按标准电压判断</source>
+        <translation>The nominal line voltage is a number of 0.1 to 1000 kV: judged by the standard voltages meanwhile</translation>
+    </message>
+    <message>
+        <source>旧结果：仪表不再应答，最后读数于 %s</source>
+        <translation>Old result: the meter no longer answers; last reading at %s</translation>
+    </message>
+    <message>
+        <source>旧结果：轮询已停止，最后读数于 %s</source>
+        <translation>Old result: polling has stopped; last reading at %s</translation>
+    </message>
+    <message>
+        <source>视在功率/√3UI</source>
+        <translation>S / √3·U·I</translation>
+    </message>
+    <message>
+        <source>B相电流/应有值</source>
+        <translation>I(B) / expected</translation>
+    </message>
+    <message>
+        <source>电流太小，无法判断：请在负荷更大时再检查</source>
+        <translation>Too little current to judge: check again with more load flowing</translation>
+    </message>
+    <message>
+        <source>功率向外送出，或全部CT接反或依次接错相：请检查CT方向</source>
+        <translation>Power flowing out, or every CT reversed, or all three rotated: check the direction of the CTs</translation>
+    </message>
+    <message>
+        <source>各相功率因数一样低且滞后：是负荷的功率因数低，不是接线问题</source>
+        <translation>The same low power factor, lagging, on every phase: the load&apos;s, not the wiring</translation>
+    </message>
+    <message>
+        <source>容性负荷，或三相CT依次接错相：请在阻性负荷下再检查</source>
+        <translation>A capacitive load, or all three CTs rotated: check with a resistive load</translation>
+    </message>
+    <message>
+        <source>%s电流偏小：请检查负荷或CT变比</source>
+        <translation>Low current on %s: check the load or the CT ratio</translation>
+    </message>
+    <message>
+        <source>电流偏小：请检查负荷或CT变比</source>
+        <translation>Low current: check the load or the CT ratio</translation>
+    </message>
+    <message>
+        <source>PT变比设错？PT × %s 得 %s：请对照PT铭牌检查仪表的PT设置</source>
+        <translation>PT ratio wrong? PT × %s gives %s: compare the meter&apos;s PT setting with the PT&apos;s rating plate</translation>
+    </message>
+    <message>
+        <source>PT对照标准电压（GB/T 156、IEC 60038），CT额定二次 %s</source>
+        <translation>PT against the standard voltages (GB/T 156, IEC 60038), CT rated secondary %s</translation>
+    </message>
+    <message>
+        <source>PT对照标称电压 %s，CT额定二次 %s</source>
+        <translation>PT against the nominal %s, CT rated secondary %s</translation>
     </message>
     <message>
         <source>网关未连接</source>

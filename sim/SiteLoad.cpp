@@ -53,10 +53,12 @@ bool ParsePhase(std::string_view text, PhaseLoad* load, std::string* error) {
     const std::string_view ampsText = text.substr(0, at);
     const std::optional<double> amps = Decimal(ampsText);
     if (!amps) {
-        return Fail(error, "'" + std::string(ampsText) + "' is not a current in amperes");
+        // Appended piece by piece: GCC 12 sees a false overlap in "literal + string" (-Wrestrict).
+        return Fail(error,
+                    std::string("'").append(ampsText).append("' is not a current in amperes"));
     }
     if (*amps < 0.0 || *amps > kMostLoadAmps) {
-        return Fail(error, "a current of " + std::string(ampsText) +
+        return Fail(error, std::string("a current of ").append(ampsText) +
                                " A is outside 0 to 6.5 A (secondary amperes at the meter)");
     }
     load->amps = *amps;
@@ -112,7 +114,7 @@ std::optional<SiteLoad> ParseSiteLoad(std::string_view text, WiringSystem system
                           : letter == 'C' || letter == 'c' ? 2
                                                            : -1;
         if (phase < 0 || item.size() < 2 || item[1] != '=') {
-            Fail(error, "'" + std::string(item) + "' is not A=AMPS@PF, B=... or C=...");
+            Fail(error, std::string("'").append(item).append("' is not A=AMPS@PF, B=... or C=..."));
             return std::nullopt;
         }
         const std::string name(1, static_cast<char>('A' + phase));

@@ -223,18 +223,18 @@ void AfxMessageBox(QWidget* parent, const QString& text) {
     box.exec();
 }
 
-void AfxMessageBox(QWidget* parent, const QString& text, QPointer<QDialog>& shown) {
-    ProgramBox box(QMessageBox::NoIcon, text, QMessageBox::Ok, parent);
-    shown = &box;
-    box.exec();
-}
-
 bool AfxMessageBoxOr(QWidget* parent, const QString& text, const QString& button) {
     ProgramBox box(QMessageBox::NoIcon, text, QMessageBox::Ok, parent);
     QPushButton* other = box.addButton(button, QMessageBox::ActionRole);
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
     return box.clickedButton() == other;
+}
+
+void AfxMessageBox(QWidget* parent, const QString& text, QPointer<QDialog>& shown) {
+    ProgramBox box(QMessageBox::NoIcon, text, QMessageBox::Ok, parent);
+    shown = &box;
+    box.exec();
 }
 
 bool AfxConfirm(QWidget* parent, const QString& text) {

@@ -56,11 +56,11 @@ void ElideLongLines(QPlainTextEdit* edit);
 
 // The application's standard message box: one OK button, captioned with the program name.
 void AfxMessageBox(QWidget* parent, const QString& text);
+// The same box with a second button beside OK; true when that one was pressed.
+bool AfxMessageBoxOr(QWidget* parent, const QString& text, const QString& button);
 // The same box; `shown` points at it while it is open, so that the program can close it once
 // what it tells of is over.
 void AfxMessageBox(QWidget* parent, const QString& text, QPointer<QDialog>& shown);
-// The same box with a second button beside OK; true when that one was pressed.
-bool AfxMessageBoxOr(QWidget* parent, const QString& text, const QString& button);
 // A yes/no question; the default button is 否. Returns true for 是.
 bool AfxConfirm(QWidget* parent, const QString& text);
 

@@ -31,6 +31,8 @@ const ReportKey kReportKeys[] = {
     {"report/engineer", &StoredReportFields::engineer},
     {"report/customer", &StoredReportFields::customer},
 };
+const QString kWiringSecondaryKey = QStringLiteral("wiring/ct_secondary");
+const QString kWiringNominalKey = QStringLiteral("wiring/nominal_kv");
 
 // A whole number kept under `key`, if one is.
 std::optional<int> Number(const QVariant& value) {
@@ -87,6 +89,21 @@ void SettingsStore::SetReportFields(const StoredReportFields& fields) {
     for (const ReportKey& key : kReportKeys) {
         SetValue(QString::fromLatin1(key.key), fields.*key.field);
     }
+}
+
+StoredWiringChoices SettingsStore::WiringChoices() const {
+    StoredWiringChoices choices;
+    // Anything but the two a CT comes in is taken as the usual 5 A.
+    if (Number(Value(kWiringSecondaryKey)) == 1) {
+        choices.ratedSecondaryAmps = 1;
+    }
+    choices.nominalKv = Value(kWiringNominalKey).toString();
+    return choices;
+}
+
+void SettingsStore::SetWiringChoices(const StoredWiringChoices& choices) {
+    SetValue(kWiringSecondaryKey, choices.ratedSecondaryAmps);
+    SetValue(kWiringNominalKey, choices.nominalKv);
 }
 
 std::optional<StoredPort> SettingsStore::LastPort() const {

@@ -30,6 +30,12 @@ struct StoredReportFields {
     QString customer;
 };
 
+// What the wiring check judges by, as the engineer chose it in its window.
+struct StoredWiringChoices {
+    int ratedSecondaryAmps = 5;  // the CTs' rated secondary, 5 or 1
+    QString nominalKv;           // the site's nominal line voltage as typed; empty: none
+};
+
 // The program's remembered choices, kept between runs in one ini file in the user's
 // configuration folder (~/.config/metermonitor/metermonitor.ini). Every remembered choice
 // has its accessor here, so the keys live in one place.
@@ -56,6 +62,10 @@ public:
     // The fields of the last report; empty before the first.
     StoredReportFields ReportFields() const;
     void SetReportFields(const StoredReportFields& fields);
+
+    // The wiring check's choices; the defaults before the first.
+    StoredWiringChoices WiringChoices() const;
+    void SetWiringChoices(const StoredWiringChoices& choices);
 
     // The last port opened; nothing before the first.
     std::optional<StoredPort> LastPort() const;

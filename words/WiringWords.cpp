@@ -106,6 +106,10 @@ constexpr FigureRow kFigures[] = {
     {Figure::PowerFactor, "power_factor", QT_TRANSLATE_NOOP("Texts", "|功率因数|"), Shown::Bare, 3},
     {Figure::Deviation, "deviation", QT_TRANSLATE_NOOP("Texts", "偏差"), Shown::Percent, 2},
     {Figure::Hertz, "hertz", kFrequency, Shown::Hertz, 2},
+    {Figure::ApparentShare, "apparent_share", QT_TRANSLATE_NOOP("Texts", "视在功率/√3UI"),
+     Shown::Percent, 1},
+    {Figure::CurrentBRatio, "current_b_ratio", QT_TRANSLATE_NOOP("Texts", "B相电流/应有值"),
+     Shown::Bare, 3},
 };
 static_assert(std::size(kFigures) == meter::kFigureCount &&
               InEnumOrder(kFigures, &FigureRow::figure));
@@ -119,7 +123,7 @@ struct AdviceRow {
 constexpr AdviceRow kAdvice[] = {
     {Advice::None, "none", nullptr, nullptr},
     {Advice::NeedMoreLoad, "need_more_load", nullptr,
-     QT_TRANSLATE_NOOP("Texts", "负荷太小，无法判断：请在负荷更大时再检查")},
+     QT_TRANSLATE_NOOP("Texts", "电流太小，无法判断：请在负荷更大时再检查")},
     {Advice::FixVoltageFirst, "fix_voltage_first",
      QT_TRANSLATE_NOOP("Texts", "请先排除%s的电压故障，再重新检查"),
      QT_TRANSLATE_NOOP("Texts", "请先排除电压故障，再重新检查")},
@@ -150,7 +154,7 @@ constexpr AdviceRow kAdvice[] = {
     {Advice::CtReversed, "ct_reversed", QT_TRANSLATE_NOOP("Texts", "%sCT接反（S1/S2对调）"),
      QT_TRANSLATE_NOOP("Texts", "两相CT接反（S1/S2对调）")},
     {Advice::ExportOrAllCtsReversed, "export_or_all_cts_reversed", nullptr,
-     QT_TRANSLATE_NOOP("Texts", "功率向外送出，或全部CT接反：请检查CT方向")},
+     QT_TRANSLATE_NOOP("Texts", "功率向外送出，或全部CT接反或依次接错相：请检查CT方向")},
     {Advice::CtsSwapped, "cts_swapped", QT_TRANSLATE_NOOP("Texts", "%sCT对调（或接错相）"),
      QT_TRANSLATE_NOOP("Texts", "三相CT都接错相：请核对每个CT与电压的对应")},
     {Advice::CurrentOnWrongPhase, "current_on_wrong_phase",
@@ -158,7 +162,23 @@ constexpr AdviceRow kAdvice[] = {
      QT_TRANSLATE_NOOP("Texts", "有CT接在其他相上，或负荷功率因数很低")},
     {Advice::MeterOrDecoding, "meter_or_decoding", nullptr,
      QT_TRANSLATE_NOOP("Texts", "各值互相矛盾：解码、倍率或仪表有问题")},
+    {Advice::LowPowerFactorLoad, "low_power_factor_load", nullptr,
+     QT_TRANSLATE_NOOP("Texts", "各相功率因数一样低且滞后：是负荷的功率因数低，不是接线问题")},
+    {Advice::CapacitiveOrCtsRotated, "capacitive_or_cts_rotated", nullptr,
+     QT_TRANSLATE_NOOP("Texts", "容性负荷，或三相CT依次接错相：请在阻性负荷下再检查")},
+    {Advice::LowCurrent, "low_current",
+     QT_TRANSLATE_NOOP("Texts", "%s电流偏小：请检查负荷或CT变比"),
+     QT_TRANSLATE_NOOP("Texts", "电流偏小：请检查负荷或CT变比")},
 };
+
+// The PT advice with the factor that would fit: "PT × 10 得 10 kV".
+constexpr const char* kPtFits =
+    QT_TRANSLATE_NOOP("Texts", "PT变比设错？PT × %s 得 %s：请对照PT铭牌检查仪表的PT设置");
+// What the PT ratio was judged against, and the CT's rated secondary.
+constexpr const char* kBasisStandard =
+    QT_TRANSLATE_NOOP("Texts", "PT对照标准电压（GB/T 156、IEC 60038），CT额定二次 %s");
+constexpr const char* kBasisNominal =
+    QT_TRANSLATE_NOOP("Texts", "PT对照标称电压 %s，CT额定二次 %s");
 static_assert(std::size(kAdvice) == meter::kAdviceCount &&
               InEnumOrder(kAdvice, &AdviceRow::advice));
 
@@ -214,6 +234,14 @@ std::string AdviceText(Advice advice, Subject suspect, TextLookup lookup) {
     return row.whole != nullptr ? lookup(row.whole) : std::string();
 }
 
+std::string AdviceText(const meter::WiringFinding& finding, TextLookup lookup) {
+    if (finding.advice == Advice::CheckPtSetting && finding.fit) {
+        return CFormat(lookup(kPtFits).c_str(), FactorText(finding.fit->factor).c_str(),
+                       KilovoltText(finding.fit->volts).c_str());
+    }
+    return AdviceText(finding.advice, finding.suspect, lookup);
+}
+
 std::string VerdictWords(Verdict verdict) {
     return InLine(VerdictText(verdict, EnglishText));
 }
@@ -232,6 +260,10 @@ std::string FigureWords(Figure figure) {
 
 std::string AdviceWords(Advice advice, Subject suspect) {
     return InLine(AdviceText(advice, suspect, EnglishText));
+}
+
+std::string AdviceWords(const meter::WiringFinding& finding) {
+    return InLine(AdviceText(finding, EnglishText));
 }
 
 namespace {
@@ -277,6 +309,22 @@ std::string Number(const Unit& unit, double value) {
 
 }  // namespace
 
+std::string FactorText(double factor) {
+    // 10, 0.1, 1.732: three decimals at most, without trailing zeros.
+    std::string text = format::Fixed(factor, 3);
+    while (text.back() == '0') {
+        text.pop_back();
+    }
+    if (text.back() == '.') {
+        text.pop_back();
+    }
+    return text;
+}
+
+std::string KilovoltText(double volts) {
+    return FactorText(volts / 1000.0) + " " + meter::SiUnit(meter::Unit::Volt, meter::Prefix::Kilo);
+}
+
 std::string MeasuredText(Figure figure, double value) {
     const Unit unit = UnitOf(figure, std::abs(value));
     return Number(unit, value) + unit.suffix;
@@ -312,10 +360,21 @@ std::string WiringSummaryText(const meter::WiringReport& report, int readings, T
     }
     const std::string mode = WiringModeText(report.wiringCode, lookup);
     const std::string load = MeasuredText(Figure::LoadWatts, report.loadWatts);
-    return readings == 1
-               ? CFormat(lookup(texts::kWiringSummaryOne).c_str(), mode.c_str(), load.c_str())
-               : CFormat(lookup(texts::kWiringSummary).c_str(), mode.c_str(), readings,
-                         load.c_str());
+    const std::string basis = WiringBasisText(report, lookup);
+    return readings == 1 ? CFormat(lookup(texts::kWiringSummaryOne).c_str(), mode.c_str(),
+                                   load.c_str(), basis.c_str())
+                         : CFormat(lookup(texts::kWiringSummary).c_str(), mode.c_str(), readings,
+                                   load.c_str(), basis.c_str());
+}
+
+std::string WiringBasisText(const meter::WiringReport& report, TextLookup lookup) {
+    const std::string rated =
+        format::Fixed(report.ctRatedSecondaryAmps, 0) + " " + meter::SiUnit(meter::Unit::Ampere);
+    if (report.nominalVolts > 0.0) {
+        return CFormat(lookup(kBasisNominal).c_str(), KilovoltText(report.nominalVolts).c_str(),
+                       rated.c_str());
+    }
+    return CFormat(lookup(kBasisStandard).c_str(), rated.c_str());
 }
 
 std::array<std::string, 7> WiringColumnTexts(TextLookup lookup) {
@@ -332,5 +391,5 @@ std::array<std::string, 7> WiringRowTexts(const meter::WiringFinding& f, TextLoo
             FigureText(f.figure, lookup),
             MeasuredText(f.figure, f.measured),
             LimitText(f),
-            AdviceText(f.advice, f.suspect, lookup)};
+            AdviceText(f, lookup)};
 }

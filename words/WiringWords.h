@@ -31,6 +31,9 @@ std::string FigureText(meter::Figure figure, TextLookup lookup = SourceText);
 // the advice has one ("B相CT接反（S1/S2对调）"); empty for Advice::None.
 std::string AdviceText(meter::Advice advice, meter::Subject suspect,
                        TextLookup lookup = SourceText);
+// A finding's advice: as above, and the PT advice with the factor that would fit ("PT × 10
+// 得 10 kV").
+std::string AdviceText(const meter::WiringFinding& finding, TextLookup lookup = SourceText);
 
 // meterctl's words, the window's English in its lines (InLine): "normal", "CT polarity",
 // "meter", "voltage share", "CT of phase B reversed (S1/S2 swapped)".
@@ -39,7 +42,12 @@ std::string CheckWords(meter::WiringCheck check);
 std::string SubjectWords(meter::Subject subject);
 std::string FigureWords(meter::Figure figure);
 std::string AdviceWords(meter::Advice advice, meter::Subject suspect);
+std::string AdviceWords(const meter::WiringFinding& finding);
 
+// A factor as the PT advice names it: "10", "0.1", "1.732".
+std::string FactorText(double factor);
+// A line voltage as a standard names it: "10 kV", "0.38 kV".
+std::string KilovoltText(double volts);
 // The measured figure with its unit: "4.1 %", "231.2 V", "1.732", "0.98 A".
 std::string MeasuredText(meter::Figure figure, double value);
 // The finding's limits in the figure's unit: ">= 20.0 %", "<= 6.00 A", "207.0 .. 253.0 V";
@@ -48,10 +56,13 @@ std::string LimitText(const meter::WiringFinding& finding);
 
 // The wiring mode's name as dialog 131 gives it; the code itself for one it does not know.
 std::string WiringModeText(std::uint8_t code, TextLookup lookup = SourceText);
-// The wiring window's line above its table: the mode, how many readings, the load; or that
-// the mode is unknown.
+// The wiring window's line above its table: the mode, how many readings, the load, what the
+// PT was judged against; or that the mode is unknown.
 std::string WiringSummaryText(const meter::WiringReport& report, int readings,
                               TextLookup lookup = SourceText);
+// What the PT ratio was judged against and the CT's rated secondary: "PT对照标准电压（GB/T 156、
+// IEC 60038），CT额定二次 5 A", "PT对照标称电压 10.00 kV，CT额定二次 1 A".
+std::string WiringBasisText(const meter::WiringReport& report, TextLookup lookup = SourceText);
 // The window's table: the column names, and a finding's row in their order (check, subject,
 // verdict, figure, measured, limit, advice).
 std::array<std::string, 7> WiringColumnTexts(TextLookup lookup = SourceText);

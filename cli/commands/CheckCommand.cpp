@@ -33,14 +33,18 @@ MeterCheck CheckMeter(const CliOptions& o, MeterSession& session, std::uint8_t a
         return check;
     }
     NoteFailedSamples(samples, o, address);
-    const std::optional<meter::Reading> median = meter::MedianReading(samples.readings);
-    const meter::WiringReport report = meter::CheckWiring(*median);
+    const meter::WiringReport report = CheckSamples(o, samples.readings);
     check.text = FormatWiringReport(report, static_cast<int>(samples.readings.size()), o.format);
     check.status = report.Worst() == meter::Verdict::Fault ? kExitWiringFault : kExitOk;
     return check;
 }
 
 }  // namespace
+
+meter::WiringReport CheckSamples(const CliOptions& o, const std::vector<meter::Reading>& readings) {
+    const std::optional<meter::Reading> median = meter::MedianReading(readings);
+    return median ? meter::CheckWiring(*median, WiringSettingsOf(o)) : meter::WiringReport{};
+}
 
 int RunCheck(const CliOptions& o, MeterSession& session) {
     const bool several = o.addresses.size() > 1;

@@ -70,6 +70,13 @@ std::optional<std::string> ResolvePort(const std::string& given, std::string* er
     return std::nullopt;
 }
 
+meter::WiringSettings WiringSettingsOf(const CliOptions& options) {
+    meter::WiringSettings settings;
+    settings.ctRatedSecondaryAmps = options.ctSecondary;
+    settings.nominalVolts = options.nominalKv * 1000.0;
+    return settings;
+}
+
 std::string MeterAt(const MeterSession& session, std::uint8_t address) {
     return "meter " + std::to_string(address) + " at " + session.Device() + ", " +
            LineText(session.Baud(), session.Parity());

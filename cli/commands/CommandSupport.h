@@ -7,6 +7,7 @@
 
 #include "cli/options/CliOptions.h"
 #include "cli/session/MeterSession.h"
+#include "meter/WiringSettings.h"
 
 namespace cli {
 
@@ -19,6 +20,9 @@ void Note(const std::string& line);
 // The device of --port: a number names /dev/ttyS<n-1>, anything else is a path; without
 // --port the first USB adapter. nullopt with *error (and *status 2 or 3) when there is none.
 std::optional<std::string> ResolvePort(const std::string& given, std::string* error, int* status);
+
+// The wiring check's settings of --ct-secondary and --nominal.
+meter::WiringSettings WiringSettingsOf(const CliOptions& options);
 
 // "meter 1 at /dev/pts/3, 9600,N,8,2".
 std::string MeterAt(const MeterSession& session, std::uint8_t address);

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <vector>
+
 #include "cli/commands/Job.h"
 #include "cli/options/CliOptions.h"
 #include "cli/session/MeterSession.h"
 #include "core/Journal.h"
+#include "meter/Reading.h"
+#include "meter/WiringCheck.h"
 
 namespace cli {
 
@@ -37,6 +41,10 @@ std::optional<Job> LoadJob(const std::string& path, std::string* error);
 // The job written (or, with --save or no job, the meter's settings saved as one).
 int RunApply(const CliOptions& options, MeterSession& session, Journal& journal, const Job* job);
 int RunCheck(const CliOptions& options, MeterSession& session);
+// The wiring check `check` makes of one meter's readings: on their median, judged by the
+// options' --ct-secondary and --nominal.
+meter::WiringReport CheckSamples(const CliOptions& options,
+                                 const std::vector<meter::Reading>& readings);
 // Whether the report's file can be made, before the port is opened: the exit status, 0 to go on.
 int CheckReportTarget(const CliOptions& options);
 // Writes the report even when the meter gave no valid reply (it says so), then exits 1.

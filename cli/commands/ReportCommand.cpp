@@ -157,6 +157,7 @@ int RunReport(const CliOptions& o, MeterSession& session) {
         facts.readings = static_cast<int>(samples.readings.size());
         facts.checked = facts.reading;
         facts.checkedReadings = facts.readings;
+        facts.wiringSettings = WiringSettingsOf(o);
         facts.journal = journal.entries;
         facts.allMeters = o.allMeters;
         facts.sinceMs = sinceMs;

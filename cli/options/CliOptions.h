@@ -90,8 +90,11 @@ struct CliOptions {
     unsigned value = 0;         // the ratio, wiring code, address, baud rate or parity index
     std::uint8_t accuracy = 0;  // the meter's flag: 0 class 0.5, 1 class 0.2
 
-    // check, report: readings whose median is checked
+    // check, report: readings whose median is checked; the CT's rated secondary (A) and the
+    // site's nominal line voltage (kV, 0: the standard voltages) the check judges by
     int samples = 5;
+    double ctSecondary = 5.0;
+    double nominalKv = 0.0;
 
     // report: the file (its kind by the extension) and the fields of the record; a field not
     // given is the one given last time. The meter's tag and nameplate fields take one value

@@ -210,17 +210,22 @@ constexpr CommandHelp kJournalHelp = {
     "  meterctl journal --format csv > writes.csv\n"};
 
 constexpr CommandHelp kCheckHelp = {
-    "  check [--samples N]     the wiring check on the median of N readings (5); table or json\n",
+    "  check [--samples N] [--ct-secondary 1|5] [--nominal KV]\n"
+    "                          the wiring check on the median of N readings (5); table or json\n",
     "Reads both blocks N times, 200 ms apart, checks the wiring on the median reading and\n"
     "prints each finding with its figure, its limits and what to look at. Exit status 4\n"
-    "when a check says fault.\n",
+    "when a check says fault. The current checks judge by the CTs' rated secondary, 5 A\n"
+    "unless --ct-secondary 1; the PT ratio by the standard voltages (GB/T 156, IEC 60038)\n"
+    "unless --nominal gives the site's line voltage in kV (0.1..1000).\n",
     "  meterctl check --port /dev/ttyUSB0\n"
-    "  meterctl check --samples 9 --format json\n"};
+    "  meterctl check --samples 9 --format json\n"
+    "  meterctl check --ct-secondary 1 --nominal 10\n"};
 
 constexpr CommandHelp kReportHelp = {
     "  report --out FILE.pdf|FILE.html [--site S] [--panel P] [--meter TAG] [--maker M]\n"
     "         [--model M] [--serial N] [--engineer E] [--customer C] [--lang zh|en]\n"
     "         [--since TIME] [--all-meters] [--samples N]\n"
+    "         [--ct-secondary 1|5] [--nominal KV]\n"
     "                          the meter's commissioning certificate (each meter's, after a\n"
     "                          summary page, for several --address): the verdict, the record,\n"
     "                          the median of N readings (5), the signatures; then the wiring\n"
@@ -232,7 +237,8 @@ constexpr CommandHelp kReportHelp = {
     "and --serial take one value each, separated by commas, in the order of --address;\n"
     "--maker and --model one for all or one each. Each certificate gets the next number of\n"
     "the day. A meter that does not answer still gets a certificate that says so (a row\n"
-    "\"no reading\" and no certificate in a panel), with exit status 1.\n",
+    "\"no reading\" and no certificate in a panel), with exit status 1. Its wiring check\n"
+    "takes --ct-secondary and --nominal as check does.\n",
     "  meterctl report --out feeder3.pdf --site \"Substation 4\" --meter \"Feeder 3\" "
     "--engineer \"A. Chen\"\n"
     "  meterctl report --address 1,2,5 --meter F1,F2,F5 --panel P2 --out panel.pdf --lang zh\n"

@@ -25,7 +25,8 @@ std::string OptionsHelp(Shown shown) {
         }
         std::string name(row.name);
         if (!row.valueName.empty()) {
-            name += " " + std::string(row.valueName);
+            // Appended piece by piece: GCC 12 sees a false overlap in "literal + string".
+            name.append(" ").append(row.valueName);
         }
         text += "  " + name;
         text += name.size() < kColumn ? std::string(kColumn - name.size(), ' ')

@@ -10,8 +10,10 @@
 #include "cli/options/OptionValues.h"
 #include "cli/options/SinkOptions.h"
 #include "core/ReadingFields.h"
+#include "format/Number.h"
 #include "format/Time.h"
 #include "meter/MeterMap.h"
+#include "meter/WiringSettings.h"
 #include "report/ReportFile.h"
 
 namespace cli {
@@ -75,6 +77,10 @@ std::vector<std::string> FormatWords() {
         words.push_back(FormatName(format));
     }
     return words;
+}
+
+std::vector<std::string> RatedSecondaryWords() {
+    return {"1", "5"};
 }
 
 std::vector<std::string> TraceFormatWords() {
@@ -456,6 +462,32 @@ const OptionRow kRows[] = {
      .commands = Only(Command::Check, Command::Report),
      .take = [](const OptionValue& v,
                 CliOptions& o) { return Whole(v, 1, 100, "a number of readings", o.samples); }},
+    {.name = "--ct-secondary",
+     .valueName = "1|5",
+     .commands = Only(Command::Check, Command::Report),
+     .offer = {Kind::Words, RatedSecondaryWords},
+     .take =
+         [](const OptionValue& v, CliOptions& o) {
+             if (v.text != "1" && v.text != "5") {
+                 return BadNot(v, "the CTs' rated secondary, 1 or 5 (A)");
+             }
+             o.ctSecondary = v.text == "1" ? 1.0 : 5.0;
+             return std::string();
+         }},
+    {.name = "--nominal",
+     .valueName = "KV",
+     .commands = Only(Command::Check, Command::Report),
+     .take =
+         [](const OptionValue& v, CliOptions& o) {
+             const std::optional<double> kv = meter::ParseNominalKv(v.text);
+             if (!kv) {
+                 return BadNot(v, "a line voltage in kV, " +
+                                      format::Fixed(meter::kNominalKvMin, 1) + ".." +
+                                      format::Fixed(meter::kNominalKvMax, 0));
+             }
+             o.nominalKv = *kv;
+             return std::string();
+         }},
 };
 
 }  // namespace

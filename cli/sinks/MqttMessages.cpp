@@ -122,8 +122,10 @@ std::vector<MqttMessage> HaDiscoveryMessages(const std::string& meter, std::uint
         Field("model",
               "three-phase power meter, address " + std::to_string(address) + " on " + line) +
         ", " + Field("sw_version", kVersion) + "}";
-    const std::string origin =
-        "{" + Field("name", kProgram) + ", " + Field("sw_version", kVersion) + "}";
+    // Appended piece by piece: GCC 12 sees a false overlap in "literal + string".
+    std::string origin(1, '{');
+    origin.append(Field("name", kProgram)).append(", ").append(Field("sw_version", kVersion));
+    origin += '}';
     std::vector<MqttMessage> out;
     for (const MeasurementColumn& column : MeasurementColumns()) {
         const HaSensorKind kind = HaSensorKindOfUnit(column.unit);

@@ -8,12 +8,25 @@
 
 namespace cli {
 
+namespace {
+
+std::size_t DisplayWidth(const std::string& text) {
+    // A character a column: UTF-8's continuation bytes take none ("P² + Q² = S²", "√3").
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u;
+    }));
+}
+
+}  // namespace
+
 std::string PadRight(const std::string& text, std::size_t width) {
-    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+    const std::size_t shown = DisplayWidth(text);
+    return shown >= width ? text : text + std::string(width - shown, ' ');
 }
 
 std::string PadLeft(const std::string& text, std::size_t width) {
-    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+    const std::size_t shown = DisplayWidth(text);
+    return shown >= width ? text : std::string(width - shown, ' ') + text;
 }
 
 std::string FormatRows(const Rows& rows, OutputFormat format) {
@@ -53,10 +66,10 @@ std::string FormatRows(const Rows& rows, OutputFormat format) {
     std::vector<std::size_t> widths(rows.columns.size(), 0);
     std::vector<bool> numeric(rows.columns.size(), !rows.rows.empty());
     for (std::size_t c = 0; c < rows.columns.size(); ++c) {
-        widths[c] = rows.columns[c].size();
+        widths[c] = DisplayWidth(rows.columns[c]);
         for (const std::vector<Cell>& row : rows.rows) {
             if (c < row.size()) {
-                widths[c] = std::max(widths[c], row[c].text.size());
+                widths[c] = std::max(widths[c], DisplayWidth(row[c].text));
                 numeric[c] = numeric[c] && row[c].number;
             }
         }

@@ -20,7 +20,7 @@ constexpr qreal kLinesZ = 10;
 }  // namespace
 
 TrendLines::TrendLines(QChart* chart, const QDateTimeAxis* timeAxis)
-    : QGraphicsItem(chart), m_chart(chart), m_timeAxis(timeAxis), m_plot(chart->plotArea()) {
+    : QGraphicsItem(chart), m_timeAxis(timeAxis), m_plot(chart->plotArea()) {
     setZValue(kLinesZ);
     // The exposed part in the style option, so that a paint draws only what it must.
     setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);

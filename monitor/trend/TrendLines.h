@@ -40,7 +40,6 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
-    QChart* m_chart;
     const QDateTimeAxis* m_timeAxis;
     QRectF m_plot;
     QHash<QString, Line> m_lines;

@@ -44,7 +44,8 @@ QColor TextOnVerdict(std::optional<Verdict> verdict) {
 
 WiringDiagram::WiringDiagram(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("wiringDiagram"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Never taller than it draws; the window hides it rather than squeeze it.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
 }
 
 void WiringDiagram::SetModel(WiringDiagramModel model) {
@@ -53,11 +54,11 @@ void WiringDiagram::SetModel(WiringDiagramModel model) {
 }
 
 QSize WiringDiagram::sizeHint() const {
-    return {640, minimumSizeHint().height()};
+    return {640, 2 * kMargin + kHeading + 3 * kRow + kLines};
 }
 
 QSize WiringDiagram::minimumSizeHint() const {
-    return {480, 2 * kMargin + kHeading + 3 * kRow + kLines};
+    return {480, 0};
 }
 
 void WiringDiagram::paintEvent(QPaintEvent*) {

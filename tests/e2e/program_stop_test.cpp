@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -63,8 +64,9 @@ int RunWindowChild(char* self, const char* log, const char* device) {
     const QString path = QString::fromLocal8Bit(log);
     return RunMetermonitor(argc, argv.data(), [path] {
         auto* driver = new QTimer(qApp);
-        auto* started = new bool(false);
-        auto* said = new std::set<QWidget*>();
+        // Held by the timer's connection, so they go with the application.
+        auto started = std::make_shared<bool>(false);
+        auto said = std::make_shared<std::set<QWidget*>>();
         QObject::connect(driver, &QTimer::timeout, [=] {
             QWidget* top = QApplication::activeModalWidget();
             if (auto* port = qobject_cast<CCommSettingsDlg*>(top)) {

@@ -32,6 +32,7 @@
 #include "tests/support/MonitorBench.h"
 #include "tests/support/QtTestMain.h"
 #include "tests/support/ReportText.h"
+#include "ui/SettingsStore.h"
 #include "words/English.h"
 #include "words/JournalRows.h"
 #include "words/ReasonWords.h"
@@ -398,6 +399,18 @@ private slots:
             QCOMPARE(every.rows[3].back().text, std::string("w4"));
         }
         QVERIFY(UseLanguage(Language::Chinese));
+    }
+
+    // The report's wiring check judges by the wiring window's choices, and says so.
+    void theReportJudgesByTheWiringWindowsChoices() {
+        SettingsStore().SetWiringChoices({1, QStringLiteral("10")});
+        ReportBench bench;
+        bench.Poll(2);
+        const QString html = m_data.filePath(QStringLiteral("choices.html"));
+        bench.MakeReport(html);
+        const std::string text = HtmlText(html.toStdString());
+        // The simulated site's 230 V is no 10 kV one, and its 4 A overload a 1 A CT.
+        ExpectTexts(text, {"PT对照标称电压 10 kV，CT额定二次 1 A", "结论：异常"});
     }
 
     void beforeAnyPollTheReportSaysSo() {

@@ -2,6 +2,6 @@
 mm_add_qtest(monitor_wiring_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/monitor_wiring_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/../support/MonitorBench.h
-    LIBS mm_app mm_test_support
+    LIBS mm_app mm_cli mm_test_support
     LABELS gui
     ENV QT_QPA_PLATFORM=offscreen)

@@ -4,12 +4,19 @@
 // diagram's suspect phases, and the readings it takes while it is shown.
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
 #include <set>
+#include <tuple>
 
+#include "cli/commands/Commands.h"
+#include "cli/options/CliOptions.h"
+#include "cli/session/MeterSamples.h"
+#include "cli/session/MeterSession.h"
 #include "meter/MeterMap.h"
 #include "meter/WiringCheck.h"
 #include "monitor/MonitorViews.h"
@@ -17,8 +24,11 @@
 #include "monitor/wiring/WiringWindow.h"
 #include "res/Texts.h"
 #include "sim/WiringFaults.h"
+#include "tests/support/MeterLine.h"
 #include "tests/support/MonitorBench.h"
 #include "tests/support/QtTestMain.h"
+#include "ui/SettingsStore.h"
+#include "words/WiringWords.h"
 
 namespace {
 
@@ -73,6 +83,8 @@ struct WiringBench : MonitorBench {
         return verdicts;
     }
 
+    QLabel* Old() { return View().findChild<QLabel*>(QStringLiteral("wiringOld")); }
+
     QStringList Suspects() {
         QStringList suspects;
         for (const DiagramPhase& p : View().Diagram()->Model().phases) {
@@ -86,10 +98,24 @@ struct WiringBench : MonitorBench {
 
 }  // namespace
 
+// What a report says, check by check: the worst verdict and the phase its advice names.
+std::set<std::tuple<std::string, std::string, std::string>> Said(const meter::WiringReport& r) {
+    std::set<std::tuple<std::string, std::string, std::string>> said;
+    for (const meter::WiringFinding& f : r.findings) {
+        if (f.verdict == r.VerdictOf(f.check)) {
+            said.insert({KeyOf(f.check), KeyOf(f.verdict), KeyOf(f.suspect)});
+        }
+    }
+    return said;
+}
+
 class WiringWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    // Each case starts from the choices of a first run.
+    void init() { ForgetSettings(); }
+    void cleanup() { ForgetSettings(); }
 
     void opensBesideTheMainWindowAndWaitsForReadings() {
         WiringBench bench;
@@ -200,6 +226,11 @@ private slots:
         QCOMPARE(notMeasured, unmeasured);
     }
 
+    void aResultGoesOldWhenTheMeterStopsAnsweringOrPollingStops();
+    void theChoicesJudgeAndAreRemembered();
+    void theWindowAndMeterctlSayTheSame_data();
+    void theWindowAndMeterctlSayTheSame();
+
     // Closed, it keeps the readings but judges nothing; shown again, it judges the newest. A
     // reading at another PT starts the median afresh.
     void judgesWhileShownAndStartsAfreshAtOtherSettings() {
@@ -220,6 +251,157 @@ private slots:
         QCOMPARE(view.Readings(), std::size_t{1});
     }
 };
+
+void WiringWindowTest::aResultGoesOldWhenTheMeterStopsAnsweringOrPollingStops() {
+    WiringBench bench("3p4w-unbalanced", {"ctreversed:B"});
+    bench.Ticks(3);
+    WiringWindow& view = bench.View();
+    QCOMPARE(view.CurrentFreshness(), WiringWindow::Freshness::Fresh);
+    QVERIFY(bench.Old()->isHidden());
+    QVERIFY(view.Table()->isEnabled());
+    // One tick without a reply is not yet old, as the boxes are not.
+    UseMeter(bench.backend, nullptr);
+    bench.Ticks(1);
+    QCOMPARE(view.CurrentFreshness(), WiringWindow::Freshness::Fresh);
+    bench.Ticks(1);
+    QCOMPARE(view.CurrentFreshness(), WiringWindow::Freshness::MeterSilent);
+    QVERIFY(bench.Old()->isVisible());
+    QVERIFY(bench.Old()->text().startsWith(QStringLiteral("旧结果：仪表不再应答，最后读数于 ")));
+    QVERIFY(!view.Table()->isEnabled());
+    const QList<int> polarity = bench.RowsOf("CT极性");
+    QCOMPARE(view.Table()->item(polarity.front(), WiringWindow::Verdict)->background().color(),
+             VerdictColour(std::nullopt));
+    // The result is kept as it was, greyed, not thrown away.
+    QCOMPARE(view.Report().VerdictOf(meter::WiringCheck::CtPolarity),
+             std::optional(meter::Verdict::Fault));
+    QCOMPARE(view.findChild<QLabel*>(QStringLiteral("wiringResult"))->text(),
+             QStringLiteral("结论：异常"));
+    // A reply again: fresh.
+    UseMeter(bench.backend, &bench.meter);
+    bench.Ticks(1);
+    QCOMPARE(view.CurrentFreshness(), WiringWindow::Freshness::Fresh);
+    QVERIFY(bench.Old()->isHidden());
+    QVERIFY(view.Table()->isEnabled());
+    QCOMPARE(view.Table()->item(polarity.front(), WiringWindow::Verdict)->background().color(),
+             VerdictColour(meter::Verdict::Fault));
+    // Polling stopped.
+    bench.window.OnRunStop();
+    QCoreApplication::processEvents();
+    QCOMPARE(view.CurrentFreshness(), WiringWindow::Freshness::PollingStopped);
+    QVERIFY(bench.Old()->text().startsWith(QStringLiteral("旧结果：轮询已停止，最后读数于 ")));
+    QVERIFY(!view.Table()->isEnabled());
+}
+
+// The rated secondary and the nominal are the window's own fields, judged by at once and
+// remembered for the next window; a nominal meterctl would refuse counts as none.
+void WiringWindowTest::theChoicesJudgeAndAreRemembered() {
+    {
+        WiringBench bench;
+        bench.Ticks(2);
+        auto* nominal = bench.View().findChild<QLineEdit*>(QStringLiteral("wiringNominal"));
+        auto* secondary = bench.View().findChild<QComboBox*>(QStringLiteral("wiringCtSecondary"));
+        QCOMPARE(secondary->currentText(), QStringLiteral("5 A"));
+        QVERIFY(nominal->text().isEmpty());
+        QCOMPARE(bench.View().Report().VerdictOf(meter::WiringCheck::PtRatio),
+                 std::optional(meter::Verdict::Ok));
+        // The simulated site's 230 V is no 10 kV one.
+        nominal->setText(QStringLiteral("10"));
+        QCOMPARE(bench.View().Report().nominalVolts, 10000.0);
+        QCOMPARE(bench.View().Report().VerdictOf(meter::WiringCheck::PtRatio),
+                 std::optional(meter::Verdict::Fault));
+        QVERIFY(bench.View()
+                    .findChild<QLabel*>(QStringLiteral("wiringSummary"))
+                    ->text()
+                    .contains(QStringLiteral("PT对照标称电压 10 kV")));
+        nominal->setText(QStringLiteral("2000"));
+        QVERIFY(!nominal->toolTip().isEmpty());
+        QCOMPARE(bench.View().Report().nominalVolts, 0.0);
+        nominal->setText(QStringLiteral("0.4"));
+        QVERIFY(nominal->toolTip().isEmpty());
+        // Its 4 A a phase are 4 x a 1 A CT's rating: a CT setting to look at.
+        secondary->setCurrentIndex(secondary->findText(QStringLiteral("1 A")));
+        QCOMPARE(bench.View().Report().ctRatedSecondaryAmps, 1.0);
+        QCOMPARE(bench.View().Report().VerdictOf(meter::WiringCheck::CtRatio),
+                 std::optional(meter::Verdict::Fault));
+    }
+    WiringBench again;
+    again.Ticks(1);
+    QCOMPARE(again.View().findChild<QLineEdit*>(QStringLiteral("wiringNominal"))->text(),
+             QStringLiteral("0.4"));
+    QCOMPARE(again.View().findChild<QComboBox*>(QStringLiteral("wiringCtSecondary"))->currentText(),
+             QStringLiteral("1 A"));
+    QCOMPARE(again.View().Report().nominalVolts, 400.0);
+    QCOMPARE(again.View().Report().ctRatedSecondaryAmps, 1.0);
+}
+
+// The same site through the window and through meterctl check, at the same choices: the same
+// verdict on every check, pointing at the same phase.
+void WiringWindowTest::theWindowAndMeterctlSayTheSame_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("clean") << "3p4w-unbalanced" << QStringList{} << QStringList{};
+    QTest::newRow("ctreversed:B") << "3p4w-unbalanced" << QStringList{"ctreversed:B"}
+                                  << QStringList{};
+    QTest::newRow("ctswap:AB, 1 A CTs")
+        << "3p4w-unbalanced" << QStringList{"ctswap:AB"} << QStringList{"--ct-secondary", "1"};
+    QTest::newRow("ptlow, nominal 10 kV")
+        << "3p4w-unbalanced" << QStringList{"ptlow"} << QStringList{"--nominal", "10"};
+    QTest::newRow("3p3w ctreversed:C")
+        << "3p3w-unbalanced" << QStringList{"ctreversed:C"} << QStringList{};
+    QTest::newRow("3p3w vreversed:A")
+        << "3p3w-unbalanced" << QStringList{"vreversed:A"} << QStringList{"--nominal", "0.4"};
+    QTest::newRow("lightload") << "3p4w-unbalanced" << QStringList{"lightload"} << QStringList{};
+}
+
+void WiringWindowTest::theWindowAndMeterctlSayTheSame() {
+    QFETCH(QString, mode);
+    QFETCH(QStringList, faults);
+    QFETCH(QStringList, options);
+    std::vector<std::string> args = {"check"};
+    for (const QString& option : options) {
+        args.push_back(option.toStdString());
+    }
+    const cli::ParseOutcome parsed = cli::ParseCommandLine(args);
+    QCOMPARE(int(parsed.kind), int(cli::ParseOutcome::Kind::Run));
+    // The window's fields set as the options are.
+    StoredWiringChoices choices;
+    choices.ratedSecondaryAmps = static_cast<int>(parsed.options.ctSecondary);
+    const int nominal = static_cast<int>(options.indexOf(QStringLiteral("--nominal")));
+    if (nominal >= 0) {
+        choices.nominalKv = options[nominal + 1];
+    }
+    SettingsStore().SetWiringChoices(choices);
+
+    const QByteArray name = mode.toLatin1();
+    std::vector<QByteArray> faultNames;
+    for (const QString& fault : faults) {
+        faultNames.push_back(fault.toLatin1());
+    }
+    std::vector<const char*> faultTexts;
+    for (const QByteArray& fault : faultNames) {
+        faultTexts.push_back(fault.constData());
+    }
+    WiringBench bench(name.constData(), faultTexts);
+    bench.Ticks(5);
+
+    // meterctl on a line of its own to the same meter.
+    VirtualClock clock;
+    FakeSerialBackend line(clock);
+    UseMeter(line, &bench.meter);
+    cli::MeterSession session(line, clock);
+    QVERIFY(!session.Open("/dev/ttyFAKE", 9600, 0).has_value());
+    const cli::MeterSamples samples = cli::TakeSamples(parsed.options, session, 1);
+    QCOMPARE(samples.readings.size(), std::size_t{5});
+    const meter::WiringReport meterctl = cli::CheckSamples(parsed.options, samples.readings);
+
+    const meter::WiringReport& window = bench.View().Report();
+    QCOMPARE(window.nominalVolts, meterctl.nominalVolts);
+    QCOMPARE(window.ctRatedSecondaryAmps, meterctl.ctRatedSecondaryAmps);
+    QCOMPARE(window.Worst(), meterctl.Worst());
+    QVERIFY(!Said(window).empty());
+    QVERIFY(Said(window) == Said(meterctl));
+}
 
 MM_QTEST_MAIN(WiringWindowTest, Language::Chinese)
 #include "monitor_wiring_test.moc"

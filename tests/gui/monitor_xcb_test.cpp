@@ -9,10 +9,12 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeView>
 #include <atomic>
@@ -147,6 +149,8 @@ private slots:
     void screenshotOfPollingWindow();
     void screenshotOfWiringWindow_data();
     void screenshotOfWiringWindow();
+    void wiringWindowBesideACentredMainWindow_data();
+    void wiringWindowBesideACentredMainWindow();
     void screenshotOfMeterSettingsAndLogDialog_data();
     void screenshotOfMeterSettingsAndLogDialog();
 
@@ -446,6 +450,56 @@ void XcbTest::screenshotOfWiringWindow() {
         const QString file = QDir(QString::fromLocal8Bit(dir))
                                  .filePath(QStringLiteral("wiring-check%1.png").arg(suffix));
         QVERIFY2(shot.save(file), qPrintable(file));
+    }
+}
+
+void XcbTest::wiringWindowBesideACentredMainWindow_data() {
+    screenshotOfPollingWindow_data();
+}
+
+// The main window where it first opens, in the middle of the screen: the wiring window goes
+// beside it, made shorter, covering neither it nor its measurement boxes, and keeps its table.
+void XcbTest::wiringWindowBesideACentredMainWindow() {
+    QFETCH(QString, suffix);
+    StartPolling();
+    ProbedWindow& w = *m_window;
+    const QRect screen = w.screen()->availableGeometry();
+    w.move(screen.center() - w.frameGeometry().center() + w.pos());
+    QTest::qWait(200);
+    w.findChild<QAction*>(QStringLiteral("actionWiring"))->trigger();
+    WiringWindow* wiring = w.Views().Wiring();
+    QVERIFY(QTest::qWaitForWindowExposed(wiring));
+    QVERIFY(QTest::qWaitFor([&] { return wiring->Readings() >= 2; }, 10000));
+    QTest::qWait(200);
+    QVERIFY(screen.contains(wiring->frameGeometry()));
+    QVERIFY2(!wiring->frameGeometry().intersects(w.frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(wiring->frameGeometry().x())
+                            .arg(wiring->frameGeometry().y())
+                            .arg(wiring->frameGeometry().width())
+                            .arg(wiring->frameGeometry().height())));
+    QVERIFY(wiring->Table()->isVisible());
+    QVERIFY(wiring->Table()->height() >
+            3 * wiring->Table()->verticalHeader()->defaultSectionSize());
+    const QByteArray dir = qgetenv("METERMONITOR_ARTIFACTS");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        const QString file = QDir(QString::fromLocal8Bit(dir))
+                                 .filePath(QStringLiteral("wiring-beside%1.png").arg(suffix));
+        QVERIFY2(w.screen()->grabWindow(0).save(file), qPrintable(file));
+    }
+    // Polling stopped: the result stays, marked old.
+    w.OnRunStop();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return wiring->CurrentFreshness() == WiringWindow::Freshness::PollingStopped; },
+        5000));
+    QLabel* old = wiring->findChild<QLabel*>(QStringLiteral("wiringOld"));
+    QVERIFY(old->isVisible());
+    QVERIFY(!wiring->Table()->isEnabled());
+    if (!dir.isEmpty()) {
+        const QString file = QDir(QString::fromLocal8Bit(dir))
+                                 .filePath(QStringLiteral("wiring-old%1.png").arg(suffix));
+        QVERIFY2(wiring->grab().save(file), qPrintable(file));
     }
 }
 

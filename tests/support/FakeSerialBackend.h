@@ -96,9 +96,9 @@ private:
     std::atomic<bool> m_unplugged{false};
     std::optional<PortError> m_fault;
     std::optional<PortErrorKind> m_failNextOpen;
-    int m_failOpens = 0;
     bool m_dropAfterSend = false;
     bool m_dropReached = false;
+    int m_failOpens = 0;
     std::string m_device;
     LineSettings m_settings;
     std::deque<std::pair<std::vector<std::uint8_t>, std::uint32_t>> m_script;

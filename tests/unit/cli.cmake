@@ -15,6 +15,9 @@ mm_add_gtest(cli_http_request_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_http_re
     LIBS mm_cli LABELS unit)
 mm_add_gtest(cli_service_options_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_service_options_test.cpp LIBS mm_cli LABELS unit)
+# check on the fake line: the median of its samples decides.
+mm_add_gtest(cli_check_median_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_check_median_test.cpp
+    LIBS mm_cli mm_test_support LABELS unit)
 # The USB adapter behind a port, from a sysfs tree made by the test, and meterctl's words for it.
 mm_add_gtest(cli_usb_adapter_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/usb_adapter_test.cpp
     LIBS mm_cli LABELS unit)

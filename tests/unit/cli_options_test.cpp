@@ -199,6 +199,18 @@ TEST(CliOptions, AcceptedFormsSetTheirFields) {
              EXPECT_EQ(o.format, OutputFormat::Table);
              EXPECT_EQ(o.Timeout(), 1000u);
              EXPECT_EQ(o.Retries(), 1);
+             EXPECT_EQ(o.ctSecondary, 5.0);
+             EXPECT_EQ(o.nominalKv, 0.0);
+         }},
+        {{"check", "--ct-secondary", "1", "--nominal", "0.69"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.ctSecondary, 1.0);
+             EXPECT_EQ(o.nominalKv, 0.69);
+         }},
+        {{"report", "--out", "r.pdf", "--ct-secondary", "5", "--nominal", "110"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.ctSecondary, 5.0);
+             EXPECT_EQ(o.nominalKv, 110.0);
          }},
         {{"check", "--samples", "1", "--format", "json"},
          [](const CliOptions& o) {
@@ -445,6 +457,11 @@ TEST(CliOptions, BadFormsNameWhatIsWrong) {
         {{"check", "--samples", "0"}, "--samples takes a number of readings, 1..100"},
         {{"check", "--samples", "101"}, "--samples takes"},
         {{"check", "--format", "csv"}, "check writes table or json"},
+        {{"check", "--ct-secondary", "2"},
+         "--ct-secondary takes the CTs' rated secondary, 1 or 5 (A), not '2'"},
+        {{"check", "--nominal", "0.05"}, "--nominal takes a line voltage in kV, 0.1..1000, not"},
+        {{"check", "--nominal", "10kV"}, "--nominal takes a line voltage in kV"},
+        {{"watch", "--nominal", "10"}, "--nominal is not an option of watch"},
         {{"read", "--samples", "3"}, "--samples is not an option of read"},
     };
     for (const auto& row : rows) {

@@ -171,10 +171,10 @@ private slots:
                                       << "CT of phase B reversed (S1/S2 swapped)";
         QTest::newRow("plural abbreviation") << "CTs of A and B swapped"
                                              << "CTs of A and B swapped";
-        QTest::newRow("symbol") << "S = V x I"
-                                << "S = V x I";
-        QTest::newRow("formula") << "P^2 + Q^2 = S^2"
-                                 << "P^2 + Q^2 = S^2";
+        QTest::newRow("symbol") << "S = V × I"
+                                << "S = V × I";
+        QTest::newRow("formula") << "P² + Q² = S²"
+                                 << "P² + Q² = S²";
         QTest::newRow("phase") << "A"
                                << "A";
         QTest::newRow("pair") << "AB"
@@ -305,7 +305,10 @@ private slots:
         QCOMPARE(QString::fromStdString(AdviceWords(Advice::CurrentOnWrongPhase, Subject::Meter)),
                  QStringLiteral("a CT on another phase, or a load of low power factor"));
         QCOMPARE(QString::fromStdString(CheckWords(WiringCheck::ApparentPower)),
-                 QStringLiteral("S = V x I"));
+                 QStringLiteral("S = V × I"));
+        // The formula as the Chinese writes it, not spelt in ASCII.
+        QCOMPARE(QString::fromStdString(CheckWords(WiringCheck::PowerTriangle)),
+                 QStringLiteral("P² + Q² = S²"));
         QCOMPARE(QString::fromStdString(AdviceText(Advice::CtsSwapped, Subject::AB, TrText)),
                  QStringLiteral("CTs of A and B swapped (or on the wrong phases)"));
         QVERIFY(UseLanguage(Language::Chinese));

@@ -1,7 +1,8 @@
-# The wiring check: its rules at their edges on readings made by hand, the checks of each mode
-# against the README's table, every simulated wiring fault through the rules (named by the
-# words library's keys); and the median of several readings it may take.
-foreach(name wiring_rules_test median_reading_test)
+# The wiring check: its rules at their edges on readings made by hand, the sites an engineer
+# meets built from their phasors in both wiring families, the checks of each mode against the
+# README's table, every simulated wiring fault through the rules (named by the words library's
+# keys); and the median of several readings it may take.
+foreach(name wiring_rules_test wiring_sites_test median_reading_test)
     mm_add_gtest(${name} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp LIBS mm_meter mm_words LABELS unit)
 endforeach()
 mm_add_gtest(wiring_modes_test

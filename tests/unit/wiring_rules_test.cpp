@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,11 +29,13 @@ using meter::WiringReport;
 
 constexpr std::uint8_t kFourWire = 0;  // 3p4w-unbalanced
 
-// A phase as the meter shows it: PF carries the sign of P; the load lags.
+// A phase as the meter shows it: PF carries the sign of P; Q is positive (the current lags
+// the voltage by less than half a turn) unless `leading`.
 struct Phase {
     double volts;
     double amps;
     double pf;
+    bool leading = false;
 };
 
 constexpr Phase kNormal = {230.0, 4.0, 0.9};
@@ -52,11 +55,12 @@ meter::Reading FourWire(const Phase (&phases)[3], double hertz = 50.0, std::uint
         Set(r, "voltage_" + n, x.volts);
         Set(r, "current_" + n, x.amps);
         Set(r, "active_power_" + n, s * x.pf);
-        Set(r, "reactive_power_" + n, s * std::sqrt(1.0 - x.pf * x.pf));
+        const double q = s * std::sqrt(1.0 - x.pf * x.pf) * (x.leading ? -1.0 : 1.0);
+        Set(r, "reactive_power_" + n, q);
         Set(r, "apparent_power_" + n, s);
         Set(r, "power_factor_" + n, x.pf);
         watts += s * x.pf;
-        vars += s * std::sqrt(1.0 - x.pf * x.pf);
+        vars += q;
         voltAmps += s;
     }
     const auto line = [&](int p, int q) {
@@ -140,24 +144,42 @@ TEST(WiringUnbalance, NegativeSequenceGivesAttentionAndTheLargestDeviationAFault
     }
 }
 
-TEST(WiringLightLoad, CurrentChecksCannotBeJudgedBelowTheMinimumLoad) {
-    // Three phases at PF 1: the load is 3 x 230 V x I.
-    for (const double load : {0.0, 500.0, 999.0, 1001.0}) {
-        SCOPED_TRACE(load);
-        const Phase phase = {230.0, load / 3.0 / 230.0, 1.0};
-        const WiringReport report = meter::CheckWiring(FourWire({phase, phase, phase}));
-        EXPECT_NEAR(report.loadWatts, load, 0.001);
-        const bool light = load < 1000.0;
-        EXPECT_EQ(report.lightLoad, light);
+TEST(WiringLightLoad, CurrentChecksAreJudgedFromATenthOfTheRatedSecondary) {
+    const struct {
+        double amps;   // on every phase, secondary
+        double rated;  // the CT's rated secondary
+        std::uint16_t ct;
+        bool light;
+    } rows[] =
+        {
+            {0.0, 5.0, 1, true},    {0.3, 5.0, 1, true},
+            {0.499, 5.0, 1, true},  {0.5, 5.0, 1, false},
+            {1.5, 5.0, 1, false},  // 931 W at PF 0.9: judged
+            {0.099, 1.0, 1, true},  {0.1, 1.0, 1, false},
+            {0.3, 5.0, 100, true},  // 30 A shown through a 100/5 A CT: 0.3 A at the meter
+            {0.6, 5.0, 100, false},
+        };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.amps) + " A of " + std::to_string(row.rated) + " A, CT " +
+                     std::to_string(row.ct));
+        const Phase phase = {230.0, row.amps * row.ct, 0.9};
+        meter::WiringSettings settings;
+        settings.ctRatedSecondaryAmps = row.rated;
+        const WiringReport report =
+            meter::CheckWiring(FourWire({phase, phase, phase}, 50.0, 1, row.ct), settings);
+        EXPECT_EQ(report.lightLoad, row.light);
+        EXPECT_NEAR(report.largestSecondaryAmps, row.amps, 1e-9);
+        EXPECT_EQ(report.ctRatedSecondaryAmps, row.rated);
         for (const WiringCheck check :
              {WiringCheck::CtRatio, WiringCheck::CtPolarity, WiringCheck::WrongPhase,
               WiringCheck::ApparentPower, WiringCheck::PowerTriangle, WiringCheck::Totals}) {
             SCOPED_TRACE(KeyOf(check));
             const meter::WiringFinding f = Worst(report, check);
-            if (light) {
+            if (row.light) {
                 EXPECT_EQ(f.verdict, Verdict::Unknown);
-                EXPECT_EQ(f.figure, Figure::LoadWatts);
-                EXPECT_EQ(f.low, 1000.0);
+                EXPECT_EQ(f.figure, Figure::SecondaryAmps);
+                EXPECT_NEAR(f.measured, row.amps, 1e-9);
+                EXPECT_DOUBLE_EQ(*f.low, 0.1 * row.rated);
                 EXPECT_EQ(f.advice, Advice::NeedMoreLoad);
             } else {
                 EXPECT_EQ(f.verdict, Verdict::Ok);
@@ -166,7 +188,7 @@ TEST(WiringLightLoad, CurrentChecksCannotBeJudgedBelowTheMinimumLoad) {
         // The missing-phase check's current half cannot be judged either; its voltage half,
         // the other voltage checks and the frequency can.
         EXPECT_EQ(report.VerdictOf(WiringCheck::MissingPhase),
-                  light ? Verdict::Unknown : Verdict::Ok);
+                  row.light ? Verdict::Unknown : Verdict::Ok);
         for (const WiringCheck check : {WiringCheck::PtRatio, WiringCheck::LinePhaseRatio,
                                         WiringCheck::VoltageUnbalance, WiringCheck::Frequency}) {
             EXPECT_EQ(report.VerdictOf(check), Verdict::Ok) << KeyOf(check);
@@ -174,9 +196,27 @@ TEST(WiringLightLoad, CurrentChecksCannotBeJudgedBelowTheMinimumLoad) {
     }
 }
 
-// A reversed CT gives its phase a negative P at a normal |PF|; a current on another phase's
-// CT gives that or a low |PF|; two phases flagged are swapped CTs, and explain the negative P
-// the polarity rule would otherwise blame on one CT.
+// Phase powers that cancel leave the current to judge by: a reversed CT on a resistive load
+// makes the sum of the phases a third of what flows.
+TEST(WiringLightLoad, CancellingPhasePowersAreJudged) {
+    const Phase forward = {230.0, 2.0, 1.0};
+    const Phase reversed = {230.0, 2.0, -1.0};
+    const WiringReport report = meter::CheckWiring(FourWire({forward, reversed, reversed}));
+    EXPECT_FALSE(report.lightLoad);
+    EXPECT_EQ(report.VerdictOf(WiringCheck::CtPolarity), Verdict::Fault);
+    // The totals' disagreement is a share of what flows, not of the small sum.
+    meter::Reading r = FourWire({forward, reversed, reversed});
+    Set(r, "active_power_total", r.Find("active_power_total")->value + 60.0);
+    const meter::WiringFinding totals = Worst(meter::CheckWiring(r), WiringCheck::Totals);
+    EXPECT_EQ(totals.verdict, Verdict::Attention);
+    EXPECT_NEAR(totals.measured, 60.0 / (3 * 460.0), 0.001);
+    EXPECT_LT(*totals.high, 0.03);
+}
+
+// A reversed CT turns its phase round: a negative P at the |PF| of the others, Q turned too.
+// Swapped CTs turn two phases by 120 degrees: one negative, the other negative or leading at a
+// low |PF|; they explain the negative P the polarity rule would otherwise blame on one CT. A
+// low |PF| lagging is the load's.
 TEST(WiringCurrents, SwappedCtsTakePrecedenceOverPolarity) {
     const struct {
         const char* what;
@@ -189,42 +229,52 @@ TEST(WiringCurrents, SwappedCtsTakePrecedenceOverPolarity) {
          Subject::Meter},
         {"CT of B reversed",
          kNormal,
-         {230.0, 4.0, -0.9},
+         {230.0, 4.0, -0.9, true},
          kNormal,
          Verdict::Ok,
          Verdict::Fault,
          Advice::CtReversed,
          Subject::B},
-        // At PF 0.9 lagging, the CTs of A and B swapped give A P < 0 at |PF| 0.83 and B
-        // |PF| 0.07.
+        // At PF 0.9 lagging, the CTs of A and B swapped give A P < 0 at |PF| 0.83 (Q > 0) and B
+        // P < 0 at |PF| 0.07 (Q < 0).
         {"CTs of A and B swapped",
          {230.0, 4.0, -0.827},
-         {230.0, 4.0, -0.073},
+         {230.0, 4.0, -0.073, true},
          kNormal,
          Verdict::Fault,
          Verdict::Unknown,
          Advice::CtsSwapped,
          Subject::AB},
-        {"two phases of low |PF|",
-         kNormal,
+        // At PF 0.5: B at -1, C at 0.5 leading.
+        {"CTs of B and C swapped at PF 0.5",
          {230.0, 4.0, 0.5},
-         {230.0, 4.0, 0.3},
+         {230.0, 4.0, -1.0},
+         {230.0, 4.0, 0.5, true},
          Verdict::Fault,
          Verdict::Unknown,
          Advice::CtsSwapped,
          Subject::BC},
-        {"two CTs reversed: two phases flagged",
-         {230.0, 4.0, -0.9},
+        // Lagging: no swap makes two phases lag; a load of low PF on two phases does.
+        {"two phases of low |PF|, lagging",
          kNormal,
-         {230.0, 4.0, -0.9},
+         {230.0, 4.0, 0.5},
+         {230.0, 4.0, 0.3},
+         Verdict::Attention,
+         Verdict::Ok,
+         Advice::CurrentOnWrongPhase,
+         Subject::BC},
+        {"two CTs reversed, not swapped",
+         {230.0, 4.0, -0.9, true},
+         kNormal,
+         {230.0, 4.0, -0.9, true},
+         Verdict::Ok,
          Verdict::Fault,
-         Verdict::Unknown,
-         Advice::CtsSwapped,
+         Advice::CtReversed,
          Subject::CA},
         {"all three on the wrong phases",
-         {230.0, 4.0, -0.82},
-         {230.0, 4.0, 0.1},
-         {230.0, 4.0, -0.7},
+         {230.0, 4.0, -0.827},
+         {230.0, 4.0, 0.5, true},
+         {230.0, 4.0, -0.87, true},
          Verdict::Fault,
          Verdict::Unknown,
          Advice::CtsSwapped,
@@ -237,6 +287,14 @@ TEST(WiringCurrents, SwappedCtsTakePrecedenceOverPolarity) {
          Verdict::Ok,
          Advice::CurrentOnWrongPhase,
          Subject::C},
+        {"one phase of low |PF|, leading",
+         kNormal,
+         {230.0, 4.0, 0.3, true},
+         kNormal,
+         Verdict::Attention,
+         Verdict::Ok,
+         Advice::CurrentOnWrongPhase,
+         Subject::B},
         {"|PF| at the limit",
          kNormal,
          kNormal,
@@ -245,10 +303,26 @@ TEST(WiringCurrents, SwappedCtsTakePrecedenceOverPolarity) {
          Verdict::Ok,
          Advice::None,
          Subject::Meter},
+        {"the same low PF, lagging, on every phase",
+         {230.0, 4.0, 0.45},
+         {230.0, 4.0, 0.5},
+         {230.0, 4.0, 0.45},
+         Verdict::Attention,
+         Verdict::Ok,
+         Advice::LowPowerFactorLoad,
+         Subject::Meter},
+        {"the same low PF, leading, on every phase",
+         {230.0, 4.0, 0.45, true},
+         {230.0, 4.0, 0.5, true},
+         {230.0, 4.0, 0.45, true},
+         Verdict::Attention,
+         Verdict::Ok,
+         Advice::CapacitiveOrCtsRotated,
+         Subject::Meter},
         {"export",
-         {230.0, 4.0, -0.9},
-         {230.0, 4.0, -0.9},
-         {230.0, 4.0, -0.9},
+         {230.0, 4.0, -0.9, true},
+         {230.0, 4.0, -0.9, true},
+         {230.0, 4.0, -0.9, true},
          Verdict::Ok,
          Verdict::Attention,
          Advice::ExportOrAllCtsReversed,
@@ -268,6 +342,24 @@ TEST(WiringCurrents, SwappedCtsTakePrecedenceOverPolarity) {
             EXPECT_EQ(polarity.advice, Advice::FixCtSwapFirst);
             EXPECT_EQ(polarity.suspect, row.suspect);
         }
+    }
+}
+
+// Where two phases swapped and two reversed part: the angle a phase turned round makes
+// against the healthy one, 30 degrees either side (0: reversed, 60: swapped).
+TEST(WiringCurrents, AReversedPhaseAgreesWithTheHealthyOnesWithinThirtyDegrees) {
+    for (const double degrees : {0.0, 20.0, 29.0, 31.0, 45.0, 60.0}) {
+        SCOPED_TRACE(degrees);
+        // A at 25.8 degrees; B and C negative, turned round at 25.8 + degrees.
+        const double turned = (std::acos(0.9) * 180.0 / std::numbers::pi + degrees);
+        const double pf = std::cos(turned * std::numbers::pi / 180.0);
+        const Phase negative = {230.0, 4.0, -pf, true};
+        const WiringReport report = meter::CheckWiring(FourWire({kNormal, negative, negative}));
+        const bool reversed = degrees <= 30.0;
+        EXPECT_EQ(report.VerdictOf(WiringCheck::CtPolarity),
+                  reversed ? Verdict::Fault : Verdict::Unknown);
+        EXPECT_EQ(report.VerdictOf(WiringCheck::WrongPhase),
+                  reversed ? (pf < 0.55 ? Verdict::Attention : Verdict::Ok) : Verdict::Fault);
     }
 }
 
@@ -303,23 +395,38 @@ TEST(WiringCurrents, CtRatioAgainstTheRatedSecondary) {
 }
 
 TEST(WiringVoltages, PtRatioAgainstStandardVoltagesOrTheEnteredNominal) {
+    const double root3 = std::numbers::sqrt3;
     const struct {
         const char* what;
         double phaseVolts;  // primary, as shown
-        double nominal;
+        double nominal;     // line
         Verdict verdict;
+        double standard;  // the line voltage the limits are 10 % either side of (at 1/sqrt(3))
+        double factor;    // the PT factor the advice names; 0: none
     } rows[] = {
-        {"230/400 V", 230.0, 0.0, Verdict::Ok},
-        {"within 10 % of 230 V", 208.0, 0.0, Verdict::Ok},
-        {"just beyond", 206.0, 0.0, Verdict::Fault},
-        {"10 kV: its line value", 10000.0 / std::numbers::sqrt3, 0.0, Verdict::Ok},
-        {"35 kV", 35000.0 / std::numbers::sqrt3, 0.0, Verdict::Ok},
-        {"10 kV with the PT ten times too small", 1000.0 / std::numbers::sqrt3, 0.0,
-         Verdict::Fault},
-        {"690 V, not a standard", 690.0 / std::numbers::sqrt3, 0.0, Verdict::Fault},
-        {"690 V entered", 690.0 / std::numbers::sqrt3, 690.0, Verdict::Ok},
-        {"an entered nominal replaces the list", 230.0, 10000.0, Verdict::Fault},
-        {"the nominal as a phase value", 230.0, 230.0, Verdict::Ok},
+        {"230/400 V", 230.0, 0.0, Verdict::Ok, 400.0, 0.0},
+        {"220/380 V", 220.0, 0.0, Verdict::Ok, 380.0, 0.0},
+        {"within 10 % of 220 V", 200.0, 0.0, Verdict::Ok, 380.0, 0.0},
+        {"690 V", 690.0 / root3, 0.0, Verdict::Ok, 690.0, 0.0},
+        {"1.14 kV", 1140.0 / root3, 0.0, Verdict::Ok, 1140.0, 0.0},
+        {"3 kV", 3000.0 / root3, 0.0, Verdict::Ok, 3000.0, 0.0},
+        {"10 kV", 10000.0 / root3, 0.0, Verdict::Ok, 10000.0, 0.0},
+        {"35 kV", 35000.0 / root3, 0.0, Verdict::Ok, 35000.0, 0.0},
+        {"66 kV", 66000.0 / root3, 0.0, Verdict::Ok, 66000.0, 0.0},
+        {"110 kV", 110000.0 / root3, 0.0, Verdict::Ok, 110000.0, 0.0},
+        {"220 kV", 220000.0 / root3, 0.0, Verdict::Ok, 220000.0, 0.0},
+        {"500 kV", 500000.0 / root3, 0.0, Verdict::Ok, 500000.0, 0.0},
+        {"10 kV with the PT ten times too small", 1000.0 / root3, 0.0, Verdict::Fault, 1140.0,
+         10.0},
+        {"110 kV with the PT a hundred times too large", 11000000.0 / root3, 0.0, Verdict::Fault,
+         500000.0, 0.01},
+        // No decade, nor sqrt(3), brings 1.5 kV to a standard.
+        {"1.5 kV: nothing near", 1500.0 / root3, 0.0, Verdict::Fault, 1140.0, 0.0},
+        {"690 V entered", 690.0 / root3, 690.0, Verdict::Ok, 690.0, 0.0},
+        {"an entered nominal replaces the list", 230.0, 10000.0, Verdict::Fault, 10000.0, 0.0},
+        {"the nominal is a line value", 230.0, 400.0, Verdict::Ok, 400.0, 0.0},
+        {"the nominal entered, the PT ten times too small", 1000.0 / root3, 10000.0, Verdict::Fault,
+         10000.0, 10.0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -327,13 +434,65 @@ TEST(WiringVoltages, PtRatioAgainstStandardVoltagesOrTheEnteredNominal) {
         settings.nominalVolts = row.nominal;
         const Phase phase = {row.phaseVolts, 4.0, 0.9};
         const WiringReport report = meter::CheckWiring(FourWire({phase, phase, phase}), settings);
+        EXPECT_EQ(report.nominalVolts, row.nominal);
         const meter::WiringFinding f = Worst(report, WiringCheck::PtRatio);
         EXPECT_EQ(f.verdict, row.verdict);
         EXPECT_EQ(f.figure, Figure::PrimaryVolts);
         EXPECT_EQ(f.advice, row.verdict == Verdict::Fault ? Advice::CheckPtSetting : Advice::None);
-        // The limits are 10 % either side of the standard the voltage came nearest.
+        // A four-wire meter's figure is its phase voltage, whatever the values.
+        EXPECT_NEAR(f.measured, row.phaseVolts, 1e-6);
+        EXPECT_NEAR((*f.low + *f.high) / 2.0, row.standard / root3, 1e-6);
         EXPECT_NEAR(*f.high / *f.low, 1.1 / 0.9, 1e-12);
+        EXPECT_EQ(f.fit.has_value(), row.factor != 0.0);
+        if (f.fit) {
+            EXPECT_NEAR(f.fit->factor, row.factor, 1e-12);
+        }
     }
+}
+
+// The advice names the factor and what it gives; the summary what the PT was judged against.
+TEST(WiringVoltages, ThePtAdviceNamesTheRatioThatFits) {
+    const Phase phase = {1000.0 / std::numbers::sqrt3, 4.0, 0.9};
+    const WiringReport report = meter::CheckWiring(FourWire({phase, phase, phase}));
+    const meter::WiringFinding f = Worst(report, WiringCheck::PtRatio);
+    ASSERT_TRUE(f.fit);
+    EXPECT_EQ(f.fit->volts, 10000.0);
+    EXPECT_EQ(AdviceText(f), "PT变比设错？PT × 10 得 10 kV：请对照PT铭牌检查仪表的PT设置");
+    EXPECT_EQ(AdviceText(f.advice, f.suspect), "PT变比设错？请对照PT铭牌检查仪表的PT设置");
+    EXPECT_EQ(WiringBasisText(report), "PT对照标准电压（GB/T 156、IEC 60038），CT额定二次 5 A");
+    meter::WiringSettings entered;
+    entered.nominalVolts = 690.0;
+    entered.ctRatedSecondaryAmps = 1.0;
+    EXPECT_EQ(WiringBasisText(meter::CheckWiring(Normal(), entered)),
+              "PT对照标称电压 0.69 kV，CT额定二次 1 A");
+}
+
+TEST(WiringVoltages, NominalAsTheEngineerWritesIt) {
+    const struct {
+        const char* text;
+        std::optional<double> kv;
+    } rows[] = {
+        {"10", 10.0},  {"0.4", 0.4}, {".69", 0.69}, {"0.38", 0.38}, {"1000", 1000.0}, {"0.1", 0.1},
+        {"35.", 35.0}, {"", {}},     {".", {}},     {"0.09", {}},   {"1000.1", {}},   {"-10", {}},
+        {"10kV", {}},  {"1,5", {}},  {"1.2.3", {}}, {" 10", {}},    {"1e3", {}},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(meter::ParseNominalKv(row.text), row.kv) << row.text;
+    }
+}
+
+// A three-wire meter has line voltages alone: the figure is the line voltage, and the one a
+// reversed lead stretches is left out.
+TEST(WiringVoltages, ThreeWirePtFromTheLineVoltages) {
+    meter::Reading r = Blank(2);
+    for (const char* key : {"line_voltage_ab", "line_voltage_bc"}) {
+        Set(r, key, 399.0);
+    }
+    Set(r, "line_voltage_ca", 399.0 * std::numbers::sqrt3);
+    const meter::WiringFinding f = Worst(meter::CheckWiring(r), WiringCheck::PtRatio);
+    EXPECT_EQ(f.verdict, Verdict::Ok);
+    EXPECT_DOUBLE_EQ(f.measured, 399.0);
+    EXPECT_DOUBLE_EQ((*f.low + *f.high) / 2.0, 400.0);
 }
 
 TEST(WiringVoltages, LinePhaseRatioNearOneIsAReversedLead) {
@@ -371,44 +530,84 @@ TEST(WiringVoltages, LinePhaseRatioNearOneIsAReversedLead) {
     }
 }
 
-TEST(WiringVoltages, MissingPhaseBelowAShareOfTheOthers) {
+TEST(WiringVoltages, MissingPhaseVoltageShareAndCurrentAgainstTheRatedSecondary) {
     const struct {
         const char* what;
         Phase c;
+        double rated;
         Verdict verdict;
         Figure figure;
         Advice advice;
     } rows[] = {
         {"voltage at 21 %",
          {0.21 * 230.0, 4.0, 0.9},
+         5.0,
          Verdict::Ok,
          Figure::VoltageShare,
          Advice::None},
         {"voltage at 19 %",
          {0.19 * 230.0, 4.0, 0.9},
+         5.0,
          Verdict::Fault,
          Figure::VoltageShare,
          Advice::CheckVoltageLead},
         {"no voltage",
          {0.0, 4.0, 1.0},
+         5.0,
          Verdict::Fault,
          Figure::VoltageShare,
          Advice::CheckVoltageLead},
         {"no current",
          {230.0, 0.0, 1.0},
+         5.0,
          Verdict::Fault,
-         Figure::CurrentShare,
+         Figure::SecondaryAmps,
          Advice::CheckCurrentCircuit},
-        {"current at 4 %",
-         {230.0, 0.16, 0.9},
+        {"below 1 % of 5 A",
+         {230.0, 0.049, 0.9},
+         5.0,
          Verdict::Fault,
-         Figure::CurrentShare,
+         Figure::SecondaryAmps,
          Advice::CheckCurrentCircuit},
-        {"current at 6 %", {230.0, 0.24, 0.9}, Verdict::Ok, Figure::CurrentShare, Advice::None},
+        // A real current, however small beside the others' 4 A.
+        {"1 % of 5 A",
+         {230.0, 0.05, 0.9},
+         5.0,
+         Verdict::Attention,
+         Figure::SecondaryAmps,
+         Advice::LowCurrent},
+        {"0.2 A: 4 % of 5 A",
+         {230.0, 0.2, 0.9},
+         5.0,
+         Verdict::Attention,
+         Figure::SecondaryAmps,
+         Advice::LowCurrent},
+        {"just below 10 %",
+         {230.0, 0.49, 0.9},
+         5.0,
+         Verdict::Attention,
+         Figure::SecondaryAmps,
+         Advice::LowCurrent},
+        {"10 % of 5 A", {230.0, 0.5, 0.9}, 5.0, Verdict::Ok, Figure::SecondaryAmps, Advice::None},
+        {"0.04 A of 1 A: small, not none",
+         {230.0, 0.04, 0.9},
+         1.0,
+         Verdict::Attention,
+         Figure::SecondaryAmps,
+         Advice::LowCurrent},
+        {"0.009 A of 1 A",
+         {230.0, 0.009, 0.9},
+         1.0,
+         Verdict::Fault,
+         Figure::SecondaryAmps,
+         Advice::CheckCurrentCircuit},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        const WiringReport report = meter::CheckWiring(FourWire({kNormal, kNormal, row.c}));
+        meter::WiringSettings settings;
+        settings.ctRatedSecondaryAmps = row.rated;
+        const Phase loaded = {230.0, 0.8 * row.rated, 0.9};
+        const WiringReport report = meter::CheckWiring(FourWire({loaded, loaded, row.c}), settings);
         bool seen = false;
         for (const meter::WiringFinding& f : report.Of(WiringCheck::MissingPhase)) {
             if (f.figure == row.figure) {
@@ -420,11 +619,11 @@ TEST(WiringVoltages, MissingPhaseBelowAShareOfTheOthers) {
             }
         }
         EXPECT_TRUE(seen);
-        // Phase C's power says nothing of its CT while it has no voltage or current.
-        if (row.verdict == Verdict::Fault) {
-            EXPECT_EQ(report.VerdictOf(WiringCheck::CtPolarity), Verdict::Unknown);
-            EXPECT_EQ(report.VerdictOf(WiringCheck::WrongPhase), Verdict::Unknown);
-        }
+        // Phase C's power says nothing of its CT while it has no voltage or current; a small
+        // current is judged.
+        const Verdict expected = row.verdict == Verdict::Fault ? Verdict::Unknown : Verdict::Ok;
+        EXPECT_EQ(report.VerdictOf(WiringCheck::CtPolarity), expected);
+        EXPECT_EQ(report.VerdictOf(WiringCheck::WrongPhase), expected);
     }
 }
 

@@ -153,11 +153,11 @@ std::vector<Row> Rows() {
          {"ctreversed:A"},
          {{WiringCheck::CtPolarity, Verdict::Fault, Advice::CtReversed, Subject::A}},
          {}},
-        // Without B's voltage the meter sees A's power alone, below the minimum load.
+        // Without B's voltage B's power says nothing of its CT; its current still flows.
         {"1p3w",
          {"vmissing:B"},
          {{WiringCheck::MissingPhase, Verdict::Fault, Advice::CheckVoltageLead, Subject::B}},
-         LightLoadUnknowns("1p3w")},
+         {WiringCheck::CtPolarity}},
         {"1p3w",
          {"export"},
          {{WiringCheck::CtPolarity, Verdict::Attention, Advice::ExportOrAllCtsReversed,
@@ -168,7 +168,40 @@ std::vector<Row> Rows() {
         {"3p3w-unbalanced",
          {"vmissing:A"},
          {{WiringCheck::MissingPhase, Verdict::Fault, Advice::CheckVoltageLead, Subject::A}},
-         {WiringCheck::VoltageUnbalance}},
+         {WiringCheck::VoltageUnbalance, WiringCheck::CtPolarity, WiringCheck::WrongPhase}},
+        // Two elements: a reversed CT makes B's current sqrt(3) x the others', and the sign of
+        // Q names it; swapped CTs cancel S.
+        {"3p3w-unbalanced",
+         {"ctreversed:A"},
+         {{WiringCheck::CtPolarity, Verdict::Fault, Advice::CtReversed, Subject::A}},
+         {}},
+        {"3p3w-unbalanced",
+         {"ctreversed:C"},
+         {{WiringCheck::CtPolarity, Verdict::Fault, Advice::CtReversed, Subject::C}},
+         {}},
+        {"3p3w-unbalanced",
+         {"ctswap:AC"},
+         {{WiringCheck::WrongPhase, Verdict::Fault, Advice::CtsSwapped, Subject::CA}},
+         {WiringCheck::CtPolarity}},
+        // A reversed lead of A or C stretches CA to sqrt(3) x the others.
+        {"3p3w-unbalanced",
+         {"vreversed:A"},
+         {{WiringCheck::VoltageUnbalance, Verdict::Fault, Advice::VoltageLeadReversed, Subject::A}},
+         {WiringCheck::CtPolarity, WiringCheck::WrongPhase}},
+        {"3p3w-unbalanced",
+         {"vreversed:C"},
+         {{WiringCheck::VoltageUnbalance, Verdict::Fault, Advice::VoltageLeadReversed, Subject::C}},
+         {WiringCheck::CtPolarity, WiringCheck::WrongPhase}},
+        {"3p3w-unbalanced",
+         {"export"},
+         {{WiringCheck::CtPolarity, Verdict::Attention, Advice::ExportOrAllCtsReversed,
+           Subject::Meter}},
+         {}},
+        {"3p3w-balanced",
+         {"export"},
+         {{WiringCheck::CtPolarity, Verdict::Attention, Advice::ExportOrAllCtsReversed,
+           Subject::Meter}},
+         {}},
         {"3p3w-unbalanced",
          {"ptlow"},
          {{WiringCheck::PtRatio, Verdict::Fault, Advice::CheckPtSetting, Subject::Meter}},
@@ -177,7 +210,7 @@ std::vector<Row> Rows() {
         {"3p3w-balanced",
          {"vmissing:C"},
          {{WiringCheck::MissingPhase, Verdict::Fault, Advice::CheckVoltageLead, Subject::C}},
-         {WiringCheck::VoltageUnbalance}},
+         {WiringCheck::VoltageUnbalance, WiringCheck::CtPolarity}},
         {"3p3w-balanced", {"lightload"}, {}, LightLoadUnknowns("3p3w-balanced")},
     };
     rows.insert(rows.end(), faults.begin(), faults.end());
@@ -202,12 +235,19 @@ TEST(WiringTable, EachFaultFlagsExactlyItsChecks) {
         model.SetRegister(meter::kSystemBlock + meter::kSysWiring,
                           *meter::WiringCodeOfName(row.mode));
         model.SetWiringFaults(faults);
-        // Over a few minutes of the site's wander.
+        // Over a few minutes of the site's wander; the PT row's figure is the same voltage
+        // (phase or line) every time.
+        std::vector<double> ptFigures;
         for (const double step : {0.0, 7.0, 41.0, 113.0, 600.0}) {
             model.Advance(step);
             SCOPED_TRACE(NameOf(row) + " at step " + std::to_string(step));
             const meter::WiringReport report = meter::CheckWiring(ReadingOf(model));
             ASSERT_TRUE(report.mode);
+            for (const meter::WiringFinding& f : report.Of(WiringCheck::PtRatio)) {
+                if (f.measured > 0.0) {
+                    ptFigures.push_back(f.measured);
+                }
+            }
             for (const WiringCheck check : ChecksOfMode(*report.mode)) {
                 SCOPED_TRACE(KeyOf(check));
                 const std::optional<Verdict> verdict = report.VerdictOf(check);
@@ -236,6 +276,10 @@ TEST(WiringTable, EachFaultFlagsExactlyItsChecks) {
                 EXPECT_NE(std::find(checks.begin(), checks.end(), f.check), checks.end())
                     << KeyOf(f.check);
             }
+        }
+        if (!ptFigures.empty()) {
+            const auto [low, high] = std::minmax_element(ptFigures.begin(), ptFigures.end());
+            EXPECT_LT(*high / *low, 1.05) << NameOf(row) << ": the PT figure changed kind";
         }
     }
 }

@@ -73,7 +73,8 @@ TEST(WindowPlacement, BesideTheMainWindowAndOnTheScreen) {
         {"room on the left only", {700, 50, 500, 400}, size, {92, 50}},
         {"room below only", {200, 10, 1000, 400}, size, {200, 418}},
         {"room above only", {200, 520, 1000, 400}, size, {200, 12}},
-        {"no room anywhere: below, moved up", {100, 300, 1000, 500}, size, {100, 524}},
+        // At the screen's top right it covers 420 x 200 of the main window, the least.
+        {"no room anywhere: covering the least", {100, 300, 1000, 500}, size, {680, 0}},
         {"on the right, moved up from the bottom", {100, 800, 500, 200}, size, {608, 524}},
         {"main window partly off the top", {100, -30, 500, 400}, size, {608, 0}},
         {"larger than the screen: its corner on it", {100, 50, 500, 400}, {1400, 1100}, {0, 0}},
