@@ -41,6 +41,9 @@ struct ExchangeRecord {
     // Bytes a Modbus TCP gateway sent that made no frame, dropped by the line (at most the
     // first LineNote::kMaxNoteBytes of each time).
     std::vector<std::vector<std::uint8_t>> badFrames;
+    // The wall clock when the exchange ended (ms since the epoch), noted by one that hands the
+    // record on later (the window's relay); none when it is told at once.
+    std::optional<std::int64_t> wallEndMs;
 };
 
 class ExchangeObserver {

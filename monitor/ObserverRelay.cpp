@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "monitor/ObserverRelay.h"
 
+#include <chrono>
 #include <utility>
 
 ObserverRelay::ObserverRelay(ExchangeObserverSeat& link, bool direct, QObject* parent)
@@ -33,6 +34,10 @@ void ObserverRelay::OnExchange(const ExchangeRecord& record) {
         std::lock_guard lock(m_mutex);
         first = m_pending.empty();
         m_pending.push_back(record);
+        // Told up to kBatchMs later: when it ended goes with it.
+        m_pending.back().wallEndMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::system_clock::now().time_since_epoch())
+                                         .count();
     }
     if (first) {
         QMetaObject::invokeMethod(

@@ -24,7 +24,12 @@ const char* const kColumnTitles[] = {
 
 }  // namespace
 
-TrafficModel::TrafficModel(QObject* parent) : QAbstractItemModel(parent) {}
+// More than a screenful of lines, and the last ones a tick adds.
+constexpr qsizetype kCellsHeld = 512;
+
+TrafficModel::TrafficModel(QObject* parent) : QAbstractItemModel(parent) {
+    m_cells.setMaxCost(kCellsHeld);
+}
 
 int TrafficModel::ChildRows(std::size_t line) const {
     const std::vector<std::uint8_t>* bytes = m_history.LineBytes(line);
@@ -124,27 +129,28 @@ QVariant TrafficModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::ToolTipRole) {
         return LineTip(index.row());
     }
-    const TrafficLine line = m_history.Columns(static_cast<std::size_t>(index.row()), TrText);
-    switch (index.column()) {
-        case Time:
-            return FromStd(line.time);
-        case What:
-            return FromStd(line.what);
-        case Bytes:
-            return line.byteCount >= 0 ? QString::number(line.byteCount) : QString();
-        case RoundTrip:
-            return line.roundTripMs ? FromStd(CFormat(TrText(texts::kTrafficRoundTripMs).c_str(),
-                                                      *line.roundTripMs))
-                                    : QString();
-        case Summary:
-            return FromStd(line.summary);
-        case Frame:
-            return line.bytes != nullptr
-                       ? FromStd(TrafficHistory::Hex(line.bytes->data(), line.bytes->size()))
-                       : QString();
-        default:
-            return {};
+    return Cells(index.row()).value(index.column());
+}
+
+const QStringList& TrafficModel::Cells(int row) const {
+    const std::size_t key = m_history.FirstLine() + static_cast<std::size_t>(row);
+    if (const QStringList* held = m_cells.object(key)) {
+        return *held;
     }
+    const TrafficLine line = m_history.Columns(static_cast<std::size_t>(row), TrText);
+    auto* cells = new QStringList;
+    cells->reserve(ColumnCount);
+    *cells << FromStd(line.time) << FromStd(line.what)
+           << (line.byteCount >= 0 ? QString::number(line.byteCount) : QString())
+           << (line.roundTripMs
+                   ? FromStd(CFormat(TrText(texts::kTrafficRoundTripMs).c_str(), *line.roundTripMs))
+                   : QString())
+           << FromStd(line.summary)
+           << (line.bytes != nullptr
+                   ? FromStd(TrafficHistory::Hex(line.bytes->data(), line.bytes->size()))
+                   : QString());
+    m_cells.insert(key, cells);
+    return *m_cells.object(key);
 }
 
 QVariant TrafficModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -159,6 +165,7 @@ void TrafficModel::Append(ExchangeRecord record, std::int64_t wallEndMs, int off
     if (record.lateReplyOf) {
         if (const std::optional<std::size_t> line = m_history.MarkLate(*record.lateReplyOf)) {
             const int row = static_cast<int>(*line);
+            m_cells.remove(m_history.FirstLine() + *line);
             emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
         }
     }
@@ -181,5 +188,6 @@ void TrafficModel::Append(ExchangeRecord record, std::int64_t wallEndMs, int off
 void TrafficModel::Clear() {
     beginResetModel();
     m_history.Clear();
+    m_cells.clear();
     endResetModel();
 }

@@ -2,12 +2,15 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QCache>
+#include <QStringList>
 
 #include "monitor/traffic/TrafficHistory.h"
 
-// The traffic history as rows of columns for a tree view; a row's texts are made when
-// shown. A row whose frame is longer than one row of bytes can be expanded: its children
-// hold the whole frame, a row of bytes each.
+// The traffic history as rows of columns for a tree view; a row's texts are made when first
+// shown and kept while it shows (a list that follows the newest line shows the same rows
+// again on every tick). A row whose frame is longer than one row of bytes can be expanded:
+// its children hold the whole frame, a row of bytes each.
 class TrafficModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -35,6 +38,11 @@ public:
 
 private:
     int ChildRows(std::size_t line) const;
+    // The texts of a top-level row's columns.
+    const QStringList& Cells(int row) const;
 
     TrafficHistory m_history;
+    // By line number counted from the first line ever appended, which stays right while older
+    // lines go.
+    mutable QCache<std::size_t, QStringList> m_cells;
 };

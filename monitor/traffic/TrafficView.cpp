@@ -130,6 +130,9 @@ TrafficView::TrafficView(ExchangeObserverSeat& link, SettingsStore& settings, QW
     m_followLater.setSingleShot(true);
     m_followLater.setInterval(0);
     connect(&m_followLater, &QTimer::timeout, m_list, &QTreeView::scrollToBottom);
+    m_countLater.setSingleShot(true);
+    m_countLater.setInterval(0);
+    connect(&m_countLater, &QTimer::timeout, this, &TrafficView::ShowCount);
     resize(std::max(1000, initialWidth), 460);
     ShowCount();
 }
@@ -147,8 +150,10 @@ void TrafficView::OnExchange(const ExchangeRecord& record) {
         m_followLater.start();
     }
     const QDateTime now = QDateTime::currentDateTime();
-    m_model->Append(record, now.toMSecsSinceEpoch(), now.offsetFromUtc());
-    ShowCount();
+    m_model->Append(record, record.wallEndMs.value_or(now.toMSecsSinceEpoch()),
+                    now.offsetFromUtc());
+    // Once for the exchanges that come together.
+    m_countLater.start();
 }
 
 void TrafficView::Watch(bool shown) {

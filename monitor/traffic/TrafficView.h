@@ -51,5 +51,6 @@ private:
     QLabel* m_count;
     QPushButton* m_pause;
     QTimer m_followLater;  // keeps the newest line in sight
+    QTimer m_countLater;   // the count, once the exchanges in hand are in
     bool m_paused = false;
 };

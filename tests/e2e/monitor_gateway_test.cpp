@@ -1,24 +1,44 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window polling through a gateway on the network (metersim --tcp, real clock, the
 // program's own backend): the summary names the gateway, and a gateway killed and started
-// again at the same address costs one message, then polling goes on by itself.
+// again at the same address costs one message, which goes by itself with the gateway's
+// return, and polling goes on by itself; meanwhile the strip speaks of the gateway.
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
+#include <cerrno>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "link/Clock.h"
 #include "link/LineBackend.h"
 #include "monitor/CMeterMonitorDlg.h"
+#include "monitor/MeterTexts.h"
 #include "res/Texts.h"
 #include "res/resource.h"
 #include "tests/support/MetersimProcess.h"
 #include "tests/support/ModalHelpers.h"
 #include "tests/support/QtTestMain.h"
+#include "ui/Language.h"
+#include "words/PortWords.h"
+#include "words/ReasonWords.h"
 
 namespace {
+
+// The picture, into $METERMONITOR_ARTIFACTS when that is set.
+void SaveShot(const QPixmap& picture, const char* name) {
+    const QByteArray dir = qgetenv("METERMONITOR_ARTIFACTS");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        picture.save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name)));
+    }
+}
 
 bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
     QElapsedTimer elapsed;
@@ -42,14 +62,21 @@ std::vector<std::string> GatewayOptions(bool mbap, const std::string& port) {
 class MonitorGatewayTest : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { UseLanguage(Language::Chinese); }
+
     void gatewayRestartedWhileThePollsGoOn_data() {
         QTest::addColumn<bool>("mbap");
-        QTest::newRow("rtu over tcp") << false;
-        QTest::newRow("modbus tcp") << true;
+        QTest::addColumn<bool>("english");
+        QTest::newRow("rtu over tcp") << false << false;
+        QTest::newRow("modbus tcp") << true << false;
+        QTest::newRow("rtu over tcp, english") << false << true;
     }
 
     void gatewayRestartedWhileThePollsGoOn() {
         QFETCH(bool, mbap);
+        QFETCH(bool, english);
+        // The window takes its texts when it is built.
+        QVERIFY(UseLanguage(english ? Language::English : Language::Chinese));
         auto gateway = std::make_unique<Metersim>(GatewayOptions(mbap, "0"));
         const std::string url = gateway->FirstLine();
         QVERIFY(!url.empty());
@@ -58,7 +85,7 @@ private slots:
         // As the program builds its line: a connect never outlasts a tick.
         LineBackend backend(200);
         SteadyClock clock;
-        CMeterMonitorDlg w{backend, clock};
+        CMeterMonitorDlg w{backend, clock, LineWorker::Mode::Threaded};
         w.m_strCommPath = QString::fromStdString(url);
         w.m_nCommPort = 0;
         w.m_nBaudRate = 9600;
@@ -68,36 +95,60 @@ private slots:
         w.UpdateData(true, false);
         QVERIFY(backend.IsOpen());
         const QString summary =
-            QStringLiteral("网关: 127.0.0.1:%1 \r\n\r\n波特率: 9600 \r\n\r\n校验位:无校验")
-                .arg(QString::fromStdString(port));
+            QString::fromStdString(PortSummaryText(url, 9600, 0, false, TrText));
         QCOMPARE(w.GetDlgItemText(IDC_PORT_SUMMARY), summary);
+        const auto strip = [&] {
+            auto* reason = w.findChild<QLabel*>(QStringLiteral("statusReason"));
+            return reason != nullptr ? reason->text() : QString();
+        };
 
+        // The box that tells of the lost gateway is left open: the gateway comes back
+        // beneath it, and it goes by itself once the next tick has reconnected.
         ModalScript boxes;
-        for (int i = 0; i < 3; ++i) {
-            boxes.AnswerBox();
-        }
+        QString told;
+        QString stripWhileAway;
+        std::optional<int> closedWith;
+        const long long ticksBefore = w.m_nTickCount;
+        boxes.Then([&](QWidget* box) {
+            told = qobject_cast<QMessageBox*>(box)->text();
+            QObject::connect(qobject_cast<QDialog*>(box), &QDialog::finished,
+                             [&](int result) { closedWith = result; });
+            SaveShot(box->grab(), english ? "gateway-lost-box-en.png" : "gateway-lost-box.png");
+            QTimer::singleShot(1500, box, [&, box] {
+                stripWhileAway = strip();
+                SaveShot(w.grab(), english ? "gateway-lost-en.png" : "gateway-lost.png");
+                gateway = std::make_unique<Metersim>(GatewayOptions(mbap, port));
+            });
+            // Answered only if it never goes by itself, and then the test fails below.
+            QTimer::singleShot(20000, box, [box] { qobject_cast<QDialog*>(box)->reject(); });
+        });
         boxes.Start();
         w.OnRunStop();
         QVERIFY(WaitFor([&] { return w.m_nReplyCount >= 2; }));
 
         gateway.reset();  // killed
-        QVERIFY(WaitFor([&] { return boxes.Texts().size() >= 1; }));
-        QVERIFY2(boxes.Texts().front().contains(
-                     QStringLiteral("网关 %1 断开了连接").arg(QString::fromStdString(url))),
-                 qPrintable(boxes.Texts().front()));
-        // Ticks go on while it is away: failed polls, each tick one quiet attempt.
-        const long long ticks = w.m_nTickCount;
-        QVERIFY(WaitFor([&] { return w.m_nTickCount >= ticks + 3; }));
-        QVERIFY(w.PortLost());
+        QVERIFY(WaitFor([&] { return closedWith.has_value(); }, 30000));
+        QCOMPARE(*closedWith, int(QDialog::Accepted));
+        QCOMPARE(told, QString::fromStdString(
+                           PortErrorText({PortErrorKind::Dropped, url, ECONNRESET, {}}, TrText)));
+        // It points to this computer's port alone, never to the command that writes to the
+        // meter.
+        QVERIFY(told.contains(english ? QStringLiteral("This computer's port only")
+                                      : QStringLiteral("仅更改本机串口")));
+        QVERIFY(
+            !told.contains(english ? QStringLiteral("Line settings") : QStringLiteral("通讯设置")));
+        // While it was away the strip spoke of the gateway.
+        QVERIFY2(stripWhileAway.startsWith(Tr(texts::kStripGatewayClosed)),
+                 qPrintable(stripWhileAway));
+        QVERIFY2(stripWhileAway.contains(QString::fromStdString(
+                     FailureText({FailureReason::PortError, 0, 0, 0, true}, TrText))),
+                 qPrintable(stripWhileAway));
+        QVERIFY(w.m_nTickCount >= ticksBefore + 3);
         const long long replies = w.m_nReplyCount;
-        w.SetDlgItemText(IDC_PORT_SUMMARY, QString());
-
-        gateway = std::make_unique<Metersim>(GatewayOptions(mbap, port));
-        QCOMPARE(gateway->FirstLine(), url);
         QVERIFY(WaitFor([&] { return w.m_nReplyCount >= replies + 2; }));
         QVERIFY(!w.PortLost());
         QCOMPARE(w.GetDlgItemText(IDC_PORT_SUMMARY), summary);
-        QCOMPARE(boxes.Texts().size(), 1);
+        QCOMPARE(boxes.Texts().size(), 0);  // no box was answered
         w.DestroyWindow();
     }
 };

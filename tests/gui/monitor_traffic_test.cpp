@@ -4,12 +4,18 @@
 // line, the late reply marked where it belonged, and the flush that ends a command.
 
 #include <QClipboard>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QTest>
 #include <QTreeView>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 #include "monitor/MonitorViews.h"
+#include "monitor/ObserverRelay.h"
 #include "monitor/traffic/CachedTextDelegate.h"
 #include "monitor/traffic/TrafficModel.h"
 #include "monitor/traffic/TrafficView.h"
@@ -52,6 +58,7 @@ private slots:
     void roundTripAndSummaryOfAPollTick();
     void roundTripCostsAWakeUpPerArrivalNotPerMillisecond();
     void aRepaintLaysOutOnlyTheNewLines();
+    void relayedExchangesComeTogetherWithTheTimeTheyEnded();
     void wholeFramesInTheTipTheCopyAndAnExpandedLine();
     void lateReplyMarkedWhereItBelonged();
     void aCommandsClosingFlushIsShown();
@@ -153,6 +160,44 @@ void TrafficTest::aRepaintLaysOutOnlyTheNewLines() {
     tree->viewport()->repaint();
     QVERIFY2(texts->Layouts() - laid <= 6 * TrafficModel::ColumnCount,
              qPrintable(QString::number(texts->Layouts() - laid)));
+}
+
+// From a line on a thread of its own, the relay hands exchanges over a batch after the first
+// of them; each keeps the wall time it ended at, which the traffic view shows.
+void TrafficTest::relayedExchangesComeTogetherWithTheTimeTheyEnded() {
+    struct Seat : ExchangeObserverSeat {
+        std::atomic<ExchangeObserver*> observer{nullptr};
+        void SetObserver(ExchangeObserver* o) override { observer = o; }
+        ExchangeObserver* Observer() const override { return observer; }
+    } seat;
+    struct Told : ExchangeObserver {
+        std::vector<ExchangeRecord> records;
+        std::vector<qint64> at;
+        void OnExchange(const ExchangeRecord& record) override {
+            records.push_back(record);
+            at.push_back(QDateTime::currentMSecsSinceEpoch());
+        }
+    } told;
+    ObserverRelay relay(seat, false);
+    relay.SetObserver(&told);
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    std::thread line([&] {
+        ExchangeRecord first;
+        first.sequence = 1;
+        seat.observer.load()->OnExchange(first);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ExchangeRecord second;
+        second.sequence = 2;
+        seat.observer.load()->OnExchange(second);
+    });
+    line.join();
+    QTRY_COMPARE(told.records.size(), std::size_t{2});
+    QCOMPARE(told.records[0].sequence, std::uint64_t{1});
+    QVERIFY(told.records[0].wallEndMs.has_value() && told.records[1].wallEndMs.has_value());
+    QVERIFY(*told.records[0].wallEndMs >= before);
+    QVERIFY(*told.records[1].wallEndMs - *told.records[0].wallEndMs >= 100);
+    // Handed over a batch after the first ended, each with its own time.
+    QVERIFY(told.at[0] - *told.records[0].wallEndMs >= ObserverRelay::kBatchMs - 50);
 }
 
 void TrafficTest::wholeFramesInTheTipTheCopyAndAnExpandedLine() {
