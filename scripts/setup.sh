@@ -18,6 +18,7 @@ packages=(
     poppler-utils help2man bash-completion
     groff-base man-db
     locales
+    dpkg-dev debhelper fakeroot lintian desktop-file-utils appstream
 )
 
 missing=()
