@@ -5,9 +5,7 @@
 - every command and option meterctl's help names is in docs/meterctl.md, and every exit status
   of its help in the manual's exit status table;
 - docs/meterctl-reference.md is what meterctl's help prints now (--write-reference makes it);
-- every item of the window's menus (res/Texts.h, as the menus are built) is in the window's
-  manual of its language: the Chinese in docs/window.zh.md, the English (res/metermonitor_en.ts)
-  in docs/window.en.md;
+- (the window's menus are held to its manuals by app_manual_menus_test, on the live menus);
 - every image and every local link (with its #anchor) of README.md and docs/*.md exists;
 - the command blocks (sh, bash) parse with bash -n, and each meterctl command line in them or
   in a transcript ("$ meterctl ...") names a command and options meterctl's parser takes.
@@ -19,7 +17,6 @@ import re
 import shlex
 import subprocess
 import sys
-import xml.etree.ElementTree as ET
 
 faults = []
 
@@ -97,49 +94,6 @@ def check_meterctl(source, meterctl):
         fault("docs/meterctl-reference.md", "is not what meterctl's help prints now: run "
                                             "`cmake --build build --target meterctl_reference`")
     return commands
-
-
-def menu_items(source):
-    """The texts of the window's menus and their items: the kMenu constants and the language
-    choices, as config/ and monitor/ put them in the menu bar."""
-    texts = (source / "res/Texts.h").read_text(encoding="utf-8")
-    constants = dict(re.findall(
-        r"(k\w+)\s*=\s*QT_TRANSLATE_NOOP\(\s*\"Texts\",\s*\"([^\"]*)\"\)", texts))
-    used = set()
-    for path in list((source / "config").rglob("*.cpp")) + list((source / "monitor").rglob("*.cpp")):
-        code = path.read_text(encoding="utf-8")
-        used |= set(re.findall(r"texts::(kMenu\w+)", code))
-        for table in re.findall(r"choices\[\]\s*=\s*\{(.*?)\};", code, re.S):
-            used |= set(re.findall(r"texts::(k\w+)", table))
-    items = []
-    for name in sorted(used):
-        if name not in constants:
-            fault("res/Texts.h", f"the menu text {name} is not a QT_TRANSLATE_NOOP constant")
-            continue
-        items.append((name, constants[name]))
-    return items
-
-
-def strip_accelerator(text):
-    return re.sub(r"\(&.\)", "", text).replace("&", "")
-
-
-def check_menus(source):
-    english = {}
-    for message in ET.parse(source / "res/metermonitor_en.ts").iter("message"):
-        english[message.findtext("source")] = message.findtext("translation") or ""
-    zh_manual = (source / "docs/window.zh.md").read_text(encoding="utf-8")
-    en_manual = (source / "docs/window.en.md").read_text(encoding="utf-8")
-    for name, chinese in menu_items(source):
-        zh = strip_accelerator(chinese)
-        if zh not in zh_manual:
-            fault("docs/window.zh.md", f"the menu item 「{zh}」 ({name}) is not in the manual")
-        en = strip_accelerator(english.get(chinese, ""))
-        if not en:
-            fault("res/metermonitor_en.ts", f"the menu item {chinese} has no English")
-        elif en not in en_manual:
-            fault("docs/window.en.md", f"the menu item \"{en}\" ({name}, {zh}) is not in the "
-                                       f"manual")
 
 
 def slug(heading):
@@ -248,7 +202,6 @@ def main():
             reference(options.meterctl, commands), encoding="utf-8")
         return 0
     commands = check_meterctl(source, options.meterctl)
-    check_menus(source)
     pages = [source / "README.md"] + sorted((source / "docs").glob("*.md"))
     check_links(source, pages)
     check_blocks(source, pages, options.meterctl, commands)
@@ -257,7 +210,7 @@ def main():
     if faults:
         print(f"{len(faults)} fault(s) between the manuals and the programs")
         return 1
-    print(f"manuals agree with meterctl ({len(commands)} commands), the menus and their files")
+    print(f"manuals agree with meterctl ({len(commands)} commands) and with their files")
     return 0
 
 
