@@ -8,7 +8,8 @@
 - (the window's menus are held to its manuals by app_manual_menus_test, on the live menus);
 - every image and every local link (with its #anchor) of README.md and docs/*.md exists;
 - the command blocks (sh, bash) parse with bash -n, and each meterctl command line in them or
-  in a transcript ("$ meterctl ...") names a command and options meterctl's parser takes.
+  in a transcript ("$ meterctl ...") names a command and options meterctl's parser takes, and
+  each metersim and metermonitor line is one their parsers take.
 Prints every fault with the file and what to add, and exits 1 when there is one."""
 
 import argparse
@@ -144,8 +145,9 @@ def command_lines(block):
     return joined.splitlines()
 
 
-def check_meterctl_line(meterctl, commands, where, line):
-    # What the shell does around it (a pipe, redirections) is not meterctl's.
+def shell_words(where, line):
+    """The words of a command line up to what the shell does around it (a pipe, redirections),
+    which is not the program's."""
     line = re.split(r"\s\|\s", line)[0]
     line = re.sub(r"\s\d*>>?&?\s*\S+", "", line)
     lexer = shlex.shlex(line, posix=True, punctuation_chars="|&;<>")
@@ -155,21 +157,32 @@ def check_meterctl_line(meterctl, commands, where, line):
         words = list(lexer)
     except ValueError as error:
         fault(where, f"cannot read `{line}`: {error}")
-        return
+        return None
     args = []
     for word in words[1:]:
-        if set(word) <= set("|&;<>") or re.match(r"^\d*>", word):
+        if set(word) <= set("|&;<>"):
             break
         args.append(word)
-    if not args or args[0] not in commands + ["help"] and not args[0].startswith("--"):
+    return args
+
+
+def check_program_line(program, commands, where, line):
+    """A command line of meterctl (commands: its commands), metersim or metermonitor (None):
+    the program's own parser takes it when --help is added, before it does anything."""
+    args = shell_words(where, line)
+    if args is None:
+        return
+    if commands is not None and (not args or args[0] not in commands + ["help"]
+                                 and not args[0].startswith("--")):
         fault(where, f"`{line}`: `{args[0] if args else ''}` is not a meterctl command")
         return
-    status, said = run([meterctl] + args + ["--help"])
+    status, said = run([program] + args + ["--help"])
     if status != 0:
-        fault(where, f"`{line}`: meterctl does not take it: {said.strip().splitlines()[-1]}")
+        first = said.strip().splitlines()[0] if said.strip() else f"status {status}"
+        fault(where, f"`{line}`: {pathlib.Path(program).name} does not take it: {first}")
 
 
-def check_blocks(source, pages, meterctl, commands):
+def check_blocks(source, pages, programs, commands):
     for page in pages:
         where = str(page.relative_to(source))
         text = page.read_text(encoding="utf-8")
@@ -185,14 +198,19 @@ def check_blocks(source, pages, meterctl, commands):
                 lines = [l.strip()[2:] for l in command_lines(block) if l.startswith("$ ")]
             for line in lines:
                 line = re.sub(r"^sudo ", "", line)
-                if re.match(r"^meterctl\s", line):
-                    check_meterctl_line(meterctl, commands, where, line)
+                m = re.match(r"^(?:build/(?:cli|sim|app)/)?(meterctl|metersim|metermonitor)\s", line)
+                if m:
+                    name = m.group(1)
+                    check_program_line(programs[name], commands if name == "meterctl" else None,
+                                       where, line)
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--source", required=True, type=pathlib.Path)
     parser.add_argument("--meterctl", required=True)
+    parser.add_argument("--metersim", required=True)
+    parser.add_argument("--metermonitor", required=True)
     parser.add_argument("--write-reference", action="store_true")
     options = parser.parse_args()
     source = options.source.resolve()
@@ -204,7 +222,9 @@ def main():
     commands = check_meterctl(source, options.meterctl)
     pages = [source / "README.md"] + sorted((source / "docs").glob("*.md"))
     check_links(source, pages)
-    check_blocks(source, pages, options.meterctl, commands)
+    programs = {"meterctl": options.meterctl, "metersim": options.metersim,
+                "metermonitor": options.metermonitor}
+    check_blocks(source, pages, programs, commands)
     for f in faults:
         print(f)
     if faults:
