@@ -92,8 +92,14 @@ def check_meterctl(source, meterctl):
     want = reference(meterctl, commands)
     have = ref_path.read_text(encoding="utf-8") if ref_path.exists() else ""
     if have != want:
-        fault("docs/meterctl-reference.md", "is not what meterctl's help prints now: run "
-                                            "`cmake --build build --target meterctl_reference`")
+        def sections(text):
+            return dict(re.findall(r"^## (meterctl help[^\n]*)\n(.*?)(?=^## |\Z)", text, re.M | re.S))
+        old, new = sections(have), sections(want)
+        stale = [name for name in new if old.get(name) != new[name]]
+        stale += [f"{name} (gone)" for name in old if name not in new]
+        fault("docs/meterctl-reference.md",
+              "is not what meterctl's help prints now (" + ("; ".join(stale) or "its head") +
+              "): run `cmake --build build --target meterctl_reference`")
     return commands
 
 
