@@ -215,8 +215,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--source", required=True, type=pathlib.Path)
     parser.add_argument("--meterctl", required=True)
-    parser.add_argument("--metersim", required=True)
-    parser.add_argument("--metermonitor", required=True)
+    parser.add_argument("--metersim")
+    parser.add_argument("--metermonitor")
     parser.add_argument("--write-reference", action="store_true")
     options = parser.parse_args()
     source = options.source.resolve()
@@ -225,6 +225,8 @@ def main():
         (source / "docs/meterctl-reference.md").write_text(
             reference(options.meterctl, commands), encoding="utf-8")
         return 0
+    if not options.metersim or not options.metermonitor:
+        parser.error("--metersim and --metermonitor are needed to check the command lines")
     commands = check_meterctl(source, options.meterctl)
     pages = [source / "README.md"] + sorted((source / "docs").glob("*.md"))
     check_links(source, pages)
