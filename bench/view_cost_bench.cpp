@@ -7,13 +7,16 @@
 // the bench prints the process's CPU share of a core (utime + stime), the part of it the
 // window's own thread used (the rest is the line's thread and Qt's), the median tick period
 // and its difference from the case with nothing open. The trend starts each case holding its
-// whole span (points of the ten minutes before), so its last minute is what it costs for good.
+// whole span (points of the ten minutes before), so its last minute is what it costs for good;
+// the traffic view likewise starts holding the lines of the minutes before (10 unless
+// --traffic-minutes says otherwise; 0 starts it empty, 50 full to its bound).
 //
 // Goals: nothing open and the traffic view at most 1 % of a core, the trend with 10 at most
 // 1 %, with 30 and the traffic view with the trend at most 1.5 %, every period within 2 ms of
 // the one with nothing open. Exits 1 when one is missed.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/view_cost_bench [--minutes 2]
+//       [--case TEXT] [--traffic-minutes 10]
 
 #include <sys/resource.h>
 
@@ -26,10 +29,12 @@
 #include <ctime>
 #include <string>
 
+#include "bench/poll_records.h"
 #include "bench/simulated_window.h"
 #include "meter/MeasurementDecoder.h"
 #include "monitor/MonitorViews.h"
 #include "monitor/Quantities.h"
+#include "monitor/traffic/TrafficModel.h"
 #include "monitor/traffic/TrafficView.h"
 #include "monitor/trend/TrendHistory.h"
 #include "monitor/trend/TrendWindow.h"
@@ -79,12 +84,23 @@ struct Figures {
     double medianMs = 0;
     std::size_t ticks = 0;
     std::size_t trendPoints = 0;
+    std::size_t trafficLines = 0;
 };
 
-// The views of a case, opened beside the main window.
-void OpenViews(TickedWindow& w, const Case& c) {
+// The views of a case, opened beside the main window; the traffic view holding the polling
+// ticks of `trafficMinutes` before now.
+void OpenViews(TickedWindow& w, const Case& c, double trafficMinutes) {
     if (c.traffic) {
         w.Views().OpenTraffic();
+        TrafficView* traffic = w.Views().Traffic();
+        const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+        const auto ticks = static_cast<std::int64_t>(trafficMinutes * 60'000.0 / kTickMs);
+        for (std::int64_t i = 0; i < ticks; ++i) {
+            for (const ExchangeRecord& record :
+                 PollTickRecords(static_cast<std::uint64_t>(i), now - (ticks - i) * kTickMs)) {
+                traffic->OnExchange(record);
+            }
+        }
     }
     if (c.trend == 0) {
         return;
@@ -119,10 +135,10 @@ void CloseViews(TickedWindow& w) {
     delete w.Views().Trend();
 }
 
-Figures Measure(SimulatedWindow& sim, const Case& c, double minutes) {
+Figures Measure(SimulatedWindow& sim, const Case& c, double minutes, double trafficMinutes) {
     using namespace std::chrono;
     TickedWindow& w = *sim.window;
-    OnGui(&w, [&] { OpenViews(w, c); });
+    OnGui(&w, [&] { OpenViews(w, c, trafficMinutes); });
     sim.SetPolling(true);
     const auto length = duration_cast<Steady::duration>(duration<double>(minutes * 60.0));
     const Steady::duration last =
@@ -139,6 +155,10 @@ Figures Measure(SimulatedWindow& sim, const Case& c, double minutes) {
     f.trendPoints = OnGui(&w, [&]() -> std::size_t {
         TrendWindow* trend = w.Views().Trend();
         return trend != nullptr && c.trend > 0 ? trend->History().Points("voltage_a").size() : 0;
+    });
+    f.trafficLines = OnGui(&w, [&]() -> std::size_t {
+        TrafficView* traffic = w.Views().Traffic();
+        return traffic != nullptr && c.traffic ? traffic->Model().History().Lines() : 0;
     });
     sim.SetPolling(false);
     OnGui(&w, [&] { CloseViews(w); });
@@ -162,16 +182,20 @@ Figures Measure(SimulatedWindow& sim, const Case& c, double minutes) {
 
 int main(int argc, char** argv) {
     double minutes = 2;
+    double trafficMinutes = 10;
     std::string only;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--minutes") == 0) {
             minutes = std::atof(argv[i + 1]);
         } else if (std::strcmp(argv[i], "--case") == 0) {
             only = argv[i + 1];
+        } else if (std::strcmp(argv[i], "--traffic-minutes") == 0) {
+            trafficMinutes = std::atof(argv[i + 1]);
         }
     }
-    if (!(minutes > 0)) {
-        std::fputs("usage: view_cost_bench [--minutes M] [--case TEXT]\n", stderr);
+    if (!(minutes > 0) || !(trafficMinutes >= 0)) {
+        std::fputs("usage: view_cost_bench [--minutes M] [--case TEXT] [--traffic-minutes M]\n",
+                   stderr);
         return 2;
     }
     PrivateConfig config;
@@ -201,15 +225,17 @@ int main(int argc, char** argv) {
     std::vector<Figures> figures;
     std::thread driver([&] {
         for (const Case* c : cases) {
-            figures.push_back(Measure(sim, *c, minutes));
+            figures.push_back(Measure(sim, *c, minutes, trafficMinutes));
         }
         QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
     });
     app.exec();
     driver.join();
 
-    std::printf("%.1f minutes a case, measured over the last %s; metersim at 9600 baud\n", minutes,
-                minutes >= 2 ? "minute" : "half");
+    std::printf(
+        "%.1f minutes a case, measured over the last %s; metersim at 9600 baud; the traffic "
+        "view started holding %.0f minutes of lines\n",
+        minutes, minutes >= 2 ? "minute" : "half", trafficMinutes);
     std::printf("%-26s %9s %9s %8s %14s %10s %9s\n", "", "CPU", "goal", "window", "median period",
                 "vs none", "ticks");
     bool pass = true;
@@ -224,6 +250,9 @@ int main(int argc, char** argv) {
                     ok ? "ok" : "MISSED");
         if (f.trendPoints > 0) {
             std::printf("  (trend held %zu points of each)", f.trendPoints);
+        }
+        if (f.trafficLines > 0) {
+            std::printf("  (traffic held %zu lines)", f.trafficLines);
         }
         std::printf("\n");
     }

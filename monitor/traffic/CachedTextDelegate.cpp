@@ -56,7 +56,7 @@ void CachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     // The text's place and margin as the style's own item drawing gives them to a cell with
     // neither icon nor check box; asking the style would lay the text out to measure it.
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const QRect area = cell.rect.adjusted(margin, 0, -margin, 0);
+    const QRect area = cell.rect.adjusted(margin + Indent(index), 0, -margin, 0);
     if (area.width() <= 0) {
         return;
     }

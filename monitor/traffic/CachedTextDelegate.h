@@ -20,6 +20,10 @@ public:
     // How many texts were laid out so far (each was then drawn from the cache until it went).
     long Layouts() const { return m_layouts; }
 
+protected:
+    // Room left free at the left of a cell's text, for what a subclass draws there.
+    virtual int Indent(const QModelIndex&) const { return 0; }
+
 private:
     const QStaticText& Laid(const QString& text, const QStyleOptionViewItem& option,
                             int width) const;

@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
@@ -23,8 +22,8 @@
 
 #include "core/ExchangeObserver.h"
 #include "link/CFormat.h"
-#include "monitor/traffic/CachedTextDelegate.h"
 #include "monitor/traffic/TrafficModel.h"
+#include "monitor/traffic/TrafficTable.h"
 #include "res/Texts.h"
 #include "ui/DialogBase.h"
 #include "ui/Language.h"
@@ -48,20 +47,15 @@ TrafficView::TrafficView(ExchangeObserverSeat& link, SettingsStore& settings, QW
       m_link(link),
       m_settings(settings),
       m_model(new TrafficModel(this)),
-      m_list(new QTreeView(this)),
+      m_list(new TrafficTable(m_model, this)),
       m_count(new QLabel(this)) {
     setObjectName(QStringLiteral("trafficView"));
     setWindowTitle(Tr(texts::kTrafficTitle));
     setModal(false);
     m_list->setObjectName(QStringLiteral("trafficList"));
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(new CachedTextDelegate(m_list));
-    m_list->setUniformRowHeights(true);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setExpandsOnDoubleClick(true);
     m_list->setTextElideMode(Qt::ElideRight);
     m_list->setToolTip(Tr(texts::kTrafficExpandTip));
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -69,7 +63,7 @@ TrafficView::TrafficView(ExchangeObserverSeat& link, SettingsStore& settings, QW
     // Widths from sample texts, not from the rows: measuring thousands of rows would cost
     // every tick. A column is as wide as its title or its widest sample.
     const QFontMetrics metrics(fixed);
-    const QFontMetrics titles(m_list->header()->font());
+    const QFontMetrics titles(m_list->horizontalHeader()->font());
     const int pad = 3 * metrics.averageCharWidth();
     const auto width = [&](const char* title, const QStringList& samples) {
         int widest = titles.horizontalAdvance(Tr(title));
@@ -78,12 +72,12 @@ TrafficView::TrafficView(ExchangeObserverSeat& link, SettingsStore& settings, QW
         }
         return widest + pad;
     };
-    QHeaderView* header = m_list->header();
+    QHeaderView* header = m_list->horizontalHeader();
     header->setStretchLastSection(true);
     header->setSectionResizeMode(QHeaderView::Interactive);
     m_list->setColumnWidth(
         TrafficModel::Time,
-        width(texts::kTrafficColumnTime, {QStringLiteral("00:00:00.000")}) + m_list->indentation());
+        width(texts::kTrafficColumnTime, {QStringLiteral("00:00:00.000")}) + m_list->Indentation());
     m_list->setColumnWidth(
         TrafficModel::What,
         width(texts::kTrafficColumnWhat, {Tr(texts::kTrafficSend), Tr(texts::kTrafficReceive),
@@ -129,7 +123,7 @@ TrafficView::TrafficView(ExchangeObserverSeat& link, SettingsStore& settings, QW
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     m_followLater.setSingleShot(true);
     m_followLater.setInterval(0);
-    connect(&m_followLater, &QTimer::timeout, m_list, &QTreeView::scrollToBottom);
+    connect(&m_followLater, &QTimer::timeout, m_list, &QAbstractItemView::scrollToBottom);
     m_countLater.setSingleShot(true);
     m_countLater.setInterval(0);
     connect(&m_countLater, &QTimer::timeout, this, &TrafficView::ShowCount);
@@ -177,11 +171,10 @@ void TrafficView::Clear() {
 }
 
 void TrafficView::Copy() {
-    // A row of an expanded frame stands for its line; each line once, in order.
+    // A row of an open frame stands for its line; each line once, in order.
     std::set<int> lines;
     for (const QModelIndex& row : m_list->selectionModel()->selectedRows()) {
-        const QModelIndex line = row.parent().isValid() ? row.parent() : row;
-        lines.insert(line.row());
+        lines.insert(m_model->LineOf(row.row()));
     }
     QString text;
     if (lines.empty()) {

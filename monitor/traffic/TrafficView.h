@@ -8,10 +8,10 @@
 
 class ExchangeObserverSeat;
 class QLabel;
-class QTreeView;
 class QPushButton;
 class SettingsStore;
 class TrafficModel;
+class TrafficTable;
 
 // "通讯监视": every exchange of the window's link, newest last, as lines in columns (time,
 // what, bytes, round trip, what the frame says, the frame); a line with a long frame expands
@@ -28,7 +28,7 @@ public:
     void SetPaused(bool paused);
     bool Paused() const { return m_paused; }
     void Clear();
-    // The selected lines (a row of an expanded frame stands for its line), or all when none
+    // The selected lines (a row of an open frame stands for its line), or all when none
     // is selected, to the clipboard, each line whole.
     void Copy();
     // Writes every line to the file; false (after a message) when that failed.
@@ -47,7 +47,7 @@ private:
     ExchangeObserverSeat& m_link;
     SettingsStore& m_settings;
     TrafficModel* m_model;
-    QTreeView* m_list;
+    TrafficTable* m_list;
     QLabel* m_count;
     QPushButton* m_pause;
     QTimer m_followLater;  // keeps the newest line in sight

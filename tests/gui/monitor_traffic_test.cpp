@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The traffic view on the fake line and the virtual clock: the round trip and what each
 // frame says on the worked frames, the whole frame in the tip, the copy and an expanded
-// line, the late reply marked where it belonged, and the flush that ends a command.
+// line, open frames among the lines at the bound, the late reply marked where it belonged,
+// and the flush that ends a command.
 
+#include <QAbstractItemModelTester>
+#include <QAbstractItemView>
 #include <QClipboard>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QTest>
-#include <QTreeView>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -18,6 +20,7 @@
 #include "monitor/ObserverRelay.h"
 #include "monitor/traffic/CachedTextDelegate.h"
 #include "monitor/traffic/TrafficModel.h"
+#include "monitor/traffic/TrafficTable.h"
 #include "monitor/traffic/TrafficView.h"
 #include "res/Texts.h"
 #include "tests/support/MeterLine.h"
@@ -60,6 +63,7 @@ private slots:
     void aRepaintLaysOutOnlyTheNewLines();
     void relayedExchangesComeTogetherWithTheTimeTheyEnded();
     void wholeFramesInTheTipTheCopyAndAnExpandedLine();
+    void openFramesGoWithTheirLinesAtTheBound();
     void lateReplyMarkedWhereItBelonged();
     void aCommandsClosingFlushIsShown();
 };
@@ -139,7 +143,7 @@ void TrafficTest::roundTripCostsAWakeUpPerArrivalNotPerMillisecond() {
 // and a tick's new lines shape their own texts alone, not the screenful they push up.
 void TrafficTest::aRepaintLaysOutOnlyTheNewLines() {
     TrafficBench t;
-    QTreeView* tree = t.View().findChild<QTreeView*>(QStringLiteral("trafficList"));
+    auto* tree = t.View().findChild<QAbstractItemView*>(QStringLiteral("trafficList"));
     QVERIFY(tree != nullptr);
     auto* texts = dynamic_cast<const CachedTextDelegate*>(tree->itemDelegate());
     QVERIFY(texts != nullptr);
@@ -208,41 +212,147 @@ void TrafficTest::wholeFramesInTheTipTheCopyAndAnExpandedLine() {
     QVERIFY(bytes != nullptr && bytes->size() == 87);
     const QString frame = QString::fromStdString(FormatHex(*bytes));
     QCOMPARE(Cell(model, 4, TrafficModel::Frame), frame);
-    // Six rows of 16 bytes under the line; the request needs none.
-    const QModelIndex line = model.index(4, 0);
-    QCOMPARE(model.rowCount(line), 6);
-    QCOMPARE(model.rowCount(model.index(3, 0)), 0);
-    QCOMPARE(model.parent(model.index(5, 0, line)), line);
-    QCOMPARE(Cell(model, 1, TrafficModel::Bytes, line), QStringLiteral("+16"));
-    QCOMPARE(Cell(model, 5, TrafficModel::Frame, line),
-             QString::fromStdString(FormatHex(Bytes(bytes->begin() + 80, bytes->end()))));
-    QString rows;
-    for (int row = 0; row < 6; ++row) {
-        rows += Cell(model, row, TrafficModel::Frame, line) + QLatin1Char(' ');
-    }
-    QCOMPARE(rows.trimmed(), frame);
     // The tip: the line, then the frame a row of bytes at a time.
     const QString tip = model.index(4, TrafficModel::Frame).data(Qt::ToolTipRole).toString();
     QCOMPARE(tip.count(QLatin1Char('\n')), 6);
-    QVERIFY(tip.endsWith(Cell(model, 5, TrafficModel::Frame, line)));
+    QVERIFY(
+        tip.endsWith(QString::fromStdString(FormatHex(Bytes(bytes->begin() + 80, bytes->end())))));
+    // Six rows of 16 bytes open under the line; the request needs none.
+    QCOMPARE(model.FrameRows(4), 6);
+    QCOMPARE(model.FrameRows(3), 0);
+    QCOMPARE(model.index(4, 0).data(TrafficModel::kExpansionRole).toInt(),
+             int(TrafficModel::Expandable));
+    QCOMPARE(model.index(3, 0).data(TrafficModel::kExpansionRole).toInt(), int(TrafficModel::None));
 
-    QTreeView* tree = t.View().findChild<QTreeView*>(QStringLiteral("trafficList"));
-    QVERIFY(tree != nullptr);
+    auto* list = t.View().findChild<TrafficTable*>(QStringLiteral("trafficList"));
+    QVERIFY(list != nullptr);
     t.View().show();
-    QVERIFY(!tree->isExpanded(line));
-    tree->expand(line);
-    QVERIFY(tree->isExpanded(line));
-    // A row of the expanded frame copies as its whole line.
-    tree->selectionModel()->select(model.index(2, 0, line),
+    QVERIFY(QTest::qWaitForWindowExposed(&t.View()));
+    QVERIFY(!model.IsExpanded(4));
+    // A double click on the line opens it.
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                       list->visualRect(model.index(4, TrafficModel::What)).center());
+    QVERIFY(model.IsExpanded(4));
+    QCOMPARE(model.rowCount(), 6 + 6);
+    QCOMPARE(model.index(4, 0).data(TrafficModel::kExpansionRole).toInt(),
+             int(TrafficModel::Expanded));
+    QString rows;
+    for (int row = 5; row < 11; ++row) {
+        QVERIFY(model.IsByteRow(row));
+        QCOMPARE(model.LineOf(row), 4);
+        QCOMPARE(Cell(model, row, TrafficModel::Time), QString());
+        rows += Cell(model, row, TrafficModel::Frame) + QLatin1Char(' ');
+    }
+    QCOMPARE(Cell(model, 6, TrafficModel::Bytes), QStringLiteral("+16"));
+    QCOMPARE(Cell(model, 10, TrafficModel::Frame),
+             QString::fromStdString(FormatHex(Bytes(bytes->begin() + 80, bytes->end()))));
+    QCOMPARE(rows.trimmed(), frame);
+    // The line after the frame is the verdict, as before.
+    QCOMPARE(model.LineOf(11), 5);
+    QCOMPARE(model.RowOf(5), 11);
+    QCOMPARE(Cell(model, 11, TrafficModel::What), QStringLiteral("结果"));
+    // A row of the open frame copies as its whole line.
+    list->selectionModel()->select(model.index(7, 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     t.View().Copy();
     QCOMPARE(QGuiApplication::clipboard()->text(), model.LineText(4) + QLatin1Char('\n'));
     QVERIFY(model.LineText(4).endsWith(frame));
-    // Older lines going keep an expanded line's rows with it.
+    // Newer lines coming keep the open frame's rows with their line.
     for (int tick = 0; tick < 3; ++tick) {
         t.w.OnTimer(1);
     }
-    QCOMPARE(model.rowCount(tree->model()->index(4, 0)), 6);
+    QCOMPARE(model.rowCount(), 4 * 6 + 6);
+    QVERIFY(model.IsExpanded(4) && model.IsByteRow(10) && !model.IsByteRow(11));
+    QCOMPARE(Cell(model, 10, TrafficModel::Frame),
+             QString::fromStdString(FormatHex(Bytes(bytes->begin() + 80, bytes->end()))));
+    // The arrow closes it and leaves the selection alone; the keys open and close it.
+    list->scrollToTop();
+    const QRect cell = list->visualRect(model.index(4, TrafficModel::Time));
+    const QPoint arrow(cell.left() + list->Indentation() / 2, cell.center().y());
+    list->clearSelection();
+    list->selectionModel()->select(model.index(0, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, arrow);
+    QVERIFY(!model.IsExpanded(4));
+    QCOMPARE(model.rowCount(), 4 * 6);
+    QCOMPARE(list->selectionModel()->selectedRows(), QModelIndexList{model.index(0, 0)});
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, arrow);
+    QVERIFY(model.IsExpanded(4));
+    list->setCurrentIndex(model.index(4, 0));
+    QTest::keyClick(list, Qt::Key_Left);
+    QVERIFY(!model.IsExpanded(4));
+    QTest::keyClick(list, Qt::Key_Right);
+    QVERIFY(model.IsExpanded(4));
+    list->setCurrentIndex(model.index(8, 0));
+    QTest::keyClick(list, Qt::Key_Left);
+    QCOMPARE(list->currentIndex().row(), 4);
+    // A frame that fits its row does not open.
+    list->Toggle(model.RowOf(3));
+    QVERIFY(!model.IsExpanded(3));
+    QCOMPARE(model.rowCount(), 4 * 6 + 6);
+}
+
+// The rows of open frames among the lines, as the bound lets the oldest lines go with their
+// frames; the model checked on every change it tells.
+void TrafficTest::openFramesGoWithTheirLinesAtTheBound() {
+    TrafficModel model(nullptr, 3);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    std::uint64_t sequence = 0;
+    // A request and a reply of `replyBytes`: a line each and the verdict.
+    const auto add = [&](std::size_t replyBytes) {
+        ExchangeRecord record;
+        record.sequence = ++sequence;
+        record.request = WorkedBytes("poll system block");
+        record.collected = true;
+        record.received.assign(replyBytes, 0x5A);
+        record.searched = true;
+        model.Append(record, 1'700'000'000'000 + static_cast<std::int64_t>(sequence), 0);
+    };
+    add(87);
+    add(43);
+    model.SetExpanded(1, true);
+    model.SetExpanded(4, true);
+    QCOMPARE(model.rowCount(), 6 + 6 + 3);
+    // Each row's line, a row of bytes as -(its line + 1); a line whose row is not the one
+    // that says it is that line shows as 1000.
+    const auto places = [&model] {
+        QList<int> out;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const int line = model.LineOf(row);
+            const bool bytes = model.IsByteRow(row);
+            out << (bytes ? -(line + 1) : model.RowOf(line) == row ? line : 1000);
+        }
+        return out;
+    };
+    QCOMPARE(places(), (QList<int>{0, 1, -2, -2, -2, -2, -2, -2, 2, 3, 4, -5, -5, -5, 5}));
+    QCOMPARE(model.LineOf(model.rowCount()), -1);
+    add(20);
+    // The fourth exchange takes the first's place, and its open frame goes with it.
+    add(20);
+    QCOMPARE(model.History().Exchanges(), std::size_t{3});
+    QCOMPARE(places(), (QList<int>{0, 1, -2, -2, -2, 2, 3, 4, 5, 6, 7, 8}));
+    QCOMPARE(Cell(model, 2, TrafficModel::Bytes), QStringLiteral("+0"));
+    QCOMPARE(Cell(model, 1, TrafficModel::Bytes), QStringLiteral("43"));
+    model.SetExpanded(7, true);
+    QCOMPARE(places(), (QList<int>{0, 1, -2, -2, -2, 2, 3, 4, 5, 6, 7, -8, -8, 8}));
+    // A late reply marks its verdict in its row, below the open frame.
+    ExchangeRecord late;
+    late.sequence = ++sequence;
+    late.lateReplyOf.emplace();
+    late.lateReplyOf->sequence = sequence - 3;
+    model.Append(late, 0, 0);
+    QVERIFY2(Cell(model, 5, TrafficModel::Summary).contains(QStringLiteral("迟到")),
+             qPrintable(Cell(model, 5, TrafficModel::Summary)));
+    // Both open frames leave once their lines have.
+    for (int i = 0; i < 3; ++i) {
+        add(20);
+    }
+    QCOMPARE(places(), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    model.SetExpanded(1, true);
+    model.Clear();
+    QCOMPARE(model.rowCount(), 0);
+    add(87);
+    QCOMPARE(places(), (QList<int>{0, 1, 2}));
 }
 
 void TrafficTest::lateReplyMarkedWhereItBelonged() {

@@ -16,7 +16,6 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
-#include <QTreeView>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -34,6 +33,7 @@
 #include "monitor/log/LogDialog.h"
 #include "monitor/status/LinkStatusStrip.h"
 #include "monitor/traffic/TrafficModel.h"
+#include "monitor/traffic/TrafficTable.h"
 #include "monitor/traffic/TrafficView.h"
 #include "monitor/trend/TrendWindow.h"
 #include "monitor/wiring/WiringWindow.h"
@@ -373,12 +373,12 @@ void XcbTest::screenshotOfPollingWindow() {
     QTest::qWait(50);
     const QPixmap lateStrip = w.Views().Strip()->grab();
     // One measurement reply opened to its bytes, the newest lines in sight.
-    auto* list = traffic->findChild<QTreeView*>(QStringLiteral("trafficList"));
+    auto* list = traffic->findChild<TrafficTable*>(QStringLiteral("trafficList"));
     QVERIFY(list != nullptr);
     const TrafficModel& model = traffic->Model();
     for (int row = model.rowCount() - 1; row >= 0; --row) {
-        if (model.rowCount(model.index(row, 0)) > 0) {
-            list->expand(model.index(row, 0));
+        if (model.FrameRows(model.LineOf(row)) > 0) {
+            list->Toggle(row);
             break;
         }
     }
