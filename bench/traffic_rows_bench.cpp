@@ -137,6 +137,8 @@ int main(int argc, char** argv) {
     SettingsStore settings;
     // A few hundred lines, ten minutes of polling, the whole bound.
     const std::size_t sizes[] = {200, 2000, 10'000};
+    // Once before, so that the first case does not pay for the fonts' and the style's caches.
+    Measure(settings, sizes[0], ticks);
     std::vector<Figures> figures;
     for (std::size_t exchanges : sizes) {
         figures.push_back(Measure(settings, exchanges, ticks));

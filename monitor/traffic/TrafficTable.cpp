@@ -65,11 +65,12 @@ int TrafficTable::Indentation() const {
 }
 
 void TrafficTable::FitRowHeight() {
-    // Every row as high as a line of text in the list's font, as the style sizes a cell.
+    // Every row as high as the style sizes a cell of text in the list's font, with room for
+    // the taller glyphs of the Chinese texts (which come from a font of their own).
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.features |= QStyleOptionViewItem::HasDisplay;
-    option.text = QStringLiteral("0");
+    option.text = QStringLiteral("0 %1").arg(QChar(0x7ED3));
     const int height =
         style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
     verticalHeader()->setMinimumSectionSize(height);

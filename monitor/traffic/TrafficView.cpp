@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -121,12 +122,6 @@ TrafficView::TrafficView(ExchangeObserverSeat& link, SettingsStore& settings, QW
     connect(copy, &QPushButton::clicked, this, &TrafficView::Copy);
     connect(save, &QPushButton::clicked, this, &TrafficView::OnSave);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
-    m_followLater.setSingleShot(true);
-    m_followLater.setInterval(0);
-    connect(&m_followLater, &QTimer::timeout, m_list, &QAbstractItemView::scrollToBottom);
-    m_countLater.setSingleShot(true);
-    m_countLater.setInterval(0);
-    connect(&m_countLater, &QTimer::timeout, this, &TrafficView::ShowCount);
     resize(std::max(1000, initialWidth), 460);
     ShowCount();
 }
@@ -141,13 +136,29 @@ void TrafficView::OnExchange(const ExchangeRecord& record) {
     // Runs inside the exchange's tick: store it; the list follows once the tick is over.
     QScrollBar* bar = m_list->verticalScrollBar();
     if (bar->value() == bar->maximum()) {
-        m_followLater.start();
+        Later(m_followAsked, [this] { m_list->scrollToBottom(); });
     }
     const QDateTime now = QDateTime::currentDateTime();
     m_model->Append(record, record.wallEndMs.value_or(now.toMSecsSinceEpoch()),
                     now.offsetFromUtc());
     // Once for the exchanges that come together.
-    m_countLater.start();
+    Later(m_countAsked, [this] { ShowCount(); });
+}
+
+void TrafficView::Later(bool& asked, std::function<void()> what) {
+    // A posted call, not a timer of 0 ms: a busy event loop lets those wait, for seconds
+    // while it polls.
+    if (asked) {
+        return;
+    }
+    asked = true;
+    QMetaObject::invokeMethod(
+        this,
+        [&asked, what = std::move(what)] {
+            asked = false;
+            what();
+        },
+        Qt::QueuedConnection);
 }
 
 void TrafficView::Watch(bool shown) {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <QDialog>
-#include <QTimer>
+#include <functional>
 
 #include "core/ExchangeObserver.h"
 
@@ -43,6 +43,8 @@ private:
     void Watch(bool shown);
     void ShowCount();
     void OnSave();
+    // Runs `what` once the events in hand are handled; once, however often asked meanwhile.
+    void Later(bool& asked, std::function<void()> what);
 
     ExchangeObserverSeat& m_link;
     SettingsStore& m_settings;
@@ -50,7 +52,7 @@ private:
     TrafficTable* m_list;
     QLabel* m_count;
     QPushButton* m_pause;
-    QTimer m_followLater;  // keeps the newest line in sight
-    QTimer m_countLater;   // the count, once the exchanges in hand are in
+    bool m_followAsked = false;  // keeps the newest line in sight
+    bool m_countAsked = false;   // the count, once the exchanges in hand are in
     bool m_paused = false;
 };

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -228,6 +229,10 @@ void TrafficTest::wholeFramesInTheTipTheCopyAndAnExpandedLine() {
     QVERIFY(list != nullptr);
     t.View().show();
     QVERIFY(QTest::qWaitForWindowExposed(&t.View()));
+    // The count, once the exchanges in hand are in.
+    auto* count = t.View().findChild<QLabel*>(QStringLiteral("trafficCount"));
+    QVERIFY(count != nullptr);
+    QTRY_COMPARE(count->text(), QStringLiteral("共 2 次交换"));
     QVERIFY(!model.IsExpanded(4));
     // A double click on the line opens it.
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
