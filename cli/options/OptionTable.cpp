@@ -168,6 +168,27 @@ std::string TakeParities(const OptionValue& v, CliOptions& o) {
     return {};
 }
 
+// "1,9600,none": where new meters answer.
+std::string TakePlace(const OptionValue& v, CliOptions& o) {
+    const std::string_view text = v.text;
+    const std::size_t first = text.find(',');
+    const std::size_t second = first == std::string_view::npos ? first : text.find(',', first + 1);
+    std::optional<long long> address;
+    std::optional<int> baud;
+    std::optional<int> parity;
+    if (second != std::string_view::npos) {
+        address = Decimal(text.substr(0, first), 1, 255);
+        baud = MeterBaud(text.substr(first + 1, second - first - 1));
+        parity = ParityOfName(std::string(text.substr(second + 1)));
+    }
+    if (!address || !baud || !parity) {
+        return BadNot(v, "ADDR,BAUD,PARITY: an address 1..255, " + WordsOr(BaudWords()) +
+                             ", and none, odd or even (1,9600,none)");
+    }
+    o.waitAt = {static_cast<std::uint8_t>(*address), *baud, *parity};
+    return {};
+}
+
 using Kind = Offer::Kind;
 
 constexpr CommandSet kWatch = Only(Command::Watch);
@@ -284,9 +305,13 @@ const OptionRow kRows[] = {
          }},
     {.name = "--count",
      .valueName = "N",
-     .commands = kWatch,
-     .take = [](const OptionValue& v,
-                CliOptions& o) { return Whole(v, 1, LLONG_MAX, "a number of polls", o.count); }},
+     .commands = Only(Command::Watch, Command::Assign),
+     .take =
+         [](const OptionValue& v, CliOptions& o) {
+             return Whole(v, 1, o.command == Command::Assign ? 255 : LLONG_MAX,
+                          o.command == Command::Assign ? "a number of meters" : "a number of polls",
+                          o.count);
+         }},
     {.name = "--output",
      .valueName = "FILE",
      .commands = kWatch,
@@ -374,6 +399,34 @@ const OptionRow kRows[] = {
     {.name = "--first",
      .commands = kScan,
      .take = [](const OptionValue&, CliOptions& o) { return Set(o.first); }},
+
+    // assign
+    {.name = "--first-address",
+     .valueName = "N",
+     .commands = Only(Command::Assign),
+     .take = [](const OptionValue& v,
+                CliOptions& o) { return Whole(v, 1, 255, "an address", o.firstAddress); }},
+    {.name = "--at",
+     .valueName = "ADDR,BAUD,PARITY",
+     .commands = Only(Command::Assign),
+     .take = TakePlace},
+    {.name = "--job",
+     .valueName = "FILE",
+     .commands = Only(Command::Assign),
+     .offer = {Kind::JobFiles},
+     .take = [](const OptionValue& v, CliOptions& o) { return Text(v, "a job file", o.job); }},
+    {.name = "--report",
+     .valueName = "FILE",
+     .commands = Only(Command::Assign),
+     .offer = {Kind::Files},
+     .take =
+         [](const OptionValue& v, CliOptions& o) {
+             if (!report::FileKindOfPath(v.text)) {
+                 return BadNot(v, "a file name ending in .pdf or .html");
+             }
+             o.out = v.text;
+             return std::string();
+         }},
 
     {.name = "--save",
      .commands = Only(Command::Apply),
