@@ -265,7 +265,7 @@ constexpr CommandHelp kReportHelp = {
 
 constexpr CommandHelp kAssignHelp = {
     "  assign --first-address N [--at ADDR,BAUD,PARITY] [--job FILE] [--count N]\n"
-    "         [--report FILE.pdf|FILE.html]\n"
+    "         [--report FILE.pdf|FILE.html [--site S] [--panel P] [--meter TAGS] ...]\n"
     "                          new meters connected one after another, each given the next\n"
     "                          address from N (then the job), until Ctrl-C or N meters\n",
     "Waits for a meter at --at (address 1, 9600 baud, no parity: as meters are delivered),\n"
@@ -277,7 +277,8 @@ constexpr CommandHelp kAssignHelp = {
     "that got its address earlier in the run is told of, never written again. Every write\n"
     "goes to the journal. A write that does not take (refused, not held) stops the run with\n"
     "the meter named (exit 5). At the end a table of the meters, and the panel report\n"
-    "(meterctl report) of them: written to FILE with --report, else its command printed.\n",
+    "(meterctl report) of them: written to FILE with --report, with the record fields and\n"
+    "--lang as report takes them, else its command printed.\n",
     "  meterctl assign --first-address 11                     11, 12, ... until Ctrl-C\n"
     "  meterctl assign --first-address 11 --count 4 --job site.json --report panel.pdf\n"
     "  meterctl assign --first-address 20 --at 5,19200,even   meters delivered at address 5\n"};

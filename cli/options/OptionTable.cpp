@@ -194,6 +194,8 @@ using Kind = Offer::Kind;
 constexpr CommandSet kWatch = Only(Command::Watch);
 constexpr CommandSet kScan = Only(Command::Scan);
 constexpr CommandSet kReport = Only(Command::Report);
+// The record and the language of a report, also for the one assign makes.
+constexpr CommandSet kRecord = Only(Command::Report, Command::Assign);
 
 // The help lists the rows with help in this order, and the completion the options of a
 // command in it.
@@ -447,39 +449,39 @@ const OptionRow kRows[] = {
          }},
     {.name = "--site",
      .valueName = "S",
-     .commands = kReport,
+     .commands = kRecord,
      .take = [](const OptionValue& v, CliOptions& o) { return Field(v, o.record.site); }},
     {.name = "--panel",
      .valueName = "P",
-     .commands = kReport,
+     .commands = kRecord,
      .take = [](const OptionValue& v, CliOptions& o) { return Field(v, o.record.panel); }},
     {.name = "--meter",
      .valueName = "TAG",
-     .commands = kReport,
+     .commands = kRecord,
      .take = [](const OptionValue& v, CliOptions& o) { return Field(v, o.record.tag); }},
     {.name = "--maker",
      .valueName = "M",
-     .commands = kReport,
+     .commands = kRecord,
      .take = [](const OptionValue& v, CliOptions& o) { return Field(v, o.record.maker); }},
     {.name = "--model",
      .valueName = "M",
-     .commands = kReport,
+     .commands = kRecord,
      .take = [](const OptionValue& v, CliOptions& o) { return Field(v, o.record.model); }},
     {.name = "--serial",
      .valueName = "N",
-     .commands = kReport,
+     .commands = kRecord,
      .take = [](const OptionValue& v, CliOptions& o) { return Field(v, o.record.serial); }},
     {.name = "--engineer",
      .valueName = "E",
-     .commands = kReport,
+     .commands = kRecord,
      .take = [](const OptionValue& v, CliOptions& o) { return Field(v, o.record.engineer); }},
     {.name = "--customer",
      .valueName = "C",
-     .commands = kReport,
+     .commands = kRecord,
      .take = [](const OptionValue& v, CliOptions& o) { return Field(v, o.record.customer); }},
     {.name = "--lang",
      .valueName = "zh|en",
-     .commands = kReport,
+     .commands = kRecord,
      .help = "report: its language (without it: Chinese when the\n"
              "first of LC_ALL, LC_MESSAGES, LANG set starts with zh)",
      .offer = {Kind::Words, [] { return std::vector<std::string>{"zh", "en"}; }},
@@ -512,12 +514,12 @@ const OptionRow kRows[] = {
          }},
     {.name = "--samples",
      .valueName = "N",
-     .commands = Only(Command::Check, Command::Report),
+     .commands = Only(Command::Check, Command::Report, Command::Assign),
      .take = [](const OptionValue& v,
                 CliOptions& o) { return Whole(v, 1, 100, "a number of readings", o.samples); }},
     {.name = "--ct-secondary",
      .valueName = "1|5",
-     .commands = Only(Command::Check, Command::Report),
+     .commands = Only(Command::Check, Command::Report, Command::Assign),
      .offer = {Kind::Words, RatedSecondaryWords},
      .take =
          [](const OptionValue& v, CliOptions& o) {
@@ -529,7 +531,7 @@ const OptionRow kRows[] = {
          }},
     {.name = "--nominal",
      .valueName = "KV",
-     .commands = Only(Command::Check, Command::Report),
+     .commands = Only(Command::Check, Command::Report, Command::Assign),
      .take =
          [](const OptionValue& v, CliOptions& o) {
              const std::optional<double> kv = meter::ParseNominalKv(v.text);
