@@ -2481,5 +2481,89 @@ While polling or searching addresses, the program connects again by itself and t
         <source>网关连接中断</source>
         <translation>Gateway connection lost</translation>
     </message>
+    <message>
+        <source>依次设置地址(&amp;Q)…</source>
+        <translation>Assign addresses in se&amp;quence…</translation>
+    </message>
+    <message>
+        <source>依次设置地址</source>
+        <translation>Assign addresses in sequence</translation>
+    </message>
+    <message>
+        <source>新仪表在地址 %d（%d 波特，%s）应答，每次只连接一台。</source>
+        <translation>New meters answer at address %d (%d baud, %s): connect one at a time.</translation>
+    </message>
+    <message>
+        <source>第一个地址：</source>
+        <translation>First address:</translation>
+    </message>
+    <message>
+        <source>仪表台数：</source>
+        <translation>Number of meters:</translation>
+    </message>
+    <message>
+        <source>不限</source>
+        <translation>No limit</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>新地址</source>
+        <translation>New address</translation>
+    </message>
+    <message>
+        <source>已在新地址读到</source>
+        <translation>Read at its new address</translation>
+    </message>
+    <message>
+        <source>等待地址 %d 上的仪表…（下一台设为地址 %d）</source>
+        <translation>Waiting for a meter at address %d… (the next one gets address %d)</translation>
+    </message>
+    <message>
+        <source>地址 %d 上有两台仪表？请一次只连接一台。没有写入任何设置。</source>
+        <translation>Two meters at address %d? Connect one at a time. Nothing was written.</translation>
+    </message>
+    <message>
+        <source>地址 %d 上的仪表已在本次设置中设为地址 %d，不再写入。请取下它，连接下一台仪表。</source>
+        <translation>The meter at address %d was given address %d earlier in this run and is not written again. Take it off and connect the next meter.</translation>
+    </message>
+    <message>
+        <source>第 %d 台仪表已设为地址 %d 并已验证。请连接下一台仪表。</source>
+        <translation>Meter %d now has address %d, read back there. Connect the next meter.</translation>
+    </message>
+    <message>
+        <source>已设置 %d 台仪表：地址 %s。</source>
+        <translation>%d meter(s) given an address: %s.</translation>
+    </message>
+    <message>
+        <source>没有仪表设置了地址。</source>
+        <translation>No meter was given an address.</translation>
+    </message>
+    <message>
+        <source>已取消。</source>
+        <translation>Cancelled.</translation>
+    </message>
+    <message>
+        <source>面板报告：%s</source>
+        <translation>Panel report: %s</translation>
+    </message>
+    <message>
+        <source>第 %d 台仪表（地址 %d，将设为 %d）拒绝了新地址：%s。设置已停止。</source>
+        <translation>Meter %d (at address %d, to get %d) refused the new address: %s. The run has stopped.</translation>
+    </message>
+    <message>
+        <source>第 %d 台仪表（地址 %d，将设为 %d）没有确认新地址：%s。设置已停止。</source>
+        <translation>Meter %d (at address %d, to get %d) did not confirm the new address: %s. The run has stopped.</translation>
+    </message>
+    <message>
+        <source>第 %d 台仪表确认了新地址 %d，但在该地址读不到它：%s。设置已停止。</source>
+        <translation>Meter %d confirmed its new address %d but cannot be read there: %s. The run has stopped.</translation>
+    </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 # Configuration commands and dialogs 131 and 146, on the fake line and virtual clock.
-foreach(name frames commsettings metersettings slaveaddr maintenance find_meter journal)
+foreach(name frames commsettings metersettings slaveaddr maintenance find_meter journal
+        assign)
     mm_add_qtest(config_${name}_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/config_${name}_test.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/../support/CommandBench.h
