@@ -265,7 +265,9 @@ constexpr CommandHelp kReportHelp = {
 
 constexpr CommandHelp kAssignHelp = {
     "  assign --first-address N [--at ADDR,BAUD,PARITY] [--job FILE] [--count N]\n"
-    "         [--report FILE.pdf|FILE.html [--site S] [--panel P] [--meter TAGS] ...]\n"
+    "         [--report FILE.pdf|FILE.html [--site S] [--panel P] [--meter TAGS] [--maker M]\n"
+    "         [--model M] [--serial N] [--engineer E] [--customer C] [--lang zh|en]\n"
+    "         [--samples N] [--ct-secondary 1|5] [--nominal KV]]\n"
     "                          new meters connected one after another, each given the next\n"
     "                          address from N (then the job), until Ctrl-C or N meters\n",
     "Waits for a meter at --at (address 1, 9600 baud, no parity: as meters are delivered),\n"
