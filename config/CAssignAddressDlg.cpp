@@ -127,7 +127,7 @@ void CAssignAddressDlg::Start() {
     m_cancelAsked = false;
     m_first->setEnabled(false);
     m_count->setEnabled(false);
-    m_start->setEnabled(false);
+    m_start->hide();
     m_close->setEnabled(false);
     m_cancel->setEnabled(true);
     QTimer::singleShot(0, this, &CAssignAddressDlg::Step);
@@ -265,7 +265,7 @@ bool CAssignAddressDlg::Give(std::uint8_t address, const meter::SettingsBlock& b
 
 void CAssignAddressDlg::Finish(const QString& why) {
     m_running = false;
-    m_cancel->setEnabled(false);
+    m_cancel->hide();
     m_close->setEnabled(true);
     std::string addresses;
     for (const Given& given : m_done) {

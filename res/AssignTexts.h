@@ -23,7 +23,7 @@ inline constexpr const char* kAssignCancel = QT_TRANSLATE_NOOP("Texts", "取消"
 inline constexpr const char* kAssignClose = QT_TRANSLATE_NOOP("Texts", "关闭");
 inline constexpr const char* kAssignColumnMeter = QT_TRANSLATE_NOOP("Texts", "序号");
 inline constexpr const char* kAssignColumnAddress = QT_TRANSLATE_NOOP("Texts", "新地址");
-inline constexpr const char* kAssignColumnResult = QT_TRANSLATE_NOOP("Texts", "结果");
+inline constexpr const char* kAssignColumnResult = QT_TRANSLATE_NOOP("Texts", "读回");
 inline constexpr const char* kAssignProved = QT_TRANSLATE_NOOP("Texts", "已在新地址读到");
 // While the run goes on (%d: the address new meters answer at, the address the next gets).
 inline constexpr const char* kAssignWaiting =

@@ -2567,5 +2567,9 @@ While polling or searching addresses, the program connects again by itself and t
         <source>第 %d 台仪表确认了新地址 %d，但在该地址读不到它：%s。设置已停止。</source>
         <translation>Meter %d confirmed its new address %d but cannot be read there: %s. The run has stopped.</translation>
     </message>
+    <message>
+        <source>读回</source>
+        <translation>Read back</translation>
+    </message>
 </context>
 </TS>
