@@ -19,6 +19,7 @@
 #include "meter/MeterMap.h"
 #include "tests/support/CommandBench.h"
 #include "tests/support/MeterLine.h"
+#include "tests/support/PortLog.h"
 #include "tests/support/QtTestMain.h"
 
 namespace {
@@ -119,6 +120,32 @@ ModalScript::Step RunDialog(int first, int count, Ended* ended, CMeterMonitorDlg
     };
 }
 
+// The window on a fake line that logs every call, the meter waiting at address 1.
+struct LoggedBench {
+    VirtualClock clock;
+    PortLog log{clock};
+    LoggingClock loggingClock{clock, log};
+    FakeSerialBackend backend{clock};
+    MeterModel meter{MeterIdentity{1, 9600, 0}};
+    CMeterMonitorDlg window{backend, loggingClock};
+    ModalScript script;
+
+    LoggedBench() {
+        WireMainWindow(window);
+        UseMeter(backend, &meter);
+        backend.LogTo(&log);
+        window.m_nBaudRate = 9600;
+        window.m_nParity = 0;
+        window.m_nCommPort = 1;
+        window.OnInitDialog();
+        window.m_nPollInterval = kBenchPollInterval;
+        window.SetTimer(1, kBenchPollInterval);
+        log.WatchBuffer(window.m_rxBuf, sizeof window.m_rxBuf);
+        log.WatchState([this] { return window.IsTimerActive(1) ? "t1 on" : "t1 off"; });
+        log.Clear();
+    }
+};
+
 }  // namespace
 
 class ConfigAssignTest : public QObject {
@@ -178,6 +205,43 @@ private slots:
             QCOMPARE(w[QStringLiteral("after")].toObject()[QStringLiteral("address")].toInt(),
                      11 + i);
         }
+    }
+
+    // Each exchange of a meter's turn as the window's commands make theirs: flush, request,
+    // the fixed 300 ms, the collection; the write is the address change of 更改子机地址, sent
+    // to address 1 and confirmed from it; polling stopped from the start to the end.
+    void aMetersExchangesAreTheWindowsOwn() {
+        LoggedBench bench;
+        Ended ended;
+        bench.script.Then([&](QWidget* modal) {
+            bench.log.Note("dialog");
+            RunDialog(11, 1, &ended, bench.window)(modal);
+        });
+        bench.script.Start();
+        bench.window.OnAssignAddresses();
+        QVERIFY(bench.script.Done());
+        QStringList lines;
+        for (const std::string& line : bench.log.Lines()) {
+            lines << QString::fromStdString(line);
+        }
+        const QStringList expected = {
+            QStringLiteral("0: dialog (t1 off)"),
+            QStringLiteral("0: read 0 (t1 off)"),
+            QStringLiteral("0: send 01 03 03 00 00 13 04 43 (t1 off)"),
+            QStringLiteral("0: wait 300 (t1 off)"),
+            QStringLiteral("300: collect 43 (t1 off)"),
+            QStringLiteral("300: read 0 (t1 off)"),
+            QStringLiteral("300: send 01 06 00 00 00 0B C8 0D (t1 off)"),
+            QStringLiteral("300: wait 300 (t1 off)"),
+            QStringLiteral("600: collect 8 (t1 off)"),
+            QStringLiteral("600: read 0 (t1 off)"),
+            QStringLiteral("600: send 0B 03 03 00 00 13 04 E9 (t1 off)"),
+            QStringLiteral("600: wait 300 (t1 off)"),
+            QStringLiteral("900: collect 43 (t1 off)"),
+        };
+        QCOMPARE(lines, expected);
+        QVERIFY(bench.window.IsTimerActive(1));
+        QCOMPARE(int{bench.meter.Identity().address}, 11);
     }
 
     void twoMetersAtAddressOneAreNotWritten() {
