@@ -237,6 +237,10 @@ int RunAssign(const CliOptions& o, MeterSession& session, Journal& journal, cons
                 std::to_string(*run.NextAddress()) + ")\n");
         }
     }
+    if (!StopAsked() && (!o.count || static_cast<long long>(done.size()) < *o.count)) {
+        Note("no address is left after 255: the run ends with " + std::to_string(done.size()) +
+             " meter" + (done.size() == 1 ? "" : "s"));
+    }
     return Finish(o, session, done, kExitOk);
 }
 
