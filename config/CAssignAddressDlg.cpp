@@ -2,7 +2,9 @@
 #include "config/CAssignAddressDlg.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -27,6 +29,7 @@
 #include "monitor/journal/WindowJournal.h"
 #include "monitor/journal/WindowWrite.h"
 #include "res/AssignTexts.h"
+#include "res/Texts.h"
 #include "ui/Language.h"
 
 namespace {
@@ -35,6 +38,8 @@ namespace {
 // at about as often as polling would.
 constexpr int kPauseMs = 200;
 constexpr std::int16_t kSettingsReply = ReadReplyLength(meter::kSystemRegisters);
+// The ratios the meter takes, as 仪表设置 checks them.
+constexpr unsigned kRatioMax = 64000;
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
@@ -67,6 +72,28 @@ CAssignAddressDlg::CAssignAddressDlg(CMeterMonitorDlg& window)
     form->addRow(Tr(texts::kAssignCount), m_count);
     layout->addLayout(form);
 
+    m_job = new QGroupBox(Tr(texts::kAssignJob), this);
+    m_job->setObjectName(QStringLiteral("assignJob"));
+    m_job->setCheckable(true);
+    m_job->setChecked(false);
+    auto* job = new QFormLayout(m_job);
+    m_pt = new QSpinBox(m_job);
+    m_pt->setObjectName(QStringLiteral("assignPt"));
+    m_ct = new QSpinBox(m_job);
+    m_ct->setObjectName(QStringLiteral("assignCt"));
+    for (QSpinBox* ratio : {m_pt, m_ct}) {
+        ratio->setRange(1, static_cast<int>(kRatioMax));
+    }
+    m_wiring = new QComboBox(m_job);
+    m_wiring->setObjectName(QStringLiteral("assignWiring"));
+    for (std::size_t code = 0; code < std::size(texts::kWiringModeNames); ++code) {
+        m_wiring->addItem(Tr(texts::kWiringModeNames[code]), static_cast<int>(code));
+    }
+    job->addRow(Tr(texts::kAssignPt), m_pt);
+    job->addRow(Tr(texts::kAssignCt), m_ct);
+    job->addRow(Tr(texts::kAssignWiring), m_wiring);
+    layout->addWidget(m_job);
+
     m_table = new QTableWidget(0, 3, this);
     m_table->setObjectName(QStringLiteral("assignTable"));
     m_table->setHorizontalHeaderLabels({Tr(texts::kAssignColumnMeter),
@@ -75,6 +102,9 @@ CAssignAddressDlg::CAssignAddressDlg(CMeterMonitorDlg& window)
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->verticalHeader()->setVisible(false);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setWordWrap(false);
+    // Room for a few meters above the messages.
+    m_table->setMinimumHeight(150);
     layout->addWidget(m_table);
 
     m_status = new QLabel(this);
@@ -108,7 +138,7 @@ CAssignAddressDlg::CAssignAddressDlg(CMeterMonitorDlg& window)
         m_cancel->setEnabled(false);
     });
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
-    resize(460, 380);
+    resize(560, 600);
 }
 
 void CAssignAddressDlg::reject() {
@@ -127,6 +157,7 @@ void CAssignAddressDlg::Start() {
     m_cancelAsked = false;
     m_first->setEnabled(false);
     m_count->setEnabled(false);
+    m_job->setEnabled(false);
     m_start->hide();
     m_close->setEnabled(false);
     m_cancel->setEnabled(true);
@@ -198,65 +229,129 @@ void CAssignAddressDlg::Step() {
     QTimer::singleShot(m_cancelAsked ? 0 : kPauseMs, this, &CAssignAddressDlg::Step);
 }
 
-bool CAssignAddressDlg::Give(std::uint8_t address, const meter::SettingsBlock& before) {
-    const int number = static_cast<int>(m_done.size()) + 1;
-    // The window's address change: sent to the old address and confirmed from it.
-    std::uint8_t frame[kTxFrameSize] = {};
-    const std::int16_t length = BuildWriteSingle(frame, kWaitAddress, reg::kAddress, address);
+ExchangeRequest CAssignAddressDlg::WriteRequest(const std::uint8_t* frame, std::int16_t length,
+                                                std::uint8_t function, std::uint8_t address) const {
     TransactionOptions options;
     options.flush = FlushAt::BeforeRequest;
     options.waitMs = ExchangeWaitMs(kReplyWaitMs, length, kWriteReplyLength, m_window.m_nBaudRate);
-    options.function = kFnWriteSingle;
-    options.address = kWaitAddress;
+    options.function = function;
+    options.address = address;
     options.replyLength = kWriteReplyLength;
-    const ExchangeRequest request{std::vector<std::uint8_t>(frame, frame + length), options};
-    const auto sentAt = std::chrono::system_clock::now();
-    const ExchangeReport write = m_window.Exchange(request);
-    bool portFailed = PortFailed();
+    return {std::vector<std::uint8_t>(frame, frame + length), options};
+}
 
-    JournalWrite line = WindowWriteLine(
-        AskedWrite{journal_kind::kAddress, {std::to_string(address), true}}, request, write);
+CAssignAddressDlg::Proved CAssignAddressDlg::WriteProved(const ExchangeRequest& request,
+                                                         const AskedWrite& asked,
+                                                         const meter::SettingsBlock& before,
+                                                         std::uint8_t readAt) {
+    Proved proved;
+    const auto sentAt = std::chrono::system_clock::now();
+    proved.write = m_window.Exchange(request);
+    proved.portFailed = PortFailed();
+    JournalWrite line = WindowWriteLine(asked, request, proved.write);
     line.time = sentAt;
     const PortChoice port = m_window.CurrentPort();
     line.port = port.path.empty() ? PortDeviceName(port.number) : port.path;
     line.line = port.Settings();
     line.before = before;
-    // The write's proof, whatever the confirmation said: where the meter now answers.
-    std::optional<ExchangeReport> proof;
-    if (!portFailed) {
-        proof = ReadSettings(address);
-        portFailed = PortFailed();
+    // The write's proof, whatever the confirmation said: the settings where the meter should
+    // now answer.
+    if (!proved.portFailed) {
+        const ExchangeReport read = ReadSettings(readAt);
+        proved.portFailed = PortFailed();
+        proved.read = read.result.verdict;
+        if (read.result.Found()) {
+            proved.after = meter::ParseSettingsBlock(read.reply.data() + 3);
+        }
     }
-    const bool proved = proof && proof->result.Found();
-    if (proved) {
-        line.after = meter::ParseSettingsBlock(proof->reply.data() + 3);
-    }
+    line.after = proved.after;
     m_window.Views().Journal().Recorded(line);
-    if (portFailed) {
+    return proved;
+}
+
+bool CAssignAddressDlg::Give(std::uint8_t address, const meter::SettingsBlock& before) {
+    const int number = static_cast<int>(m_done.size()) + 1;
+    // The window's address change: sent to the old address and confirmed from it.
+    std::uint8_t frame[kTxFrameSize] = {};
+    std::int16_t length = BuildWriteSingle(frame, kWaitAddress, reg::kAddress, address);
+    const Proved moved = WriteProved(
+        WriteRequest(frame, length, kFnWriteSingle, kWaitAddress),
+        AskedWrite{journal_kind::kAddress, {std::to_string(address), true}}, before, address);
+    if (moved.portFailed) {
         Finish(QString());
         return false;
     }
-    if (!write.result.Found()) {
-        const bool refused = write.result.verdict.reason == FailureReason::Exception;
+    if (!moved.write.result.Found()) {
+        const bool refused = moved.write.result.verdict.reason == FailureReason::Exception;
         Finish(Text(
             CFormat(TrText(refused ? texts::kAssignRefused : texts::kAssignUnconfirmed).c_str(),
                     number, int{kWaitAddress}, int{address},
-                    CommandFailureText(write.result.verdict, TrText).c_str())));
+                    CommandFailureText(moved.write.result.verdict, TrText).c_str())));
         return false;
     }
-    if (!proved) {
-        Finish(Text(CFormat(
-            TrText(texts::kAssignNotProved).c_str(), number, int{address},
-            CommandFailureText(proof ? proof->result.verdict : ReplyVerdict{}, TrText).c_str())));
+    if (!moved.after) {
+        Finish(Text(CFormat(TrText(texts::kAssignNotProved).c_str(), number, int{address},
+                            CommandFailureText(moved.read, TrText).c_str())));
         return false;
+    }
+    meter::SettingsBlock held = *moved.after;
+    if (m_job->isChecked()) {
+        const auto pt = static_cast<std::uint16_t>(m_pt->value());
+        const auto ct = static_cast<std::uint16_t>(m_ct->value());
+        const auto wiring = static_cast<std::uint8_t>(m_wiring->currentData().toInt());
+        const struct {
+            const char* what;
+            const char* kind;
+            std::uint16_t reg;
+            bool ratio;  // in a register pair, as 仪表设置 writes PT and CT
+            unsigned value;
+            unsigned (*held)(const meter::SettingsBlock&);
+        } settings[] = {
+            {texts::kAssignPtWord, journal_kind::kPt, reg::kPt, true, pt,
+             [](const meter::SettingsBlock& b) { return unsigned{b.pt}; }},
+            {texts::kAssignCtWord, journal_kind::kCt, reg::kCt, true, ct,
+             [](const meter::SettingsBlock& b) { return unsigned{b.ct}; }},
+            {texts::kAssignWiringWord, journal_kind::kWiring, reg::kWiring, false, wiring,
+             [](const meter::SettingsBlock& b) { return unsigned{b.wiring}; }},
+        };
+        for (const auto& setting : settings) {
+            if (setting.held(held) == setting.value) {
+                continue;
+            }
+            const auto value = static_cast<std::uint16_t>(setting.value);
+            length = setting.ratio ? BuildWriteTwo(frame, address, setting.reg, value, 0)
+                                   : BuildWriteSingle(frame, address, setting.reg, value);
+            const Proved written = WriteProved(
+                WriteRequest(frame, length, setting.ratio ? kFnWriteMultiple : kFnWriteSingle,
+                             address),
+                AskedWrite{setting.kind, {std::to_string(setting.value), true}}, held, address);
+            if (written.portFailed) {
+                Finish(QString());
+                return false;
+            }
+            std::string why;
+            if (!written.write.result.Found()) {
+                why = CommandFailureText(written.write.result.verdict, TrText);
+            } else if (!written.after) {
+                why = CommandFailureText(written.read, TrText);
+            } else if (setting.held(*written.after) != setting.value) {
+                why = TrText(texts::kAssignNotHeld);
+            }
+            if (!why.empty()) {
+                Finish(Text(CFormat(TrText(texts::kAssignJobFailed).c_str(), number, int{address},
+                                    TrText(setting.what).c_str(), why.c_str())));
+                return false;
+            }
+            held = *written.after;
+        }
     }
     m_run->Given(address);
-    m_done.push_back({number, address, *line.after});
+    m_done.push_back({number, address, held});
     const int row = m_table->rowCount();
     m_table->insertRow(row);
     m_table->setItem(row, 0, new QTableWidgetItem(QString::number(number)));
     m_table->setItem(row, 1, new QTableWidgetItem(QString::number(address)));
-    m_table->setItem(row, 2, new QTableWidgetItem(Tr(texts::kAssignProved)));
+    m_table->setItem(row, 2, new QTableWidgetItem(Text(MeterSettingsText(held, TrText))));
     m_table->scrollToBottom();
     Say(Text(CFormat(TrText(texts::kAssignNext).c_str(), number, int{address})));
     QApplication::beep();

@@ -9,15 +9,19 @@
 #include "core/AddressRun.h"
 #include "core/LineOutcome.h"
 #include "meter/Reading.h"
+#include "monitor/journal/WindowWrite.h"
 
 class CMeterMonitorDlg;
+class QComboBox;
+class QGroupBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
 
 // 依次设置地址: new meters connected one after another at the window's line, each given the
-// next address, proved by a settings read there and journaled, until the count or 取消. The
+// next address, proved by a settings read there and journaled, then (然后写入) PT, CT and the
+// wiring each written and proved the same way, until the count or 取消. The
 // rules are core/AddressRun's, as meterctl assign's; this dialog runs the exchanges through
 // the window, one step per turn of its event loop, so 取消 ends the run after the exchange in
 // hand. The window's own address and polling are the caller's.
@@ -43,7 +47,22 @@ public:
 private:
     void Start();
     void Step();
-    // Gives the meter that answered alone its address; false when the run stops there.
+    // A write of a meter's turn and the settings read at `readAt` after it, journaled with
+    // `before` and what that read found.
+    struct Proved {
+        ExchangeReport write;
+        ReplyVerdict read;  // of the settings read after it
+        std::optional<meter::SettingsBlock> after;
+        bool portFailed = false;
+    };
+    Proved WriteProved(const ExchangeRequest& request, const AskedWrite& asked,
+                       const meter::SettingsBlock& before, std::uint8_t readAt);
+    // The usual exchange of a command's write: flush, the fixed wait, the confirmation from
+    // `address`.
+    ExchangeRequest WriteRequest(const std::uint8_t* frame, std::int16_t length,
+                                 std::uint8_t function, std::uint8_t address) const;
+    // Gives the meter that answered alone its address, then the settings of 然后写入 that it
+    // does not hold; false when the run stops there.
     bool Give(std::uint8_t address, const meter::SettingsBlock& before);
     ExchangeReport ReadSettings(std::uint8_t address);
     // The port error of the exchange just made, shown once: true when there was one.
@@ -58,6 +77,10 @@ private:
     bool m_cancelAsked = false;
     QSpinBox* m_first = nullptr;
     QSpinBox* m_count = nullptr;
+    QGroupBox* m_job = nullptr;
+    QSpinBox* m_pt = nullptr;
+    QSpinBox* m_ct = nullptr;
+    QComboBox* m_wiring = nullptr;
     QLabel* m_status = nullptr;
     QLabel* m_report = nullptr;
     QTableWidget* m_table = nullptr;

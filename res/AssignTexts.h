@@ -18,6 +18,15 @@ inline constexpr const char* kAssignWaitPlace =
 inline constexpr const char* kAssignFirst = QT_TRANSLATE_NOOP("Texts", "第一个地址：");
 inline constexpr const char* kAssignCount = QT_TRANSLATE_NOOP("Texts", "仪表台数：");
 inline constexpr const char* kAssignCountAny = QT_TRANSLATE_NOOP("Texts", "不限");
+// Then the meter's parameters, as 仪表设置 writes them, each read back.
+inline constexpr const char* kAssignJob = QT_TRANSLATE_NOOP("Texts", "然后写入仪表参数");
+inline constexpr const char* kAssignPt = QT_TRANSLATE_NOOP("Texts", "PT 变比：");
+inline constexpr const char* kAssignCt = QT_TRANSLATE_NOOP("Texts", "CT 变比：");
+inline constexpr const char* kAssignWiring = QT_TRANSLATE_NOOP("Texts", "接线方式：");
+// The same in a sentence.
+inline constexpr const char* kAssignPtWord = QT_TRANSLATE_NOOP("Texts", "PT 变比");
+inline constexpr const char* kAssignCtWord = QT_TRANSLATE_NOOP("Texts", "CT 变比");
+inline constexpr const char* kAssignWiringWord = QT_TRANSLATE_NOOP("Texts", "接线方式");
 inline constexpr const char* kAssignStart = QT_TRANSLATE_NOOP("Texts", "开始");
 inline constexpr const char* kAssignCancel = QT_TRANSLATE_NOOP("Texts", "取消");
 inline constexpr const char* kAssignClose = QT_TRANSLATE_NOOP("Texts", "关闭");
@@ -49,5 +58,11 @@ inline constexpr const char* kAssignUnconfirmed = QT_TRANSLATE_NOOP(
     "Texts", "第 %d 台仪表（地址 %d，将设为 %d）没有确认新地址：%s。设置已停止。");
 inline constexpr const char* kAssignNotProved =
     QT_TRANSLATE_NOOP("Texts", "第 %d 台仪表确认了新地址 %d，但在该地址读不到它：%s。设置已停止。");
+// A parameter that did not take: the meter's number and new address, the field's name (as
+// labelled above) and why.
+inline constexpr const char* kAssignJobFailed =
+    QT_TRANSLATE_NOOP("Texts", "第 %d 台仪表（地址 %d）的%s没有写入：%s。设置已停止。");
+inline constexpr const char* kAssignNotHeld =
+    QT_TRANSLATE_NOOP("Texts", "仪表确认了写入，但读回的值没有改变");
 
 }  // namespace texts

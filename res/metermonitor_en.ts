@@ -2571,5 +2571,37 @@ While polling or searching addresses, the program connects again by itself and t
         <source>读回</source>
         <translation>Read back</translation>
     </message>
+    <message>
+        <source>然后写入仪表参数</source>
+        <translation>Then write the meter&apos;s parameters</translation>
+    </message>
+    <message>
+        <source>PT 变比：</source>
+        <translation>PT ratio:</translation>
+    </message>
+    <message>
+        <source>CT 变比：</source>
+        <translation>CT ratio:</translation>
+    </message>
+    <message>
+        <source>接线方式：</source>
+        <translation>Wiring:</translation>
+    </message>
+    <message>
+        <source>PT 变比</source>
+        <translation>PT ratio</translation>
+    </message>
+    <message>
+        <source>CT 变比</source>
+        <translation>CT ratio</translation>
+    </message>
+    <message>
+        <source>第 %d 台仪表（地址 %d）的%s没有写入：%s。设置已停止。</source>
+        <translation>Meter %d (now at address %d): %s not written: %s. The run has stopped.</translation>
+    </message>
+    <message>
+        <source>仪表确认了写入，但读回的值没有改变</source>
+        <translation>the meter confirmed the write, but reads back the old value</translation>
+    </message>
 </context>
 </TS>

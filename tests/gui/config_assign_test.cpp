@@ -4,7 +4,9 @@
 // polling stopped meanwhile; two meters at address 1 never written; a refusal that ends the
 // run naming the meter; 取消 between exchanges.
 
+#include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -97,15 +99,30 @@ struct Ended {
     bool pollingStopped = false;
 };
 
+// What 然后写入仪表参数 asks: PT, CT and the wiring code; none: the group left off.
+struct Job {
+    int pt = 1;
+    int ct = 1;
+    int wiring = 0;
+};
+
 // Starts a run of `count` meters from `first`, waits for its end, then closes the dialog;
 // `meanwhile` runs once the run has started.
 ModalScript::Step RunDialog(int first, int count, Ended* ended, CMeterMonitorDlg& window,
-                            std::function<void(CAssignAddressDlg&)> meanwhile = {}) {
+                            std::function<void(CAssignAddressDlg&)> meanwhile = {},
+                            std::optional<Job> job = std::nullopt) {
     return [=, &window](QWidget* modal) {
         auto* dlg = qobject_cast<CAssignAddressDlg*>(modal);
         QVERIFY(dlg != nullptr);
         dlg->findChild<QSpinBox*>(QStringLiteral("assignFirstAddress"))->setValue(first);
         dlg->findChild<QSpinBox*>(QStringLiteral("assignCount"))->setValue(count);
+        if (job) {
+            dlg->findChild<QGroupBox*>(QStringLiteral("assignJob"))->setChecked(true);
+            dlg->findChild<QSpinBox*>(QStringLiteral("assignPt"))->setValue(job->pt);
+            dlg->findChild<QSpinBox*>(QStringLiteral("assignCt"))->setValue(job->ct);
+            auto* wiring = dlg->findChild<QComboBox*>(QStringLiteral("assignWiring"));
+            wiring->setCurrentIndex(wiring->findData(job->wiring));
+        }
         dlg->findChild<QPushButton*>(QStringLiteral("assignStart"))->click();
         QVERIFY(dlg->Running());
         ended->pollingStopped = !window.IsTimerActive(1) && window.IsTimerActive(2);
@@ -242,6 +259,76 @@ private slots:
         QCOMPARE(lines, expected);
         QVERIFY(bench.window.IsTimerActive(1));
         QCOMPARE(int{bench.meter.Identity().address}, 11);
+    }
+
+    // After its address each meter gets the parameters it does not hold, each with 仪表设置's
+    // frame at its new address and read back there; a refusal ends the run naming the meter.
+    void theParametersFollowEachAddress_data() {
+        QTest::addColumn<int>("refused");  // a register the second meter refuses; 0 none
+        QTest::newRow("both meters") << 0;
+        QTest::newRow("the second refuses the CT") << int{reg::kCt};
+    }
+
+    void theParametersFollowEachAddress() {
+        QFETCH(int, refused);
+        CommandBench bench;
+        JoiningLine line;
+        line.Join();
+        line.meters.back().SetRegister(meter::kSystemBlock + meter::kSysCt, 50);  // held already
+        if (refused != 0) {
+            line.faults.refused.push_back(static_cast<std::uint16_t>(refused));
+        }
+        line.joinsLeft = 1;
+        bench.backend.SetResponder(
+            [&](const Bytes& frame, const LineSettings& host) { return line.Answer(frame, host); });
+        Ended ended;
+        bench.script.Then(RunDialog(11, 2, &ended, bench.window, {}, Job{100, 50, 2}));
+        bench.Run(&CMeterMonitorDlg::OnAssignAddresses);
+        QVERIFY(bench.script.Done());
+        bench.VerifyPollingResumed();
+
+        std::vector<Bytes> writes;
+        for (const Bytes& frame : bench.backend.Sent()) {
+            if (frame.size() > 1 && (frame[1] == kFnWriteSingle || frame[1] == kFnWriteMultiple)) {
+                writes.push_back(frame);
+            }
+        }
+        const auto ratio = [](std::uint8_t address, std::uint16_t reg, std::uint16_t value) {
+            std::uint8_t frame[kTxFrameSize] = {};
+            return Bytes(frame, frame + BuildWriteTwo(frame, address, reg, value, 0));
+        };
+        const auto single = [](std::uint8_t address, std::uint16_t reg, std::uint16_t value) {
+            std::uint8_t frame[kTxFrameSize] = {};
+            return Bytes(frame, frame + BuildWriteSingle(frame, address, reg, value));
+        };
+        std::vector<Bytes> expected = {
+            AddressWrite(11), ratio(11, reg::kPt, 100), single(11, reg::kWiring, 2),
+            AddressWrite(12), ratio(12, reg::kPt, 100), ratio(12, reg::kCt, 50)};
+        if (refused == 0) {
+            expected.push_back(single(12, reg::kWiring, 2));
+        }
+        QCOMPARE(writes, expected);
+        QCOMPARE(line.meters[0].Pt(), std::uint16_t{100});
+        QCOMPARE(int{line.meters[0].Wiring()}, 2);
+        const QList<QJsonObject> journal = JournalWrites();
+        QCOMPARE(journal.size(), static_cast<int>(expected.size()));
+        // Each line's before is the meter as it was just before that write.
+        QCOMPARE(journal[1][QStringLiteral("before")].toObject()[QStringLiteral("address")].toInt(),
+                 11);
+        QCOMPARE(journal[1][QStringLiteral("after")].toObject()[QStringLiteral("pt")].toInt(), 100);
+        QCOMPARE(journal[2][QStringLiteral("before")].toObject()[QStringLiteral("pt")].toInt(),
+                 100);
+        if (refused == 0) {
+            QCOMPARE(ended.rows, 2);
+            QCOMPARE(line.meters[1].Ct(), std::uint16_t{50});
+            QVERIFY2(ended.status.contains(QStringLiteral("地址 11,12")), qPrintable(ended.status));
+        } else {
+            QCOMPARE(ended.rows, 1);
+            QVERIFY2(ended.status.startsWith(
+                         QStringLiteral("第 2 台仪表（地址 12）的CT 变比没有写入：仪表返回异常 4")),
+                     qPrintable(ended.status));
+            QVERIFY(!journal.back()[QStringLiteral("confirmed")].toBool());
+        }
     }
 
     void twoMetersAtAddressOneAreNotWritten() {

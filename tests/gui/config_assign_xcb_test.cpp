@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // 依次设置地址 on a real X server against the simulator, in Chinese and English: two meters
-// that join one after the other given 21 and 22, each text whole in its control, and the
-// dialog's picture for the artifacts.
+// that join one after the other given 21 and 22 and PT 100, CT 50, each text whole in its control,
+// and the dialog's picture for the artifacts.
 
 #include <QDir>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -75,6 +76,9 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(dlg));
             dlg->findChild<QSpinBox*>(QStringLiteral("assignFirstAddress"))->setValue(21);
             dlg->findChild<QSpinBox*>(QStringLiteral("assignCount"))->setValue(2);
+            dlg->findChild<QGroupBox*>(QStringLiteral("assignJob"))->setChecked(true);
+            dlg->findChild<QSpinBox*>(QStringLiteral("assignPt"))->setValue(100);
+            dlg->findChild<QSpinBox*>(QStringLiteral("assignCt"))->setValue(50);
             dlg->findChild<QPushButton*>(QStringLiteral("assignStart"))->click();
             QTRY_VERIFY_WITH_TIMEOUT(!dlg->Running(), 60000);
             QTest::qWait(50);
@@ -98,6 +102,12 @@ private slots:
         QVERIFY2(status.contains(QStringLiteral("21,22")), qPrintable(status));
         QCOMPARE(sim.MetersAt(21), 1);
         QCOMPARE(sim.MetersAt(22), 1);
+        for (std::size_t i = 0; i < 2; ++i) {
+            sim.WithModel(i, [](MeterModel& m) {
+                QCOMPARE(m.Pt(), std::uint16_t{100});
+                QCOMPARE(m.Ct(), std::uint16_t{50});
+            });
+        }
         QVERIFY(!shot.isNull());
         const QByteArray dir = qgetenv("METERMONITOR_ARTIFACTS");
         if (!dir.isEmpty()) {
