@@ -318,6 +318,10 @@ bool CAssignAddressDlg::Give(std::uint8_t address, const meter::SettingsBlock& b
             if (setting.held(held) == setting.value) {
                 continue;
             }
+            // 取消 during the meter's turn: it keeps what it was given, the row says what.
+            if (m_cancelAsked) {
+                break;
+            }
             const auto value = static_cast<std::uint16_t>(setting.value);
             length = setting.ratio ? BuildWriteTwo(frame, address, setting.reg, value, 0)
                                    : BuildWriteSingle(frame, address, setting.reg, value);
