@@ -368,7 +368,10 @@ void CAssignAddressDlg::Finish(const QString& why) {
     m_close->setEnabled(true);
     std::string addresses;
     for (const Given& given : m_done) {
-        addresses += (addresses.empty() ? "" : ",") + std::to_string(given.address);
+        if (!addresses.empty()) {
+            addresses += ',';
+        }
+        addresses += std::to_string(given.address);
     }
     const QString done = m_done.empty()
                              ? Tr(texts::kAssignNone)

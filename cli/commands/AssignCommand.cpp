@@ -85,7 +85,10 @@ std::string Table(const std::vector<Done>& done) {
 std::string AddressList(const std::vector<Done>& done) {
     std::string list;
     for (const Done& d : done) {
-        list += (list.empty() ? "" : ",") + std::to_string(d.at.address);
+        if (!list.empty()) {
+            list += ',';
+        }
+        list += std::to_string(d.at.address);
     }
     return list;
 }

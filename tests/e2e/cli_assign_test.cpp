@@ -213,9 +213,10 @@ TEST_F(CliAssign, FourMetersOneAfterAnotherEachProvedJournaledAndReported) {
 
     const std::string text = std::regex_replace(HtmlText(report), std::regex("\\s+"), " ");
     for (int address = 11; address <= 14; ++address) {
-        EXPECT_NE(text.find(" " + std::to_string(address) + " 9600,N,8,2 100 50 "),
-                  std::string::npos)
-            << text.substr(0, 2000);
+        std::string row = " ";
+        row += std::to_string(address);
+        row += " 9600,N,8,2 100 50 ";
+        EXPECT_NE(text.find(row), std::string::npos) << text.substr(0, 2000);
     }
     EXPECT_NE(text.find("4 meters, 4 with a reading."), std::string::npos);
 }
