@@ -45,7 +45,7 @@ public:
     void ProbeTick(int address, bool found);
     // Whether timer 1 runs and the port is open; whether timer 2 (the scan) runs.
     void SetLine(bool timerRunning, bool portOpen, bool scanning = false);
-    // The host's line settings, which the message after a silent pass names.
+    // The host's line settings, which the advice after silent polls or a silent pass names.
     void SetLineSettings(int baud, int parity);
     // The line is a gateway's connection (rtu+tcp://, tcp://), not a serial port.
     void SetNetworkLine(bool network) { m_network = network; }
@@ -74,6 +74,7 @@ private:
     bool Polling() const { return m_timerRunning && m_portOpen; }
     std::string Reason(TextLookup lookup) const;
     std::string SilentPassText(TextLookup lookup) const;
+    std::string SilentPollsText(TextLookup lookup) const;
 
     bool m_timerRunning = false;
     bool m_portOpen = false;
