@@ -78,6 +78,8 @@ void CMeterMonitorDlg::OnFindMeter() {
     progress.setMinimumDuration(0);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
+    // At once, not after the dialog's own estimate: a short search is over before that.
+    progress.show();
 
     std::optional<Found> found;
     bool failed = false;

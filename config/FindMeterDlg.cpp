@@ -26,6 +26,8 @@ constexpr int kAllParities = -1;
 constexpr int kShortestWaitMs = 10;
 constexpr int kLongestWaitMs = 10000;
 constexpr int kWaitStepMs = 10;
+// Wide enough that the plan and the gateway's note wrap into two or three lines, not five.
+constexpr int kTextWidth = 380;
 // Up to two minutes the seconds read better; beyond, the minutes.
 constexpr std::uint64_t kMinutesFromMs = 120000;
 
@@ -85,6 +87,7 @@ FindMeterDlg::FindMeterDlg(const FindChoices& preset, bool network, const LineSe
         auto* note = new QLabel(Tr(texts::kFindMeterGatewayNote), this);
         note->setObjectName(QStringLiteral("findGatewayNote"));
         note->setWordWrap(true);
+        note->setMinimumWidth(kTextWidth);
         layout->addWidget(note);
     }
     auto* form = new QFormLayout;
@@ -144,6 +147,7 @@ FindMeterDlg::FindMeterDlg(const FindChoices& preset, bool network, const LineSe
     m_plan = new QLabel(this);
     m_plan->setObjectName(QStringLiteral("findPlan"));
     m_plan->setWordWrap(true);
+    m_plan->setMinimumWidth(kTextWidth);
     layout->addWidget(m_plan);
 
     auto* buttons = new QDialogButtonBox(this);
