@@ -79,58 +79,36 @@ ModalScript::Step AnswerFind(FindAnswer answer, DialogSeen* seen = nullptr) {
     };
 }
 
-// The progress dialog of the search: left to run, or cancelled at once; `label` gets what it
-// said of the first probe.
-ModalScript::Step Progress(bool cancel, bool* seen, QString* label = nullptr) {
-    return [cancel, seen, label](QWidget* modal) {
-        auto* progress = qobject_cast<QProgressDialog*>(modal);
-        *seen = progress != nullptr;
-        if (label != nullptr && progress != nullptr) {
-            *label = progress->labelText();
-        }
-        if (cancel && progress != nullptr) {
-            progress->cancel();
-        }
-    };
-}
-
-// The box after a find: its text, whether 是 is its default, then answered `button`.
-ModalScript::Step FoundBox(QMessageBox::StandardButton button, QString* text, bool* yesDefault) {
-    return [button, text, yesDefault](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (box == nullptr) {
-            if (auto* other = qobject_cast<QDialog*>(modal)) {
-                other->reject();
-            }
-            return;
-        }
-        *text = box->text();
-        *yesDefault = box->defaultButton() == box->button(QMessageBox::Yes);
-        box->button(button)->click();
-    };
-}
-
-// A whole search answered by the kind of window it opens, for searches so short that the
-// progress may come and go before anyone looks: the dialog as told, the progress read, the
-// box after it read and answered `button`.
+// A whole search answered by the kind of window it opens: the dialog as told, the progress
+// left to run (or cancelled), the box after it read and answered `button`. By kind, not by
+// order: a short search on the virtual clock may be over before the progress is looked at.
 struct FindSession {
     FindAnswer answer;
     QMessageBox::StandardButton button = QMessageBox::No;
+    bool cancelProgress = false;
     DialogSeen dialog;
-    QString label;
-    QString boxText;
+    bool progressSeen = false;
+    QStringList boxTexts;
     bool yesDefault = false;
-    int boxes = 0;
+
+    void Script(ModalScript& script) {
+        for (int window = 0; window < 3; ++window) {
+            script.Then(Step());
+        }
+    }
+    QString BoxText() const { return boxTexts.value(0); }
 
     ModalScript::Step Step() {
         return [this](QWidget* modal) {
             if (qobject_cast<FindMeterDlg*>(modal) != nullptr) {
                 AnswerFind(answer, &dialog)(modal);
             } else if (auto* progress = qobject_cast<QProgressDialog*>(modal)) {
-                label = progress->labelText();
+                progressSeen = true;
+                if (cancelProgress) {
+                    progress->cancel();
+                }
             } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                ++boxes;
-                boxText = box->text();
+                boxTexts << box->text();
                 yesDefault = box->defaultButton() == box->button(QMessageBox::Yes);
                 QAbstractButton* press = box->button(button);
                 (press != nullptr ? press : box->button(QMessageBox::Ok))->click();
@@ -141,6 +119,7 @@ struct FindSession {
     }
 };
 
+// What the progress says at each probe, read as the probe goes out.
 // Where the probes of the search went: the address of each, at the line it was sent at.
 struct Probe {
     int address;
@@ -151,10 +130,18 @@ struct Probe {
 // Records every probe, then lets `answer` reply.
 struct ProbeLog {
     std::vector<Probe> probes;
+    QStringList labels;  // what the progress said as each probe went out
+    QWidget* window = nullptr;
     void Attach(FakeSerialBackend& backend, FakeSerialBackend::Responder answer) {
         backend.SetResponder([this, answer = std::move(answer)](
                                  const std::vector<std::uint8_t>& frame, const LineSettings& host) {
             probes.push_back({frame.at(0), host.baud, host.parity});
+            if (window != nullptr) {
+                if (auto* progress =
+                        window->findChild<QProgressDialog*>(QStringLiteral("findMeterProgress"))) {
+                    labels << progress->labelText();
+                }
+            }
             return answer ? answer(frame, host) : std::vector<FakeSerialBackend::Arrival>{};
         });
     }
@@ -179,16 +166,14 @@ private slots:
         const int interval = bench.window.m_nPollInterval;
         ProbeLog log;
         log.Attach(bench.backend, MeterResponder(bench.meter));
-        DialogSeen dialog;
-        bool progress = false;
-        QString found;
-        bool yesDefault = false;
-        bench.script.Then(AnswerFind({}, &dialog));
-        bench.script.Then(Progress(false, &progress));
-        bench.script.Then(FoundBox(QMessageBox::Yes, &found, &yesDefault));
+        FindSession session;
+        session.button = QMessageBox::Yes;
+        session.Script(bench.script);
         bench.Run(&CMeterMonitorDlg::OnFindMeter);
-        QVERIFY(bench.script.Done());
-        QVERIFY(dialog.shown && progress);
+        const DialogSeen& dialog = session.dialog;
+        const QString found = session.BoxText();
+        QVERIFY(dialog.shown);
+        QCOMPARE(session.boxTexts.size(), 1);
         QVERIFY(dialog.startIsDefault);
         QVERIFY(dialog.baudEnabled);
         QVERIFY(!dialog.gatewayNote);
@@ -197,7 +182,7 @@ private slots:
         QVERIFY2(found.contains(QStringLiteral("17")) && found.contains(QStringLiteral("4800")) &&
                      found.contains(QStringLiteral("本机串口已改为")),
                  qPrintable(found));
-        QVERIFY(yesDefault);
+        QVERIFY(session.yesDefault);
         // The probes follow the search's plan to the meter's place, and end there.
         const SweepPlan plan(std::vector<LineSetting>(LineSettingsCommonestFirst().begin(),
                                                       LineSettingsCommonestFirst().end()),
@@ -264,21 +249,12 @@ private slots:
         bench.meter.SetIdentity(MeterIdentity{static_cast<std::uint8_t>(meterAddress), 4800, 2});
         ProbeLog log;
         log.Attach(bench.backend, MeterResponder(bench.meter));
-        bool progress = false;
-        QString text;
-        bool yesDefault = false;
-        bench.script.Then(AnswerFind({.baud = 4800, .parity = 2, .from = from, .to = to}));
-        bench.script.Then(Progress(false, &progress));
-        if (found) {
-            bench.script.Then(FoundBox(QMessageBox::No, &text, &yesDefault));
-        } else {
-            bench.script.AnswerBox();
-        }
+        FindSession session;
+        session.answer = {.baud = 4800, .parity = 2, .from = from, .to = to};
+        session.Script(bench.script);
         bench.Run(&CMeterMonitorDlg::OnFindMeter);
-        QVERIFY(bench.script.Done());
-        if (!found) {
-            text = bench.script.Texts().value(0);
-        }
+        QCOMPARE(session.boxTexts.size(), 1);
+        const QString text = session.BoxText();
         QVERIFY2(text.contains(told), qPrintable(text));
         QCOMPARE(int(log.probes.size()), probes);
         for (const Probe& probe : log.probes) {
@@ -289,7 +265,7 @@ private slots:
         QCOMPARE(log.probes.front().address, from);
         if (found) {
             QCOMPARE(int{bench.window.m_bySlaveAddr}, meterAddress);
-            QVERIFY(yesDefault);
+            QVERIFY(session.yesDefault);
             // 否: polling stays as it was (off), and the scan is not taken up again.
             QVERIFY(!bench.window.IsTimerActive(1));
         } else {
@@ -307,16 +283,17 @@ private slots:
     void theChoicesAreRemembered() {
         CommandBench bench;
         UseMeter(bench.backend, nullptr);
-        bool progress = false;
-        bench.script.Then(
-            AnswerFind({.baud = 19200, .parity = 1, .from = 3, .to = 12, .waitMs = 60}));
-        bench.script.Then(Progress(false, &progress));
-        bench.script.AnswerBox();
-        DialogSeen again;
-        bench.script.Then(AnswerFind({.cancel = true}, &again));
+        FindSession first;
+        first.answer = {.baud = 19200, .parity = 1, .from = 3, .to = 12, .waitMs = 60};
+        first.Script(bench.script);
         bench.Run(&CMeterMonitorDlg::OnFindMeter);
+        QCOMPARE(first.boxTexts.size(), 1);
+        ModalScript next;
+        DialogSeen again;
+        next.Then(AnswerFind({.cancel = true}, &again));
+        next.Start();
         bench.window.OnFindMeter();
-        QVERIFY(bench.script.Done());
+        QVERIFY(next.Done());
         QVERIFY(again.shown);
         QCOMPARE(again.preset, (FindChoices{19200, 1, 3, 12, 60}));
         // 10 addresses at one setting, and the cancelled dialog sent nothing.
@@ -335,27 +312,27 @@ private slots:
     void theWaitAndTheTimeLeft() {
         QFETCH(int, waitMs);
         CommandBench bench;
-        UseMeter(bench.backend, nullptr);
-        bool progress = false;
-        QString label;
-        bench.script.Then(
-            AnswerFind({.baud = 9600, .parity = 0, .from = 1, .to = 10, .waitMs = waitMs}));
-        bench.script.Then(Progress(false, &progress, &label));
-        bench.script.AnswerBox();
+        ProbeLog log;
+        log.window = &bench.window;
+        log.Attach(bench.backend, nullptr);
+        FindSession session;
+        session.answer = {.baud = 9600, .parity = 0, .from = 1, .to = 10, .waitMs = waitMs};
+        session.Script(bench.script);
         const std::uint32_t start = bench.clock.GetTickCount();
         bench.Run(&CMeterMonitorDlg::OnFindMeter);
         const std::uint32_t took = bench.clock.GetTickCount() - start;
-        QVERIFY(bench.script.Done());
-        // The progress is shown once the search is under way: whichever address it names,
-        // the time left is that of the probes from there on (each the request's 10 ms on
-        // the wire and the wait).
-        const QRegularExpression step(
-            QStringLiteral("9600 波特，无校验，地址 (\\d+)\n还需约 (\\d+) 秒"));
-        const QRegularExpressionMatch said = step.match(label);
-        QVERIFY2(said.hasMatch(), qPrintable(label));
-        const int address = said.captured(1).toInt();
-        const int probesLeft = 10 - address + 1;
-        QCOMPARE(said.captured(2).toInt(), (probesLeft * (waitMs + 10) + 999) / 1000);
+        QCOMPARE(session.boxTexts.size(), 1);
+        QCOMPARE(log.labels.size(), 10);
+        // As each probe goes out, the time the probes from there on take: each the request's
+        // 10 ms on the wire and the wait.
+        for (int address = 1; address <= 10; ++address) {
+            const QString& label = log.labels[address - 1];
+            const int probesLeft = 10 - address + 1;
+            const QString expected = QStringLiteral("9600 波特，无校验，地址 %1\n还需约 %2 秒")
+                                         .arg(address)
+                                         .arg((probesLeft * (waitMs + 10) + 999) / 1000);
+            QVERIFY2(label.endsWith(expected), qPrintable(label));
+        }
         QCOMPARE(bench.backend.Sent().size(), std::size_t{10});
         // 8 request bytes at 9600 take 9.2 ms; the reopening after the search adds nothing.
         QVERIFY2(took >= std::uint32_t(10 * (waitMs + 9)), qPrintable(QString::number(took)));
@@ -394,19 +371,11 @@ private slots:
                            {at, {bytes.begin(), bytes.begin() + 3}},
                            {at + 40, {bytes.begin() + 3, bytes.end()}}};
                    });
-        bool progress = false;
-        QString text;
-        bool yesDefault = false;
-        bench.script.Then(
-            AnswerFind({.baud = 9600, .parity = 0, .from = 1, .to = 10, .waitMs = 30}));
-        bench.script.Then(Progress(false, &progress));
-        if (found) {
-            bench.script.Then(FoundBox(QMessageBox::No, &text, &yesDefault));
-        } else {
-            bench.script.AnswerBox();
-        }
+        FindSession session;
+        session.answer = {.baud = 9600, .parity = 0, .from = 1, .to = 10, .waitMs = 30};
+        session.Script(bench.script);
         bench.Run(&CMeterMonitorDlg::OnFindMeter);
-        QVERIFY(bench.script.Done());
+        QCOMPARE(session.boxTexts.size(), 1);
         QCOMPARE(int(log.probes.size()), found ? 8 : 10);
         if (found) {
             QCOMPARE(int{bench.window.m_bySlaveAddr}, 8);
@@ -425,23 +394,20 @@ private slots:
         UseMeter(bench.backend, nullptr);
         const QString summary = bench.window.GetDlgItemText(IDC_PORT_SUMMARY);
         const int opens = bench.backend.OpenCount();
-        bool progress = false;
-        bench.script.Then(AnswerFind({}));
-        bench.script.Then(Progress(cancel, &progress));
-        if (!cancel) {
-            bench.script.AnswerBox();
-        }
+        FindSession session;
+        session.cancelProgress = cancel;
+        session.Script(bench.script);
         bench.Run(&CMeterMonitorDlg::OnFindMeter);
-        QVERIFY(bench.script.Done());
-        QVERIFY(progress);
+        // 15 x 247 probes: the progress is there long enough to be seen.
+        QVERIFY(session.progressSeen);
         if (cancel) {
-            QVERIFY(bench.script.Texts().isEmpty());
+            QVERIFY(session.boxTexts.isEmpty());
             QVERIFY(bench.backend.Sent().size() < std::size_t{15 * 247});
         } else {
             QCOMPARE(bench.backend.Sent().size(), std::size_t{15 * 247});
-            QCOMPARE(bench.script.Texts().size(), 1);
-            QVERIFY(bench.script.Texts()[0].contains(QStringLiteral("15")));
-            QVERIFY(bench.script.Texts()[0].contains(QStringLiteral("地址 1 至 247")));
+            QCOMPARE(session.boxTexts.size(), 1);
+            QVERIFY(session.BoxText().contains(QStringLiteral("15")));
+            QVERIFY(session.BoxText().contains(QStringLiteral("地址 1 至 247")));
         }
         QCOMPARE(bench.window.CurrentPort(), (PortChoice{3, "", 19200, 2}));
         QVERIFY(bench.backend.Settings() == (LineSettings{19200, 'E', 8, 1}));
@@ -556,27 +522,26 @@ private slots:
                        return GatewayException(address, static_cast<std::uint8_t>(code));
                    });
         const int opens = bench.backend.OpenCount();
+        log.window = &bench.window;
         FindSession session;
         // The baud rate and parity asked for are not the gateway's to change: ignored.
         session.answer = {.baud = 9600, .parity = 0, .from = 1, .to = 10, .waitMs = 1500};
-        for (int window = 0; window < 3; ++window) {
-            bench.script.Then(session.Step());
-        }
+        session.Script(bench.script);
         bench.Run(&CMeterMonitorDlg::OnFindMeter);
         const bool found = told.contains(QStringLiteral("找到"));
         const DialogSeen& dialog = session.dialog;
-        const QString& text = session.boxText;
+        const QString text = session.BoxText();
         QVERIFY(dialog.shown);
-        QCOMPARE(session.boxes, 1);
+        QCOMPARE(session.boxTexts.size(), 1);
         QVERIFY(dialog.gatewayNote);
         QVERIFY(!dialog.baudEnabled);
         QCOMPARE(dialog.preset.waitMs, std::uint32_t{1500});
         QVERIFY2(dialog.plan.contains(QStringLiteral("（网关）10 个地址")),
                  qPrintable(dialog.plan));
-        if (!session.label.isEmpty()) {
-            QVERIFY2(session.label.contains(QStringLiteral("正在寻找仪表（网关）：地址 ")),
-                     qPrintable(session.label));
-        }
+        QCOMPARE(log.labels.size(), probes);
+        QVERIFY2(
+            log.labels.value(0).startsWith(QStringLiteral("正在寻找仪表（网关）：地址 1\n还需约 ")),
+            qPrintable(log.labels.value(0)));
         QVERIFY2(text.contains(told), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("本机串口")));
         // Addresses only, at the gateway's line, never moved and never reopened.

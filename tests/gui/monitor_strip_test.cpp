@@ -58,6 +58,7 @@ private slots:
     void aPassWithoutAnAnswerNamesThisComputersPort();
     void lateReplyAndBroadcastAddress_data();
     void lateReplyAndBroadcastAddress();
+    void silentPollsNameTheLineAndTheSearch();
 };
 
 void StripTest::countsThroughAFailedOpenAScanAndAReset() {
@@ -181,6 +182,29 @@ void StripTest::lateReplyAndBroadcastAddress() {
     QCOMPARE(w.Views().Strip()->CurrentLamp(), Lamp::Bad);
     QCOMPARE(StripText(w, "statusReason"), reason);
     QCOMPARE(Counts(w), CountTexts(1, 1, "100.0"));
+}
+
+// A meter gone quiet for 5 polls: the strip names this computer's line as the window holds
+// it and 寻找仪表, well before a pass of 轮询地址 would.
+void StripTest::silentPollsNameTheLineAndTheSearch() {
+    MonitorBench bench(19200, 2);
+    CMeterMonitorDlg& w = bench.window;
+    bench.Open(1);
+    StartPolling(bench);
+    Tick(w);
+    QCOMPARE(StripText(w, "statusReason"), QString::fromUtf8(texts::kStripHealthy));
+    UseMeter(bench.backend, nullptr);
+    for (int poll = 1; poll <= 4; ++poll) {
+        Tick(w);
+    }
+    QVERIFY2(StripText(w, "statusReason").startsWith(QStringLiteral("无应答：")),
+             qPrintable(StripText(w, "statusReason")));
+    Tick(w);
+    QCOMPARE(StripText(w, "statusReason"),
+             QStringLiteral("连续 5 次轮询无应答（本机 19200 bps、偶校验）：请检查接线、子机地址和"
+                            "仪表电源；仪表若是其他地址、波特率或校验位，请用“设置 → "
+                            "寻找仪表”查找"));
+    QCOMPARE(w.Views().Strip()->CurrentLamp(), Lamp::Bad);
 }
 
 MM_QTEST_MAIN(StripTest, Language::Chinese)
