@@ -2581,11 +2581,11 @@ Check the gateway&apos;s serial settings and its address mapping.</translation>
     </message>
     <message>
         <source>连续 %d 次轮询无应答（本机 %d bps、%s）：请检查接线、子机地址和仪表电源；仪表若是其他地址、波特率或校验位，请用“设置 → 寻找仪表”查找</source>
-        <translation>No reply to %d polls in a row (this computer at %d bps, %s): check the wiring, the slave address and the meter&apos;s power; if the meter uses another address, baud rate or parity, look for it with &quot;Settings → Find the meter&quot;</translation>
+        <translation>%d polls in a row unanswered at %d bps, %s: check the wiring, the address and the meter&apos;s power, or use &quot;Settings → Find the meter&quot;</translation>
     </message>
     <message>
         <source>经网关连续 %d 次轮询无应答（网关串口 %d bps、%s）：请检查接线、子机地址、仪表电源和网关串口的设置；仪表若是其他地址，请用“设置 → 寻找仪表”查找</source>
-        <translation>No reply through the gateway to %d polls in a row (its serial side at %d bps, %s): check the wiring, the slave address, the meter&apos;s power and the gateway&apos;s serial settings; if the meter uses another address, look for it with &quot;Settings → Find the meter&quot;</translation>
+        <translation>%d polls in a row unanswered through the gateway (its serial side at %d bps, %s): check the wiring, the address, the meter&apos;s power and the gateway&apos;s serial settings, or use &quot;Settings → Find the meter&quot;</translation>
     </message>
 </context>
 </TS>

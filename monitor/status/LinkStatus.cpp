@@ -34,6 +34,7 @@ void LinkStatus::PollTick(bool decoded, const ReplyVerdict& verdict, std::int64_
     ++m_polls;
     if (decoded) {
         m_failedInRow = 0;
+        m_silentInRow = 0;
         m_stale = false;
         m_lastDecodedMs = atMs;
         m_lastTick = ReplyVerdict{FailureReason::None};
@@ -42,6 +43,7 @@ void LinkStatus::PollTick(bool decoded, const ReplyVerdict& verdict, std::int64_
     }
     ++m_failed;
     ++m_failedInRow;
+    m_silentInRow = Silent(verdict) ? m_silentInRow + 1 : 0;
     m_skipped = 0;
     m_lastTick = verdict;
     if (verdict.reason == FailureReason::None) {
@@ -112,7 +114,7 @@ std::string LinkStatus::SilentPassText(TextLookup lookup) const {
 std::string LinkStatus::SilentPollsText(TextLookup lookup) const {
     return CFormat(
         lookup(m_network ? texts::kStripSilentPollsGateway : texts::kStripSilentPolls).c_str(),
-        m_failedInRow, m_baud, lookup(ParityWord(m_parity)).c_str());
+        m_silentInRow, m_baud, lookup(ParityWord(m_parity)).c_str());
 }
 
 std::string LinkStatus::Reason(TextLookup lookup) const {
@@ -120,7 +122,7 @@ std::string LinkStatus::Reason(TextLookup lookup) const {
         if (!m_lastTick) {
             return lookup(texts::kStripWaiting);
         }
-        if (m_failedInRow >= kSilentPollsForAdvice && Silent(*m_lastTick)) {
+        if (m_silentInRow >= kSilentPollsForAdvice) {
             return SilentPollsText(lookup);
         }
         if (m_lastTick->reason != FailureReason::None) {

@@ -81,7 +81,8 @@ private:
     bool m_scanning = false;
     bool m_stale = true;
     int m_failedInRow = 0;
-    int m_skipped = 0;  // by the last tick
+    int m_silentInRow = 0;  // of those, the polls that got no reply at all
+    int m_skipped = 0;      // by the last tick
     std::optional<ReplyVerdict> m_lastTick;
     std::optional<std::int64_t> m_lastDecodedMs;
     long long m_polls = 0;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,8 @@ TEST(LinkStatus, SilentPollsPointToTheSearch) {
         {"seven: the count goes on", false, silence, 7, "连续 7 次轮询无应答（本机 19200 bps"},
         // Bytes came: the line's words for them say more than a count would.
         {"five garbled", false, garbage, 5, "收到数据，但没有有效的帧：请检查波特率和校验位"},
+        // Only the silent ones count: four of them after garbled bytes are four.
+        {"garbled, then four silent", false, silence, -4, "无应答：请检查接线"},
         {"a gateway's exception 11, four times", true, gatewaySilence, 4, "网关返回异常 11"},
         {"a gateway's exception 11, five times", true, gatewaySilence, 5,
          "经网关连续 5 次轮询无应答（网关串口 19200 bps、偶校验）：请检查接线、子机地址、"
@@ -239,7 +242,10 @@ TEST(LinkStatus, SilentPollsPointToTheSearch) {
         status.SetLineSettings(19200, 2);
         status.SetLine(true, true);
         status.PollTick(true, {FailureReason::None}, 500);
-        for (int i = 0; i < c.failures; ++i) {
+        if (c.failures < 0) {
+            status.PollTick(false, garbage, 900);
+        }
+        for (int i = 0; i < std::abs(c.failures); ++i) {
             status.PollTick(false, c.verdict, 1000 + i);
         }
         const std::string reason = status.Texts(0).reason;
