@@ -323,6 +323,8 @@ TransactionResult MeterLink::TransactFramed(std::int16_t length, const FramedOpt
     const std::uint32_t silence = InterFrameSilenceMs(baud);
     const std::uint32_t start = m_clock.GetTickCount();
     const std::uint32_t limit = CharactersMs(length, baud) + options.timeoutMs;
+    const std::uint32_t begunLimit =
+        CharactersMs(length, baud) + std::max(options.timeoutMs, options.begunTimeoutMs);
     const int requestLength = std::max<int>(length, 0);
     const ExpectedReply expected = ExpectReply(m_txFrame, requestLength, options.function,
                                                options.address, options.replyLength);
@@ -330,10 +332,11 @@ TransactionResult MeterLink::TransactFramed(std::int16_t length, const FramedOpt
     ReplyProgress progress = ReplyProgress::Awaited;
     while (m_comm.GetPortOpen() && count < kRxBufSize) {
         const std::uint32_t elapsed = m_clock.GetTickCount() - start;
-        if (elapsed >= limit) {
+        const std::uint32_t until = progress == ReplyProgress::Begun ? begunLimit : limit;
+        if (elapsed >= until) {
             break;
         }
-        const std::uint32_t left = limit - elapsed;
+        const std::uint32_t left = until - elapsed;
         // Only bytes that cannot begin the reply end the wait on a silence.
         const bool silenceEnds = progress == ReplyProgress::Foreign && silence < left;
         if (!m_comm.WaitForInput(silenceEnds ? silence : left)) {

@@ -55,6 +55,9 @@ struct FramedOptions {
     std::uint8_t address = 0;
     std::int16_t replyLength = 0;
     std::uint32_t timeoutMs = 1000;  // from the end of the request on the wire
+    // A reply begun by the timeout is waited for until this (from the same point), when it
+    // is longer: a short wait ends only a silence.
+    std::uint32_t begunTimeoutMs = 0;
 };
 
 // The one home of an exchange with the meter: flush, send, wait, collect and search on the

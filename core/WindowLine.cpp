@@ -129,13 +129,15 @@ ExchangeReport WindowLine::Exchange(const ExchangeRequest& request) {
     return report;
 }
 
-ExchangeReport WindowLine::SweepProbe(std::uint8_t address, std::uint32_t waitMs) {
+ExchangeReport WindowLine::SweepProbe(std::uint8_t address, std::uint32_t waitMs,
+                                      std::uint32_t begunWaitMs) {
     const std::int16_t length = BuildReadRequest(m_txFrame, address, kSystemBlock, kProbeRegisters);
     FramedOptions options;
     options.function = kFnReadHolding;
     options.address = address;
     options.replyLength = ReadReplyLength(kProbeRegisters);
     options.timeoutMs = waitMs;
+    options.begunTimeoutMs = begunWaitMs;
     ExchangeReport report;
     report.result = m_link.TransactFramed(length, options);
     report.requestTrace = HexTrace(m_txFrame, length);

@@ -87,7 +87,8 @@ public:
     void OnHelp();
 
     // A probe of the search for a meter, through the window's line.
-    ExchangeReport SweepProbe(std::uint8_t address, std::uint32_t waitMs);
+    ExchangeReport SweepProbe(std::uint8_t address, std::uint32_t waitMs,
+                              std::uint32_t begunWaitMs = 0);
     // One exchange through the window's line; the request's trace goes to edit 1021 and a
     // collection's count to m_nLastCollect.
     ExchangeReport Exchange(const ExchangeRequest& request);
