@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // scan: the one-register probe of the settings block at every address and line setting asked,
-// the line settings commonest first (core/LineSweep.h).
+// the likely places first, then the line settings commonest first (core/LineSweep.h).
 
 #include <unistd.h>
 
@@ -11,6 +11,9 @@
 #include "cli/session/StopSignal.h"
 #include "cli/sinks/OutputRows.h"
 #include "cli/texts/CliText.h"
+#include "core/Journal.h"
+#include "core/JournalPlaces.h"
+#include "core/JournalReader.h"
 #include "core/LineSweep.h"
 #include "core/ReadingFields.h"
 #include "meter/MeterMap.h"
@@ -51,9 +54,11 @@ class Progress {
 public:
     explicit Progress(const SweepPlan& plan) : m_plan(plan), m_bar(isatty(STDERR_FILENO) != 0) {}
 
-    void Line(const LineSetting& line, int from, int to) {
+    // Before the first probe at a line setting: the likely places (address 1, the journal's)
+    // one at a time, then the sweep of a whole line.
+    void Line(const LineSetting& line, bool sweep, int from, int to) {
         m_line = LineText(line.baud, line.parity);
-        if (!m_bar) {
+        if (!m_bar && sweep) {
             Note("scanning addresses " + std::to_string(from) + ".." + std::to_string(to) + " at " +
                  m_line);
         }
@@ -119,15 +124,21 @@ Rows FoundRows(const std::vector<FoundMeter>& found) {
 int RunScan(const CliOptions& o, MeterSession& session) {
     const std::vector<int> bauds = o.ScanBauds();
     const std::vector<int> parities = o.ScanParities();
-    const SweepPlan plan(SweepLineSettings(bauds, parities), o.from, o.to, o.Timeout());
+    // Meters written before on this port may still be where the journal last saw them.
+    const std::vector<SweepPlace> known =
+        JournalPlaces(ReadJournal(JournalPathOfEnvironment()), session.Device());
+    const SweepPlan plan(SweepLineSettings(bauds, parities), o.from, o.to, o.Timeout(), known);
     Progress progress(plan);
     CatchStopSignals();
     std::vector<FoundMeter> found;
     std::optional<std::string> stoppedAt;
+    std::optional<std::size_t> lineShown;
+    bool sweeping = false;
     for (std::size_t index = 0; index < plan.ProbeCount(); ++index) {
         const SweepPlan::Probe at = plan.At(index);
         const LineSetting& line = plan.Lines()[at.line];
-        if (at.address == o.from) {
+        const bool sweep = index >= plan.LikelyCount();
+        if (lineShown != at.line || sweep != sweeping) {
             if (line.baud != session.Baud() || line.parity != session.Parity()) {
                 if (const std::optional<PortError> error =
                         session.SetLine(line.baud, line.parity)) {
@@ -136,7 +147,9 @@ int RunScan(const CliOptions& o, MeterSession& session) {
                     return kExitPort;
                 }
             }
-            progress.Line(line, o.from, o.to);
+            progress.Line(line, sweep, o.from, o.to);
+            lineShown = at.line;
+            sweeping = sweep;
         }
         const ExchangeOutcome probe =
             session.Read(static_cast<std::uint8_t>(at.address), meter::kSystemBlock,

@@ -55,13 +55,18 @@ private slots:
         QVERIFY(progress);
         QVERIFY2(bench.script.Texts().value(0).contains(QStringLiteral("17")),
                  qPrintable(bench.script.Texts().value(0)));
-        // Commonest first: 9600 N and E, 19200 N and E, 4800 N whole, then 4800 E to 17.
-        QCOMPARE(probes.size(), std::size_t{5 * 247 + 17});
+        // Address 1 at all 15 settings, then commonest first: 9600 N and E, 19200 N and E,
+        // 4800 N whole, then 4800 E to 17.
+        QCOMPARE(probes.size(), std::size_t{15 + 5 * 246 + 16});
         const char order[][2] = {{'N', 0}, {'E', 0}, {'N', 1}, {'E', 1}, {'N', 2}};
         const int bauds[] = {9600, 19200, 4800};
         for (int line = 0; line < 5; ++line) {
-            const Probe& first = probes[static_cast<std::size_t>(line * 247)];
-            QCOMPARE(first.address, 1);
+            const Probe& one = probes[static_cast<std::size_t>(line)];
+            QCOMPARE(one.address, 1);
+            QCOMPARE(one.parity, order[line][0]);
+            QCOMPARE(one.baud, bauds[static_cast<int>(order[line][1])]);
+            const Probe& first = probes[static_cast<std::size_t>(15 + line * 246)];
+            QCOMPARE(first.address, 2);
             QCOMPARE(first.parity, order[line][0]);
             QCOMPARE(first.baud, bauds[static_cast<int>(order[line][1])]);
         }
