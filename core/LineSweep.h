@@ -33,6 +33,10 @@ std::vector<LineSetting> SweepLineSettings(std::span<const int> bauds,
 
 // The wait for a probe's reply after the request has left (the framed wait of `timeoutMs`).
 std::uint32_t ProbeWaitMs(int baud, std::uint32_t timeoutMs);
+// A probe's wait through a gateway on the network, which answers for the meter behind it
+// (often exception 11 after a second of its own) or not at all.
+inline constexpr std::uint32_t kGatewayProbeWaitMs = 1500;
+
 // What a probe that nobody answers takes: the request on the wire, then the wait.
 std::uint32_t SilentProbeMs(int baud, std::uint32_t timeoutMs);
 

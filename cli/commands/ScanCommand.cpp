@@ -16,6 +16,7 @@
 #include "core/JournalReader.h"
 #include "core/LineSweep.h"
 #include "core/ReadingFields.h"
+#include "link/NetworkPort.h"
 #include "meter/MeterMap.h"
 #include "words/PortWords.h"
 #include "words/ReasonWords.h"
@@ -23,6 +24,12 @@
 namespace cli {
 
 namespace {
+
+// The Modbus exceptions a gateway gives of its own.
+constexpr std::uint8_t kGatewayPathUnavailable = 10;
+constexpr std::uint8_t kGatewayTargetFailed = 11;
+// A gateway that gives exception 10 for each of the first probes has no path at all.
+constexpr std::size_t kNoPathProbes = 3;
 
 struct FoundMeter {
     int address;
@@ -52,21 +59,23 @@ std::string DurationText(std::uint64_t ms) {
 // none of them answered.
 class Progress {
 public:
-    explicit Progress(const SweepPlan& plan) : m_plan(plan), m_bar(isatty(STDERR_FILENO) != 0) {}
+    Progress(const SweepPlan& plan, bool gateway)
+        : m_plan(plan), m_gateway(gateway), m_bar(isatty(STDERR_FILENO) != 0) {}
 
     // Before the first probe at a line setting: the likely places (address 1, the journal's)
     // one at a time, then the sweep of a whole line.
     void Line(const LineSetting& line, bool sweep, int from, int to) {
-        m_line = LineText(line.baud, line.parity);
+        m_line = m_gateway ? std::string("(gateway)") : LineText(line.baud, line.parity);
         if (!m_bar && sweep) {
-            Note("scanning addresses " + std::to_string(from) + ".." + std::to_string(to) + " at " +
-                 m_line);
+            Note("scanning addresses " + std::to_string(from) + ".." + std::to_string(to) +
+                 (m_gateway ? " " : " at ") + m_line);
         }
     }
     void Found(const FoundMeter& meter) {
         ++m_found;
         if (!m_bar) {
-            Note("meter " + std::to_string(meter.address) + " answers at " + m_line);
+            Note("meter " + std::to_string(meter.address) + " answers " + (m_gateway ? "" : "at ") +
+                 m_line);
         }
     }
     // After probe `index` of the plan.
@@ -100,46 +109,129 @@ public:
 
 private:
     const SweepPlan& m_plan;
+    bool m_gateway;
     bool m_bar;
     int m_found = 0;
     int m_width = 0;
     std::string m_line;
 };
 
-Rows FoundRows(const std::vector<FoundMeter>& found) {
+// Through a gateway the meter's line settings are the gateway's, not ours to name.
+Rows FoundRows(const std::vector<FoundMeter>& found, bool gateway) {
     Rows rows{{"address", "baud", "parity", "answer"}, {}};
     for (const FoundMeter& meter : found) {
         rows.rows.push_back(
             {{std::to_string(meter.address), true},
-             {std::to_string(meter.line.baud), true},
-             {ParityName(meter.line.parity), false},
+             {gateway ? "" : std::to_string(meter.line.baud), true},
+             {gateway ? "" : ParityName(meter.line.parity), false},
              {meter.verdict.reason == FailureReason::None ? "reply" : ReasonWords(meter.verdict),
               false}});
     }
     return rows;
 }
 
+// What an answer to a probe says of its address.
+enum class ProbeAnswer {
+    Meter,    // a reply, or a meter's refusal
+    Nobody,   // silence, or a gateway's exception 11: nobody answered behind it
+    NoPath,   // a gateway's exception 10: it has no path to the line
+    Garbled,  // bytes that are no answer to the probe
+};
+
+ProbeAnswer JudgeProbe(const ExchangeOutcome& probe) {
+    if (probe.ok) {
+        return ProbeAnswer::Meter;
+    }
+    if (probe.verdict.reason == FailureReason::Exception) {
+        switch (probe.verdict.exceptionCode) {
+            case kGatewayTargetFailed:
+                return ProbeAnswer::Nobody;
+            case kGatewayPathUnavailable:
+                return ProbeAnswer::NoPath;
+            default:
+                return ProbeAnswer::Meter;
+        }
+    }
+    return probe.verdict.reason == FailureReason::NoReply ? ProbeAnswer::Nobody
+                                                          : ProbeAnswer::Garbled;
+}
+
+// "addresses 1..247 at 15 line settings (address 1 at each first, 2 places the journal
+// names): 3705 probes, at most 5:09".
+std::string PlanText(const SweepPlan& plan, int from, int to, bool gateway,
+                     std::size_t journalPlaces, std::uint32_t timeoutMs) {
+    std::string text = "addresses " + std::to_string(from) + ".." + std::to_string(to);
+    if (gateway) {
+        text += " (gateway: addresses only, the line settings are the gateway's; " +
+                std::to_string(timeoutMs) + " ms a probe, --timeout to change it)";
+    } else {
+        const std::size_t lines = plan.Lines().size();
+        text += " at " + std::to_string(lines) + (lines == 1 ? " line setting" : " line settings");
+    }
+    if (plan.LikelyCount() > 0) {
+        std::string first = from <= kFactoryAddress && to >= kFactoryAddress
+                                ? (plan.Lines().size() > 1 ? "address 1 at each first" : "")
+                                : "";
+        if (journalPlaces > 0) {
+            first += (first.empty() ? "" : ", then ") + std::to_string(journalPlaces) +
+                     (journalPlaces == 1 ? " place" : " places") + " the journal names";
+        }
+        if (!first.empty()) {
+            text += " (" + first + ")";
+        }
+    }
+    return text + ": " + std::to_string(plan.ProbeCount()) + " probes, at most " +
+           DurationText(plan.MsFrom(0));
+}
+
+std::uint32_t ScanTimeout(const CliOptions& o, bool gateway) {
+    return gateway ? o.timeoutMs.value_or(kGatewayProbeWaitMs) : o.Timeout();
+}
+
 }  // namespace
 
 int RunScan(const CliOptions& o, MeterSession& session) {
-    const std::vector<int> bauds = o.ScanBauds();
-    const std::vector<int> parities = o.ScanParities();
+    const bool gateway = IsNetworkPortName(session.Device());
+    const std::uint32_t timeout = ScanTimeout(o, gateway);
+    const LineSetting current{session.Baud(), session.Parity()};
+    std::vector<LineSetting> lines;
+    if (gateway) {
+        lines.push_back(current);
+    } else {
+        const std::vector<int> bauds = o.ScanBauds();
+        const std::vector<int> parities = o.ScanParities();
+        lines = SweepLineSettings(bauds, parities);
+    }
     // Meters written before on this port may still be where the journal last saw them.
-    const std::vector<SweepPlace> known =
+    std::vector<SweepPlace> known =
         JournalPlaces(ReadJournal(JournalPathOfEnvironment()), session.Device());
-    const SweepPlan plan(SweepLineSettings(bauds, parities), o.from, o.to, o.Timeout(), known);
-    Progress progress(plan);
+    if (gateway) {
+        for (SweepPlace& place : known) {
+            place.line = current;
+        }
+    }
+    SweepPlan plan(std::move(lines), o.from, o.to, timeout, known);
+    if (gateway) {
+        plan.SetSilentProbeMs(timeout);
+    }
+    std::size_t journalPlaces = plan.LikelyCount();
+    for (std::size_t i = 0; i < plan.LikelyCount(); ++i) {
+        journalPlaces -= plan.At(i).address == kFactoryAddress ? 1 : 0;
+    }
+    Note("scan plan: " + PlanText(plan, o.from, o.to, gateway, journalPlaces, timeout));
+    Progress progress(plan, gateway);
     CatchStopSignals();
     std::vector<FoundMeter> found;
     std::optional<std::string> stoppedAt;
     std::optional<std::size_t> lineShown;
     bool sweeping = false;
+    std::vector<int> noPath;  // the first probes, while every one of them gave exception 10
     for (std::size_t index = 0; index < plan.ProbeCount(); ++index) {
         const SweepPlan::Probe at = plan.At(index);
         const LineSetting& line = plan.Lines()[at.line];
         const bool sweep = index >= plan.LikelyCount();
         if (lineShown != at.line || sweep != sweeping) {
-            if (line.baud != session.Baud() || line.parity != session.Parity()) {
+            if (!gateway && (line.baud != session.Baud() || line.parity != session.Parity())) {
                 if (const std::optional<PortError> error =
                         session.SetLine(line.baud, line.parity)) {
                     progress.Done();
@@ -153,24 +245,42 @@ int RunScan(const CliOptions& o, MeterSession& session) {
         }
         const ExchangeOutcome probe =
             session.Read(static_cast<std::uint8_t>(at.address), meter::kSystemBlock,
-                         meter::kProbeRegisters, o.Timeout(), o.Retries());
+                         meter::kProbeRegisters, timeout, o.Retries());
         if (probe.portError) {
             progress.Done();
             Note(PortErrorWords(*probe.portError));
             return kExitPort;
         }
-        // A meter that refuses the probe with an exception is a meter all the same.
-        if (probe.ok || probe.verdict.reason == FailureReason::Exception) {
+        const ProbeAnswer answer = JudgeProbe(probe);
+        if (answer == ProbeAnswer::Meter) {
             found.push_back(
                 {at.address, line, probe.ok ? ReplyVerdict{FailureReason::None} : probe.verdict});
             progress.Found(found.back());
         }
         progress.Step(index, at.address);
+        if (gateway && noPath.size() == index) {
+            if (answer == ProbeAnswer::NoPath) {
+                noPath.push_back(at.address);
+            }
+            if (noPath.size() == kNoPathProbes) {
+                progress.Done();
+                std::string addresses;
+                for (const int address : noPath) {
+                    addresses += (addresses.empty() ? "" : ", ") + std::to_string(address);
+                }
+                Note("the gateway answers \"path unavailable\" (exception 10) for addresses " +
+                     addresses +
+                     ": it has no path to the meters' line; check its serial side (cable, port "
+                     "settings) or which unit ids it passes on; scan stopped");
+                return kExitFailed;
+            }
+        }
         if (o.first && !found.empty()) {
             break;
         }
         if (StopAsked()) {
-            stoppedAt = LineText(line.baud, line.parity) + " address " + std::to_string(at.address);
+            stoppedAt = (gateway ? std::string("(gateway)") : LineText(line.baud, line.parity)) +
+                        " address " + std::to_string(at.address);
             break;
         }
     }
@@ -181,7 +291,7 @@ int RunScan(const CliOptions& o, MeterSession& session) {
             (found.empty() ? std::string("no meter answered so far") : "the meters found so far:"));
     }
     if (!found.empty() || o.format != OutputFormat::Table) {
-        Out(FormatRows(FoundRows(found), o.format));
+        Out(FormatRows(FoundRows(found, gateway), o.format));
     }
     if (found.empty()) {
         if (!stoppedAt) {
@@ -189,6 +299,13 @@ int RunScan(const CliOptions& o, MeterSession& session) {
                  std::to_string(o.to));
         }
         return kExitFailed;
+    }
+    Note(found.size() == 1 ? "to read it:" : "to read them:");
+    for (const FoundMeter& meter : found) {
+        std::fprintf(stderr, "  %s\n",
+                     MeterctlCommand(session.Device(), static_cast<std::uint8_t>(meter.address),
+                                     meter.line.baud, meter.line.parity, "read")
+                         .c_str());
     }
     return kExitOk;
 }

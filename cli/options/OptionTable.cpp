@@ -234,7 +234,8 @@ const OptionRow kRows[] = {
      .valueName = "MS",
      .commands = kEveryCommand,
      .line = true,
-     .help = "response timeout (1000; 100 for scan probes)",
+     .help = "response timeout (1000; scan probes 100, through a\n"
+             "gateway 1500)",
      .take =
          [](const OptionValue& v, CliOptions& o) {
              return Whole(v, 1, 600000, "a number of milliseconds", o.timeoutMs);

@@ -121,6 +121,10 @@ TEST(CliScanFirst, TriesWhereTheJournalSawAMeter) {
     EXPECT_EQ(heard[0].at(0), 1);
     EXPECT_EQ(heard[1].at(0), 200);
     EXPECT_EQ(run.err.find("scanning addresses"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("meterctl: to read it:\n  meterctl --port " + sim->DevicePath() +
+                           " --baud 4800 --parity even --address 200 read\n"),
+              std::string::npos)
+        << run.err;
 }
 
 // Off a terminal, a line after every probe names the line settings, the address and the time
