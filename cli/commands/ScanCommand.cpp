@@ -8,6 +8,7 @@
 
 #include "cli/commands/CommandSupport.h"
 #include "cli/commands/Commands.h"
+#include "cli/commands/ScanProbes.h"
 #include "cli/session/StopSignal.h"
 #include "cli/sinks/OutputRows.h"
 #include "cli/texts/CliText.h"
@@ -25,9 +26,6 @@ namespace cli {
 
 namespace {
 
-// The Modbus exceptions a gateway gives of its own.
-constexpr std::uint8_t kGatewayPathUnavailable = 10;
-constexpr std::uint8_t kGatewayTargetFailed = 11;
 // A gateway that gives exception 10 for each of the first probes has no path at all.
 constexpr std::size_t kNoPathProbes = 3;
 
@@ -130,32 +128,6 @@ Rows FoundRows(const std::vector<FoundMeter>& found, bool gateway) {
     return rows;
 }
 
-// What an answer to a probe says of its address.
-enum class ProbeAnswer {
-    Meter,    // a reply, or a meter's refusal
-    Nobody,   // silence, or a gateway's exception 11: nobody answered behind it
-    NoPath,   // a gateway's exception 10: it has no path to the line
-    Garbled,  // bytes that are no answer to the probe
-};
-
-ProbeAnswer JudgeProbe(const ExchangeOutcome& probe) {
-    if (probe.ok) {
-        return ProbeAnswer::Meter;
-    }
-    if (probe.verdict.reason == FailureReason::Exception) {
-        switch (probe.verdict.exceptionCode) {
-            case kGatewayTargetFailed:
-                return ProbeAnswer::Nobody;
-            case kGatewayPathUnavailable:
-                return ProbeAnswer::NoPath;
-            default:
-                return ProbeAnswer::Meter;
-        }
-    }
-    return probe.verdict.reason == FailureReason::NoReply ? ProbeAnswer::Nobody
-                                                          : ProbeAnswer::Garbled;
-}
-
 // "addresses 1..247 at 15 line settings (address 1 at each first, 2 places the journal
 // names): 3705 probes, at most 5:09".
 std::string PlanText(const SweepPlan& plan, int from, int to, bool gateway,
@@ -226,11 +198,45 @@ int RunScan(const CliOptions& o, MeterSession& session) {
     std::optional<std::size_t> lineShown;
     bool sweeping = false;
     std::vector<int> noPath;  // the first probes, while every one of them gave exception 10
+    QuickProbes quick(session, timeout);
+    std::vector<bool> foundAt(plan.ProbeCount(), false);
+    std::optional<PortError> portError;
+    // An answer at the normal wait to probe `index`: a meter is taken once.
+    const auto take = [&](std::size_t index, const ExchangeOutcome& probe) {
+        if (probe.portError) {
+            portError = probe.portError;
+            return ProbeAnswer::Nobody;
+        }
+        const ProbeAnswer answer = JudgeProbe(probe);
+        if (answer == ProbeAnswer::Meter && !foundAt[index]) {
+            foundAt[index] = true;
+            const SweepPlan::Probe at = plan.At(index);
+            found.push_back({at.address, plan.Lines()[at.line],
+                             probe.ok ? ReplyVerdict{FailureReason::None} : probe.verdict});
+            progress.Found(found.back());
+        }
+        return answer;
+    };
+    const auto takeAll = [&](const std::vector<QuickProbes::Answer>& answers) {
+        for (const QuickProbes::Answer& answer : answers) {
+            take(answer.index, answer.outcome);
+        }
+    };
+    const auto portFailed = [&] {
+        progress.Done();
+        Note(PortErrorWords(*portError));
+        return kExitPort;
+    };
     for (std::size_t index = 0; index < plan.ProbeCount(); ++index) {
         const SweepPlan::Probe at = plan.At(index);
         const LineSetting& line = plan.Lines()[at.line];
         const bool sweep = index >= plan.LikelyCount();
         if (lineShown != at.line || sweep != sweeping) {
+            // A late reply to the quick probes at this line is heard at this line only.
+            takeAll(quick.Settle());
+            if (portError) {
+                return portFailed();
+            }
             if (!gateway && (line.baud != session.Baud() || line.parity != session.Parity())) {
                 if (const std::optional<PortError> error =
                         session.SetLine(line.baud, line.parity)) {
@@ -243,19 +249,15 @@ int RunScan(const CliOptions& o, MeterSession& session) {
             lineShown = at.line;
             sweeping = sweep;
         }
-        const ExchangeOutcome probe =
-            session.Read(static_cast<std::uint8_t>(at.address), meter::kSystemBlock,
-                         meter::kProbeRegisters, timeout, o.Retries());
-        if (probe.portError) {
-            progress.Done();
-            Note(PortErrorWords(*probe.portError));
-            return kExitPort;
+        const auto address = static_cast<std::uint8_t>(at.address);
+        ProbeAnswer answer = ProbeAnswer::Nobody;
+        if (o.shortWait && !gateway && sweep && quick.Worth(line.baud)) {
+            takeAll(quick.Probe(index, address));
+        } else {
+            answer = take(index, NormalProbe(session, address, timeout, o.Retries()));
         }
-        const ProbeAnswer answer = JudgeProbe(probe);
-        if (answer == ProbeAnswer::Meter) {
-            found.push_back(
-                {at.address, line, probe.ok ? ReplyVerdict{FailureReason::None} : probe.verdict});
-            progress.Found(found.back());
+        if (portError) {
+            return portFailed();
         }
         progress.Step(index, at.address);
         if (gateway && noPath.size() == index) {
@@ -265,8 +267,8 @@ int RunScan(const CliOptions& o, MeterSession& session) {
             if (noPath.size() == kNoPathProbes) {
                 progress.Done();
                 std::string addresses;
-                for (const int address : noPath) {
-                    addresses += (addresses.empty() ? "" : ", ") + std::to_string(address);
+                for (const int each : noPath) {
+                    addresses += (addresses.empty() ? "" : ", ") + std::to_string(each);
                 }
                 Note("the gateway answers \"path unavailable\" (exception 10) for addresses " +
                      addresses +
@@ -283,6 +285,16 @@ int RunScan(const CliOptions& o, MeterSession& session) {
                         " address " + std::to_string(at.address);
             break;
         }
+    }
+    if (!stoppedAt && !(o.first && !found.empty())) {
+        takeAll(quick.Settle());
+        if (portError) {
+            return portFailed();
+        }
+    }
+    if (quick.WentBack() > 0) {
+        Note("bytes no probe explained sent the scan back " + std::to_string(quick.WentBack()) +
+             (quick.WentBack() == 1 ? " time" : " times") + " to probe again at the normal wait");
     }
     progress.Done();
     if (stoppedAt) {

@@ -111,6 +111,7 @@ constexpr CommandHelp kWatchHelp = {
 
 constexpr CommandHelp kScanHelp = {
     "  scan [--from 1] [--to 247] [--bauds LIST|all] [--parities LIST|all] [--first]\n"
+    "       [--short-wait]\n"
     "                          every meter that answers, with its address, baud and parity;\n"
     "                          address 1 at each line setting first, then where the journal\n"
     "                          saw meters on this port, then the line settings commonest\n"

@@ -375,6 +375,12 @@ const OptionRow kRows[] = {
     {.name = "--first",
      .commands = kScan,
      .take = [](const OptionValue&, CliOptions& o) { return Set(o.first); }},
+    {.name = "--short-wait",
+     .commands = kScan,
+     .help = "serial lines: probes of the sweep wait only the reply's\n"
+             "time + 30 ms; any byte no probe explains sends the scan\n"
+             "back over the last 300 ms at --timeout",
+     .take = [](const OptionValue&, CliOptions& o) { return Set(o.shortWait); }},
 
     {.name = "--save",
      .commands = Only(Command::Apply),

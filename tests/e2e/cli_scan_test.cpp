@@ -198,4 +198,43 @@ TEST(CliScanFirst, CtrlCListsTheMetersFoundSoFar) {
     }
 }
 
+// --short-wait on a line where a slow meter's reply meets the next probes: the stray bytes
+// send the scan back at the normal wait, and the meter is found, once; a reply that answers
+// no probe is no meter. short_wait_bench makes the hundred runs of each.
+TEST(CliScanShortWait, FindsASlowMeterAndNoPhantom) {
+    const struct {
+        const char* name;
+        SimDuplex duplex;
+        int turnaroundMs;
+        SimFault fault;
+        const char* out;
+        bool wentBack;
+    } rows[] = {
+        {"half duplex, a meter 250 ms slow", SimDuplex::HalfDuplex, 250, SimFault::None,
+         "address,baud,parity,answer\n9,9600,none,reply\n", true},
+        {"receiver off while sending, 250 ms slow", SimDuplex::RxOffDuringTx, 250, SimFault::None,
+         "address,baud,parity,answer\n9,9600,none,reply\n", true},
+        {"a quick meter on the pty", SimDuplex::Full, 5, SimFault::None,
+         "address,baud,parity,answer\n9,9600,none,reply\n", false},
+        {"a reply from another address", SimDuplex::HalfDuplex, 5, SimFault::OtherAddress,
+         "address,baud,parity,answer\n", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            auto sim = StartMeters({{9, 9600, 0}});
+            sim->SetDuplex(row.duplex);
+            sim->SetTurnaroundMs(row.turnaroundMs);
+            sim->SetFault(row.fault);
+            const CliRun result = Meterctl(On(
+                *sim, {"scan", "--short-wait", "--timeout", "300", "--from", "2", "--to", "12"}));
+            EXPECT_EQ(result.status, row.fault == SimFault::None ? 0 : 1) << result.err;
+            EXPECT_EQ(result.out, row.out) << result.err;
+            EXPECT_EQ(result.err.find("sent the scan back") != std::string::npos, row.wentBack)
+                << result.err;
+        }
+    }
+}
+
 }  // namespace
