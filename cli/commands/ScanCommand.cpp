@@ -130,7 +130,7 @@ Rows FoundRows(const std::vector<FoundMeter>& found, bool gateway) {
 
 // "addresses 1..247 at 15 line settings (address 1 at each first, 2 places the journal
 // names): 3705 probes, at most 5:09".
-std::string PlanText(const SweepPlan& plan, int from, int to, bool gateway,
+std::string PlanText(const SweepPlan& plan, int from, int to, bool gateway, bool shortWait,
                      std::size_t journalPlaces, std::uint32_t timeoutMs) {
     std::string text = "addresses " + std::to_string(from) + ".." + std::to_string(to);
     if (gateway) {
@@ -153,7 +153,8 @@ std::string PlanText(const SweepPlan& plan, int from, int to, bool gateway,
         }
     }
     return text + ": " + std::to_string(plan.ProbeCount()) + " probes, at most " +
-           DurationText(plan.MsFrom(0));
+           DurationText(plan.MsFrom(0)) +
+           (shortWait ? " (the sweep's probes at a short wait, less)" : "");
 }
 
 std::uint32_t ScanTimeout(const CliOptions& o, bool gateway) {
@@ -190,7 +191,8 @@ int RunScan(const CliOptions& o, MeterSession& session) {
     for (std::size_t i = 0; i < plan.LikelyCount(); ++i) {
         journalPlaces -= plan.At(i).address == kFactoryAddress ? 1 : 0;
     }
-    Note("scan plan: " + PlanText(plan, o.from, o.to, gateway, journalPlaces, timeout));
+    Note("scan plan: " +
+         PlanText(plan, o.from, o.to, gateway, o.shortWait && !gateway, journalPlaces, timeout));
     Progress progress(plan, gateway);
     CatchStopSignals();
     std::vector<FoundMeter> found;

@@ -198,8 +198,9 @@ TEST(CliScanFirst, CtrlCListsTheMetersFoundSoFar) {
     }
 }
 
-// --short-wait on a line where a slow meter's reply meets the next probes: the stray bytes
-// send the scan back at the normal wait, and the meter is found, once; a reply that answers
+// --short-wait on a line where a slow meter's reply meets the next probes (a quick probe
+// takes some 52 ms at 9600 baud: the reply comes about five later): the stray bytes send the
+// scan back at the normal wait, and the meter is found, once; a reply that answers
 // no probe is no meter. short_wait_bench makes the hundred runs of each.
 TEST(CliScanShortWait, FindsASlowMeterAndNoPhantom) {
     const struct {
@@ -211,11 +212,11 @@ TEST(CliScanShortWait, FindsASlowMeterAndNoPhantom) {
         bool wentBack;
     } rows[] = {
         {"half duplex, a meter 250 ms slow", SimDuplex::HalfDuplex, 250, SimFault::None,
-         "address,baud,parity,answer\n9,9600,none,reply\n", true},
+         "address,baud,parity,answer\n4,9600,none,reply\n", true},
         {"receiver off while sending, 250 ms slow", SimDuplex::RxOffDuringTx, 250, SimFault::None,
-         "address,baud,parity,answer\n9,9600,none,reply\n", true},
+         "address,baud,parity,answer\n4,9600,none,reply\n", true},
         {"a quick meter on the pty", SimDuplex::Full, 5, SimFault::None,
-         "address,baud,parity,answer\n9,9600,none,reply\n", false},
+         "address,baud,parity,answer\n4,9600,none,reply\n", false},
         {"a reply from another address", SimDuplex::HalfDuplex, 5, SimFault::OtherAddress,
          "address,baud,parity,answer\n", true},
     };
@@ -223,12 +224,12 @@ TEST(CliScanShortWait, FindsASlowMeterAndNoPhantom) {
         SCOPED_TRACE(row.name);
         for (int run = 0; run < 2; ++run) {
             SCOPED_TRACE(run);
-            auto sim = StartMeters({{9, 9600, 0}});
+            auto sim = StartMeters({{4, 9600, 0}});
             sim->SetDuplex(row.duplex);
             sim->SetTurnaroundMs(row.turnaroundMs);
             sim->SetFault(row.fault);
             const CliRun result = Meterctl(On(
-                *sim, {"scan", "--short-wait", "--timeout", "300", "--from", "2", "--to", "12"}));
+                *sim, {"scan", "--short-wait", "--timeout", "300", "--from", "2", "--to", "14"}));
             EXPECT_EQ(result.status, row.fault == SimFault::None ? 0 : 1) << result.err;
             EXPECT_EQ(result.out, row.out) << result.err;
             EXPECT_EQ(result.err.find("sent the scan back") != std::string::npos, row.wentBack)
