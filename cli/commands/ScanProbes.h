@@ -30,7 +30,8 @@ ExchangeOutcome NormalProbe(MeterSession& session, std::uint8_t address, std::ui
 // sends. So any byte no probe explains sends the scan back over every address probed in the
 // window a late reply can come from (300 ms, and the request's and reply's time) at the
 // normal wait, and so does the end of a line's probes; a meter is taken only from an answer
-// at the normal wait.
+// at the normal wait. The port is raw with parity and breaks not ignored, so a framing error
+// or a break reaches us as a 0 byte, and a parity error as a wrong one: stray bytes all.
 class QuickProbes {
 public:
     QuickProbes(MeterSession& session, std::uint32_t normalTimeoutMs);
