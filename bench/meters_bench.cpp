@@ -1,10 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// meterctl watch --address 1,2,5,9 against metersim --address 1,2,5 at 9600 baud: 9 never
-// answers. Once 9 waits its longest (60 s) between attempts, each live meter's poll rate over
-// one whole cycle of 9 (its attempt and the minute after it) against the wire limit shared by
-// three. Goal: each at least 0.9 of it. Exits 1 when the run does not go as it should (a live
-// meter fails, 9 answers, meterctl ends with the wrong status) or the goal is missed. It
-// takes about two and a half minutes: 9's waits of 1 + 2 + ... + 32 s come first.
+// meterctl watch of several meters against metersim at 9600 baud, some of them silent, with
+// the default timeout and retry. Two cases: 1,2,5 live and 9 silent, and 1..16 live and 20, 21
+// silent. Each runs until every silent meter has been tried once after its first longest wait
+// (60 s), about two and a half minutes, and gives:
+// - the live meters' rate over one whole cycle of the silent ones once they wait their longest
+//   (from the first one's attempt to its next), each and all together, against the wire limit
+//   of a poll shared by the live meters; goal: each at least 0.9 of it;
+// - the same from the first record to that cycle, while the waits grow;
+// - the live meters' gaps: the round (their median gap), the worst gap, and the worst after
+//   the first round against one round + the timeout + 100 ms (the goal); the gaps of the first
+//   live meter that exceed a round by half a second or more (stalls).
+// Exits 1 when a run does not go as it should (a live meter fails, a silent one answers,
+// meterctl ends with the wrong status) or a goal is missed. `meters_bench 3` or
+// `meters_bench 16` runs one case.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,8 +20,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,10 +37,15 @@ namespace {
 
 constexpr int kBaud = 9600;
 constexpr double kTurnaroundMs = 5.0;  // metersim's default
-constexpr int kLive[] = {1, 2, 5};
-constexpr int kSilent = 9;
-// 9's attempts until its wait is the longest: after 1, 2, 4, 8, 16 and 32 s, the 7th.
-constexpr int kAttemptBeforeLongestWait = 7;
+constexpr double kTimeoutS = 1.0;      // meterctl's default
+// A silent meter's attempts until its wait is the longest: after 1, 2, 4, 8, 16 and 32 s, the
+// 7th.
+constexpr std::size_t kAttemptBeforeLongestWait = 7;
+
+struct Case {
+    std::vector<int> live;
+    std::vector<int> silent;
+};
 
 // One exchange on the wire: request and reply at 11 bits a character, the meter's
 // turnaround, and 3.5 characters of silence (as meterctl_bench reckons it).
@@ -63,37 +80,25 @@ std::vector<std::string> LeadingFields(const std::string& line) {
     return fields;
 }
 
+std::string Joined(const std::vector<int>& numbers) {
+    std::string text;
+    for (const int n : numbers) {
+        text += (text.empty() ? "" : ",") + std::to_string(n);
+    }
+    return text;
+}
+
 struct Record {
     double time = 0;
     int address = 0;
     bool ok = false;
 };
 
-}  // namespace
-
-int main() {
-    std::string addresses;
-    for (const int a : kLive) {
-        if (!addresses.empty()) {
-            addresses += ',';
-        }
-        addresses += std::to_string(a);
-    }
-    Metersim sim({"--baud", std::to_string(kBaud), "--address", addresses});
-    const std::string dev = sim.FirstLine();
-    if (dev.empty()) {
-        std::fprintf(stderr, "metersim did not start\n");
-        return 1;
-    }
-    const std::string meterctl = METERCTL_PATH;
-    const std::vector<std::string> args{meterctl,     "watch",
-                                        "--port",     dev,
-                                        "--baud",     std::to_string(kBaud),
-                                        "--address",  addresses + "," + std::to_string(kSilent),
-                                        "--interval", "0"};
+// Starts meterctl watch with its records on a pipe; -1 when it cannot be started.
+pid_t StartWatch(const std::vector<std::string>& args, int* out) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
-        return 1;
+        return -1;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -110,20 +115,61 @@ int main() {
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     if (rc != 0) {
+        close(pipeFds[0]);
+        return -1;
+    }
+    *out = pipeFds[0];
+    return pid;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+bool RunCase(const Case& c) {
+    const std::set<int> silent(c.silent.begin(), c.silent.end());
+    std::vector<int> all = c.live;
+    all.insert(all.end(), c.silent.begin(), c.silent.end());
+    std::printf("== %zu live (%s), %zu silent (%s), --interval 0, %d baud\n", c.live.size(),
+                Joined(c.live).c_str(), c.silent.size(), Joined(c.silent).c_str(), kBaud);
+    std::fflush(stdout);
+    Metersim sim({"--baud", std::to_string(kBaud), "--address", Joined(c.live)});
+    const std::string dev = sim.FirstLine();
+    if (dev.empty()) {
+        std::fprintf(stderr, "metersim did not start\n");
+        return false;
+    }
+    int out = -1;
+    const pid_t pid =
+        StartWatch({METERCTL_PATH, "watch", "--port", dev, "--baud", std::to_string(kBaud),
+                    "--address", Joined(all), "--interval", "0"},
+                   &out);
+    if (pid < 0) {
         std::fprintf(stderr, "meterctl could not be started\n");
-        return 1;
+        return false;
     }
 
-    // Records until the attempt of 9 after its first longest wait.
+    // Records until every silent meter's attempt after its first longest wait.
     std::vector<Record> records;
-    std::vector<double> silentAttempts;
+    std::map<int, std::vector<double>> silentAttempts;
+    const auto done = [&] {
+        for (const int a : c.silent) {
+            if (silentAttempts[a].size() <= kAttemptBeforeLongestWait) {
+                return false;
+            }
+        }
+        return true;
+    };
     bool wrong = false;
     std::string pending;
     char buffer[65536];
     ssize_t n;
     bool header = true;
-    while (silentAttempts.size() <= kAttemptBeforeLongestWait &&
-           (n = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
+    while (!done() && (n = read(out, buffer, sizeof buffer)) > 0) {
         pending.append(buffer, static_cast<std::size_t>(n));
         for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
             const std::string line = pending.substr(0, end);
@@ -139,63 +185,176 @@ int main() {
                 continue;
             }
             const Record r{RecordSeconds(line), std::stoi(f[4]), f[1] == "1"};
-            if (r.ok == (r.address == kSilent)) {
+            const bool isSilent = silent.count(r.address) > 0;
+            if (r.ok == isSilent) {
                 std::fprintf(stderr, "meter %d %s\n", r.address,
                              r.ok ? "answered" : ("failed: " + f[3]).c_str());
                 wrong = true;
             }
-            if (r.address == kSilent) {
-                silentAttempts.push_back(r.time);
+            if (isSilent) {
+                silentAttempts[r.address].push_back(r.time);
             }
             records.push_back(r);
         }
     }
     kill(pid, SIGINT);
-    while (read(pipeFds[0], buffer, sizeof buffer) > 0) {
+    while (read(out, buffer, sizeof buffer) > 0) {
     }
-    close(pipeFds[0]);
+    close(out);
     int status = 0;
     waitpid(pid, &status, 0);
-    // 9 never answered: status 1.
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 1) {
-        std::fprintf(stderr, "meterctl ended with status %d instead of 1\n",
+        std::fprintf(stderr,
+                     "meterctl ended with status %d instead of 1 (a meter never answered)\n",
                      WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-        return 1;
+        return false;
     }
-    if (wrong || silentAttempts.size() <= kAttemptBeforeLongestWait) {
-        std::fprintf(stderr, "the run did not reach 9's longest wait as it should\n");
-        return 1;
+    if (wrong || !done()) {
+        std::fprintf(stderr,
+                     "the run did not reach the silent meters' longest wait as it should\n");
+        return false;
     }
 
     const double pollLimitMs = WireLimitMs(8, 43) + WireLimitMs(8, 87);
-    const double shareLimit = 1000.0 / pollLimitMs / 3.0;
+    const double liveLimit = 1000.0 / pollLimitMs;
+    const double shareLimit = liveLimit / static_cast<double>(c.live.size());
     std::printf(
-        "wire limit of a poll (both blocks) at %d baud: %.1f ms, %.3f polls/s; "
-        "a third of it: %.3f polls/s\n",
-        kBaud, pollLimitMs, 1000.0 / pollLimitMs, shareLimit);
-    std::printf("9's attempts after the first, s apart:");
-    for (std::size_t i = 1; i < silentAttempts.size(); ++i) {
-        std::printf(" %.2f", silentAttempts[i] - silentAttempts[i - 1]);
+        "wire limit of a poll (both blocks): %.1f ms, %.3f polls/s; each live meter's "
+        "share: %.3f polls/s\n",
+        pollLimitMs, liveLimit, shareLimit);
+    for (const int a : c.silent) {
+        const std::vector<double>& t = silentAttempts[a];
+        std::printf("%d's attempts, s apart:", a);
+        for (std::size_t i = 1; i < t.size(); ++i) {
+            std::printf(" %.2f", t[i] - t[i - 1]);
+        }
+        std::printf("\n");
     }
-    std::printf("\n");
-    const double from = silentAttempts[kAttemptBeforeLongestWait - 1];
-    const double to = silentAttempts[kAttemptBeforeLongestWait];
-    std::printf("measured over %.2f s: 9's attempt %d and the wait after it\n", to - from,
-                kAttemptBeforeLongestWait);
-    bool met = true;
-    for (const int address : kLive) {
+
+    // The cycle: from the attempt after the first longest wait of the silent meter that came
+    // to it first, to its next one.
+    int first = c.silent.front();
+    for (const int a : c.silent) {
+        if (silentAttempts[a][kAttemptBeforeLongestWait - 1] <
+            silentAttempts[first][kAttemptBeforeLongestWait - 1]) {
+            first = a;
+        }
+    }
+    const double from = silentAttempts[first][kAttemptBeforeLongestWait - 1];
+    const double to = silentAttempts[first][kAttemptBeforeLongestWait];
+    const double start = records.front().time;
+    const auto livePolls = [&](int address, double a, double b) {
         int polls = 0;
         for (const Record& r : records) {
-            polls += r.address == address && r.time >= from && r.time < to ? 1 : 0;
+            polls += (address == 0 ? silent.count(r.address) == 0 : r.address == address) &&
+                             r.time >= a && r.time < b
+                         ? 1
+                         : 0;
         }
-        const double rate = polls / (to - from);
-        const double ratio = rate / shareLimit;
-        met = met && ratio >= 0.9;
-        std::printf("meter %d  %4d polls  %.3f polls/s  ratio %.3f (goal >= 0.9)\n", address, polls,
-                    rate, ratio);
+        return polls;
+    };
+    bool met = true;
+    double worstShare = 1e9;
+    for (const int address : c.live) {
+        const double ratio = livePolls(address, from, to) / (to - from) / shareLimit;
+        worstShare = std::min(worstShare, ratio);
+        if (c.live.size() <= 3) {
+            std::printf("meter %d over the cycle: %.3f polls/s, ratio %.3f\n", address,
+                        livePolls(address, from, to) / (to - from), ratio);
+        }
     }
+    met = met && worstShare >= 0.9;
+    std::printf(
+        "over one cycle of the longest waits (%.2f s, from %d's attempt %zu): the live "
+        "together %.3f polls/s, ratio %.3f; the slowest live meter ratio %.3f (goal >= "
+        "0.9)\n",
+        to - from, first, kAttemptBeforeLongestWait, livePolls(0, from, to) / (to - from),
+        livePolls(0, from, to) / (to - from) / liveLimit, worstShare);
+    std::printf(
+        "from the first record to that cycle (%.2f s, while the waits grow): the live "
+        "together %.3f polls/s, ratio %.3f\n",
+        from - start, livePolls(0, start, from) / (from - start),
+        livePolls(0, start, from) / (from - start) / liveLimit);
+
+    // Gaps between a live meter's polls; the first round ends with the first poll of the last
+    // meter in the list.
+    double firstRoundEnd = 0;
+    for (const Record& r : records) {
+        if (r.address == all.back()) {
+            firstRoundEnd = r.time;
+            break;
+        }
+    }
+    std::vector<double> gaps;
+    double worst = 0;
+    double worstLater = 0;
+    std::map<int, int> stalls;  // tenths of a second beyond a round -> how many
+    std::map<int, double> lastPoll;
+    std::vector<std::pair<double, double>> firstMeterGaps;  // end time, gap
+    for (const Record& r : records) {
+        if (silent.count(r.address) > 0 || r.time >= to) {
+            continue;
+        }
+        if (lastPoll.count(r.address) > 0) {
+            const double gap = r.time - lastPoll[r.address];
+            gaps.push_back(gap);
+            worst = std::max(worst, gap);
+            if (lastPoll[r.address] > firstRoundEnd) {
+                worstLater = std::max(worstLater, gap);
+            }
+            if (r.address == c.live.front()) {
+                firstMeterGaps.emplace_back(r.time, gap);
+            }
+        }
+        lastPoll[r.address] = r.time;
+    }
+    const double round = Median(gaps);
+    for (const auto& [when, gap] : firstMeterGaps) {
+        if (gap - round >= 0.5) {
+            ++stalls[static_cast<int>(std::lround((gap - round) * 10.0))];
+        }
+    }
+    const double bound = round + kTimeoutS + 0.1;
+    std::printf(
+        "live gaps: a round (the median) %.3f s, the worst %.3f s, the worst after the "
+        "first round %.3f s (goal <= a round + timeout + 100 ms = %.3f s)\n",
+        round, worst, worstLater, bound);
+    std::printf(
+        "meter %d's stalls (gaps half a second or more beyond a round), to the cycle's "
+        "end:",
+        c.live.front());
+    int stallCount = 0;
+    for (auto it = stalls.rbegin(); it != stalls.rend(); ++it) {
+        std::printf(" %d x +%.1f s", it->second, it->first / 10.0);
+        stallCount += it->second;
+    }
+    std::printf(" (%d in all)\n", stallCount);
+    met = met && worstLater <= bound;
     if (!met) {
         std::printf("goal missed\n");
+    }
+    std::fflush(stdout);
+    return met;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> sixteen;
+    for (int a = 1; a <= 16; ++a) {
+        sixteen.push_back(a);
+    }
+    const std::map<int, Case> cases{{3, {{1, 2, 5}, {9}}}, {16, {sixteen, {20, 21}}}};
+    const int only = argc > 1 ? std::atoi(argv[1]) : 0;
+    if (only != 0 && cases.count(only) == 0) {
+        std::fprintf(stderr, "usage: meters_bench [3|16]\n");
+        return 2;
+    }
+    bool met = true;
+    for (const auto& [live, c] : cases) {
+        if (only == 0 || only == live) {
+            met = RunCase(c) && met;
+        }
     }
     return met ? 0 : 1;
 }

@@ -36,7 +36,7 @@ std::optional<double> ParseNominalKv(std::string_view text);
 inline constexpr double kRatedSecondaries[] = {5.0, 1.0};
 
 // The thresholds of the wiring check. Figures are fractions (0.02 is 2 %), volts, amps,
-// degrees or hertz; the README lists them with their defaults.
+// degrees or hertz; docs/wiring-check.md lists them with their defaults.
 struct WiringSettings {
     // Missing phase: a phase voltage below this share of the mean of the others.
     double missingVoltageShare = 0.20;

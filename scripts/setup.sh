@@ -17,7 +17,8 @@ packages=(
     prometheus
     poppler-utils help2man bash-completion
     groff-base man-db
-    locales
+    locales python3
+    dpkg-dev debhelper fakeroot lintian desktop-file-utils appstream
 )
 
 missing=()

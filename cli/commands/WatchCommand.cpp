@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // watch: one record per poll, each written whole with a single write, until Ctrl-C or --count;
-// several meters in turn, a failing one backed off.
+// several meters in turn, a failing one backed off and at most one of those a round.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "cli/commands/CommandSupport.h"
 #include "cli/commands/Commands.h"
@@ -17,6 +18,7 @@
 #include "cli/sinks/RecordFile.h"
 #include "cli/sinks/WatchSink.h"
 #include "cli/texts/CliText.h"
+#include "core/FailureReason.h"
 #include "format/Time.h"
 #include "meter/MeterMap.h"
 
@@ -26,17 +28,29 @@ namespace {
 
 using std::chrono::steady_clock;
 
-// Both blocks, as a window tick reads them.
-WatchPoll PollOnce(const CliOptions& o, MeterSession& session, std::uint8_t address) {
-    const ExchangeOutcome settings = ReadSettings(session, o, address, o.Retries());
+// Both blocks, as a window tick reads them; `silent` when nothing at all came.
+WatchPoll PollOnce(const CliOptions& o, MeterSession& session, std::uint8_t address, int retries,
+                   bool* silent) {
+    const ExchangeOutcome settings = ReadSettings(session, o, address, retries);
     ExchangeOutcome values;
     if (settings.ok) {
         values = session.Read(address, meter::kMeasureBlock, meter::kMeasureRegisters, o.Timeout(),
-                              o.Retries());
+                              retries);
     }
+    *silent = !settings.ok && settings.verdict.reason == FailureReason::NoReply;
     WatchPoll poll = JudgeWatchPoll(settings, values);
     poll.address = address;
     return poll;
+}
+
+PollRota::Outcome OutcomeOf(const WatchPoll& poll, bool silent) {
+    if (poll.reading) {
+        return PollRota::Outcome::Answered;
+    }
+    if (poll.portError) {
+        return PollRota::Outcome::LineFailed;
+    }
+    return silent ? PollRota::Outcome::Silent : PollRota::Outcome::Failed;
 }
 
 // Reopens the same device once a second until it is back or the user stops.
@@ -115,15 +129,19 @@ int RunWatch(const CliOptions& o, MeterSession& session) {
     // round to the start of the next.
     while (!stopped && !StopAsked() && !countReached()) {
         bool reopened = false;
-        for (std::size_t i = 0; i < rota.Size() && !StopAsked() && !countReached(); ++i) {
-            if (several && !rota.Due(i, steady_clock::now())) {
-                continue;  // backed off: no poll, no record
+        rota.BeginRound();
+        while (!StopAsked() && !countReached()) {
+            const std::optional<std::size_t> turn = rota.NextTurn(steady_clock::now());
+            if (!turn) {
+                break;  // the others wait: no poll, no record
             }
+            const std::size_t i = *turn;
             const std::uint8_t address = o.addresses[i];
             const auto when = std::chrono::system_clock::now();
-            const WatchPoll poll = PollOnce(o, session, address);
-            rota.Polled(i, poll.reading.has_value(), poll.portError.has_value(),
-                        steady_clock::now());
+            bool silent = false;
+            const WatchPoll poll =
+                PollOnce(o, session, address, rota.Retries(i, o.Retries()), &silent);
+            rota.Polled(i, OutcomeOf(poll, silent), steady_clock::now());
             ++polls;
             const std::string time = format::LocalIsoTime(when);
             // One meter alone is polled at every turn: no other waits for it.

@@ -100,8 +100,9 @@ constexpr CommandHelp kWatchHelp = {
     "start of one poll to the start of the next; 0 polls back to back. A port that goes\n"
     "away is opened again once a second. Ctrl-C ends with a summary of the polls.\n"
     "With several addresses (--address 1,2,5) the meters are polled in turn, the interval\n"
-    "per round; a meter that fails waits 1, 2, 4 ... 60 s before its next try, so it does\n"
-    "not slow the others, and the summary gives each meter's polls and failures.\n",
+    "per round; a meter that fails waits 1, 2, 4 ... 60 s before its next try, at the end\n"
+    "of a round, one such a round and without a retry once it is silent, so it does not\n"
+    "slow the others, and the summary gives each meter's polls and failures.\n",
     "  meterctl watch --interval 1000                     once a second, csv on stdout\n"
     "  meterctl watch --interval 500 --count 20 --output feeder3.csv\n"
     "  meterctl watch --interval 1000 --format jsonl | jq .quantities.voltage_a.value\n"

@@ -19,7 +19,7 @@ namespace cli {
 //  reply found at offset 0", the time being the request's. `wallEndMs`: when the exchange
 // ended (milliseconds since the epoch). Empty for a flush that threw nothing away.
 std::string TraceText(const ExchangeRecord& record, std::int64_t wallEndMs, int offsetSeconds);
-// One JSON object (the README lists its keys), without a newline.
+// One JSON object (docs/meterctl.md lists its keys), without a newline.
 std::string TraceJson(const ExchangeRecord& record, std::int64_t wallEndMs, int offsetSeconds);
 
 // Writes each exchange to `to` as it ends, a whole line at a time.

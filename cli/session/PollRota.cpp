@@ -5,7 +5,8 @@
 
 namespace cli {
 
-PollRota::PollRota(const std::vector<std::uint8_t>& addresses) {
+PollRota::PollRota(const std::vector<std::uint8_t>& addresses)
+    : m_polledInRound(addresses.size(), false) {
     for (const std::uint8_t address : addresses) {
         Meter meter;
         meter.address = address;
@@ -25,16 +26,59 @@ PollRota::TimePoint PollRota::NextDue() const {
     return next;
 }
 
-void PollRota::Polled(std::size_t i, bool answered, bool lineFailed, TimePoint end) {
+bool PollRota::Waits(std::size_t i) const {
+    return m_meters.size() > 1 && m_meters[i].failedInARow > 0;
+}
+
+void PollRota::BeginRound() {
+    m_cursor = 0;
+    m_roundHadFailure = false;
+    std::fill(m_polledInRound.begin(), m_polledInRound.end(), false);
+}
+
+std::optional<std::size_t> PollRota::NextTurn(TimePoint now) {
+    while (m_cursor < m_meters.size()) {
+        const std::size_t i = m_cursor++;
+        if (!Waits(i)) {
+            m_polledInRound[i] = true;
+            return i;
+        }
+    }
+    if (m_roundHadFailure) {
+        return std::nullopt;
+    }
+    // At the round's end, so that whatever the order, no live meter's gap holds two of them.
+    std::optional<std::size_t> pick;
+    for (std::size_t i = 0; i < m_meters.size(); ++i) {
+        if (Waits(i) && !m_polledInRound[i] && Due(i, now) &&
+            (!pick || m_meters[i].due < m_meters[*pick].due)) {
+            pick = i;
+        }
+    }
+    if (pick) {
+        m_roundHadFailure = true;
+        m_polledInRound[*pick] = true;
+    }
+    return pick;
+}
+
+int PollRota::Retries(std::size_t i, int usual) const {
+    return Waits(i) && m_meters[i].silent ? 0 : usual;
+}
+
+void PollRota::Polled(std::size_t i, Outcome outcome, TimePoint end) {
     Meter& meter = m_meters[i];
     ++meter.polls;
-    if (answered || lineFailed) {
-        meter.failures += answered ? 0 : 1;
+    meter.silent = outcome == Outcome::Silent;
+    if (outcome == Outcome::Answered || outcome == Outcome::LineFailed) {
+        meter.failures += outcome == Outcome::Answered ? 0 : 1;
         meter.failedInARow = 0;
+        meter.silent = false;
         meter.backoff = std::chrono::seconds(0);
         meter.due = TimePoint{};
         return;
     }
+    m_roundHadFailure = true;
     ++meter.failures;
     ++meter.failedInARow;
     // Doubling from 1 s: after the 7th failure in a row it stays at the longest.

@@ -529,12 +529,14 @@ TEST(CliWatch, APortThatGoesAwayIsRecordedAndReopened) {
     const auto records = [&] { return Lines(FileText(file)); };
     ASSERT_TRUE(WaitFor([&] { return records().size() >= 3; }));
     sim->Unplug();
+    // The freed pseudo-terminal's number goes to the next test that asks; retried through a
+    // name still pointing at it, watch would open that test's meter.
+    unlink(link.c_str());
     ASSERT_TRUE(WaitFor([&] { return FileText(file).find("port error:") != std::string::npos; }));
     // Back under the same name, on a new pseudo-terminal.
     sim->Stop();
     std::string error;
     ASSERT_TRUE(sim->Start(&error)) << error;
-    unlink(link.c_str());
     ASSERT_EQ(symlink(sim->DevicePath().c_str(), link.c_str()), 0);
     const std::size_t before = records().size();
     ASSERT_TRUE(WaitFor([&] { return records().size() >= before + 3; }));

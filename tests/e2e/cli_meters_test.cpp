@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -138,6 +139,97 @@ TEST(CliWatchSeveral, EachMeterInTurnAndASilentOneBacksOffWithoutSlowingTheOther
     EXPECT_NE(run.err.find("in all: " + std::to_string(lines.size() - 1) + " polls"),
               std::string::npos)
         << run.err;
+    unlink(file.c_str());
+}
+
+TEST(CliWatchSeveral, TwoDeadMetersAreTriedOneARoundWithoutRetriesAndTheLiveKeepTheirPace) {
+    const std::vector<int> live = {1, 2, 3, 4, 5, 6};
+    const std::set<int> dead = {20, 21};
+    std::vector<MeterIdentity> meters;
+    for (const int a : live) {
+        meters.push_back({static_cast<std::uint8_t>(a), 9600, 0});
+    }
+    auto sim = StartMeters(meters);
+    const std::string file = TempPath("two-dead.csv");
+    unlink(file.c_str());
+    // The dead ones among the live, with the usual retry; 21 is the list's last.
+    CliProcess watch(On(*sim, {"watch", "--address", "1,2,3,20,4,5,6,21", "--interval", "0",
+                               "--timeout", "500", "--output", file}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10000));
+    watch.Signal(SIGINT);
+    const CliRun run = watch.Finish();
+    EXPECT_EQ(run.status, 1) << run.err;
+
+    // The wire: each poll a run of requests to one address. A dead meter's first poll is its
+    // settings read and the retry, every later one a single request.
+    std::vector<std::pair<int, int>> polls;  // address, requests
+    for (const std::vector<std::uint8_t>& frame : sim->Heard()) {
+        ASSERT_GE(frame.size(), 4u);
+        if (polls.empty() || polls.back().first != frame[0]) {
+            polls.emplace_back(frame[0], 0);
+        }
+        ++polls.back().second;
+    }
+    ASSERT_FALSE(polls.empty());
+    polls.pop_back();  // the stop may have cut it short
+    std::map<int, int> deadPolls;
+    std::set<int> liveSince;  // live meters polled since the last known dead one was tried
+    for (const auto& [address, requests] : polls) {
+        if (dead.count(address) == 0) {
+            EXPECT_EQ(requests, 2) << "meter " << address << ": both blocks";
+            liveSince.insert(address);
+            continue;
+        }
+        const bool known = deadPolls.size() == dead.size();
+        EXPECT_EQ(requests, deadPolls[address] == 0 ? 2 : 1) << "meter " << address;
+        if (known) {
+            EXPECT_EQ(liveSince.size(), live.size()) << "a round of the live before " << address;
+        }
+        ++deadPolls[address];
+        liveSince.clear();
+    }
+    for (const int address : dead) {
+        EXPECT_GE(deadPolls[address], 3) << "meter " << address << " tried again and again";
+    }
+
+    // The records say of the dead what they always did; the live keep their pace: no gap
+    // after the first round longer than the quickest round and one timeout, with half a
+    // second to spare for a busy machine (two dead meters with their retries took 2 s).
+    const std::vector<std::string> lines = Lines(FileText(file));
+    ASSERT_GT(lines.size(), 30u);
+    std::map<int, std::vector<double>> times;
+    double firstRoundEnd = -1;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> f = CsvFields(lines[i]);
+        const int address = std::stoi(f.at(4));
+        EXPECT_EQ(f[1] == "1", dead.count(address) == 0) << lines[i];
+        if (dead.count(address) > 0) {
+            EXPECT_EQ(f[2], "no_reply") << lines[i];
+        }
+        if (address == 21 && firstRoundEnd < 0) {
+            firstRoundEnd = RecordSeconds(lines[i]);
+        }
+        times[address].push_back(RecordSeconds(lines[i]));
+    }
+    for (const int address : dead) {
+        const int records = static_cast<int>(times[address].size());
+        EXPECT_TRUE(records == deadPolls[address] || records == deadPolls[address] + 1)
+            << "meter " << address << ": " << records << " records, " << deadPolls[address]
+            << " polls";
+    }
+    double quickest = 1e9;
+    double worst = 0;
+    for (const int address : live) {
+        const std::vector<double>& t = times[address];
+        ASSERT_GT(t.size(), 4u) << "meter " << address;
+        for (std::size_t i = 1; i < t.size(); ++i) {
+            quickest = std::min(quickest, t[i] - t[i - 1]);
+            if (t[i - 1] > firstRoundEnd) {
+                worst = std::max(worst, t[i] - t[i - 1]);
+            }
+        }
+    }
+    EXPECT_LT(worst, quickest + 0.5 + 0.5) << "quickest round " << quickest;
     unlink(file.c_str());
 }
 

@@ -344,6 +344,9 @@ TEST(MqttWatch, AFailingMeterGoesOfflineAndComesBackOnline) {
         const auto start = std::chrono::steady_clock::now();
         if (row.portGone) {
             sim->Unplug();
+            // The freed pseudo-terminal's number goes to the next test that asks; retried
+            // through a name still pointing at it, watch would open that test's meter.
+            unlink(link.c_str());
         } else {
             sim->SetFault(SimFault::Silence);
         }
@@ -356,7 +359,6 @@ TEST(MqttWatch, AFailingMeterGoesOfflineAndComesBackOnline) {
             sim->Stop();
             std::string error;
             ASSERT_TRUE(sim->Start(&error)) << error;
-            unlink(link.c_str());
             ASSERT_EQ(symlink(sim->DevicePath().c_str(), link.c_str()), 0);
         } else {
             sim->SetFault(SimFault::None);

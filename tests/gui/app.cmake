@@ -19,3 +19,12 @@ else()
 endif()
 set_tests_properties(app_window_place_test PROPERTIES LABELS "gui;xcb" TIMEOUT 120
     ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+
+# The window's manuals name every item of its live menus, in their language.
+mm_add_qtest(app_manual_menus_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/manual_menus_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/../support/MonitorBench.h
+    LIBS mm_app mm_test_support
+    LABELS gui
+    ENV QT_QPA_PLATFORM=offscreen)
+target_compile_definitions(app_manual_menus_test PRIVATE MM_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -466,7 +466,7 @@ void ViewsTest::trafficKeepsItsBound() {
     StartPolling(bench);
     w.Views().OpenTraffic();
     const TrafficView& view = *w.Views().Traffic();
-    // The bound the README promises, as numbers of its own: a count taken from the constant
+    // The bound the manual promises, as numbers of its own: a count taken from the constant
     // would run for ever once the constant said "no bound". Two exchanges a tick.
     constexpr std::size_t kKept = 10'000;
     for (std::size_t i = 0; i < kKept / 2 + 100; ++i) {

@@ -1,14 +1,14 @@
-# The folder table of a tree's README.md (between <!-- folder-table --> markers): sets
+# The folder table of a tree's docs/developers.md (between <!-- folder-table --> markers): sets
 # `folders` (every folder it lists), `restricted` (those whose "May include" column is not
-# "any") and allow_<folder> (the folders each of those may include). Fails on a README
-# without a table.
+# "any") and allow_<folder> (the folders each of those may include). Fails on a
+# tree without the table.
 # Usage: include(folder_table.cmake), then mm_read_folder_table(<tree>)
 macro(mm_read_folder_table tree)
-    file(READ "${tree}/README.md" readme)
+    file(READ "${tree}/docs/developers.md" readme)
     string(FIND "${readme}" "<!-- folder-table -->" begin)
     string(FIND "${readme}" "<!-- /folder-table -->" end)
     if(begin EQUAL -1 OR end EQUAL -1)
-        message(FATAL_ERROR "README.md has no folder table")
+        message(FATAL_ERROR "${tree}/docs/developers.md has no folder table")
     endif()
     math(EXPR length "${end} - ${begin}")
     string(SUBSTRING "${readme}" ${begin} ${length} table)

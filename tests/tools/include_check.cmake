@@ -1,5 +1,5 @@
-# Checks every #include "folder/..." of the source tree against the folder table of the
-# README (between <!-- folder-table --> markers): a folder may include itself and the folders
+# Checks every #include "folder/..." of the source tree against the folder table of
+# docs/developers.md (between <!-- folder-table --> markers): a folder may include itself and the folders
 # in its "May include" column, "any" means unrestricted, a folder of the tree the table does
 # not list may not be included, and the table has no cycle.
 # Usage: cmake -DSOURCE_DIR=<tree> -P include_check.cmake

@@ -1,5 +1,5 @@
 # Checks which folder's code uses which folder's symbols against the folder table of the
-# README, as include_check does for includes: an include can be dodged (a declaration written
+# docs/developers.md, as include_check does for includes: an include can be dodged (a declaration written
 # out by hand), a static library's link properties cannot see inside its archive, but the
 # archive's symbols cannot. nm lists what each library's archive defines (strong global
 # symbols; weak ones are inline code every user carries) and what it leaves undefined; an

@@ -7,6 +7,9 @@ mm_add_gtest(cli_session_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_session_test
     LIBS mm_cli mm_test_support LABELS unit)
 mm_add_gtest(cli_watch_parts_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_watch_parts_test.cpp
     LIBS mm_cli LABELS unit)
+# The order of watch's rota of several meters, on a fake clock.
+mm_add_gtest(cli_poll_rota_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_poll_rota_test.cpp
+    LIBS mm_cli LABELS unit)
 # The /metrics page of watch --listen, and the options of watch as a service.
 mm_add_gtest(cli_metrics_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_metrics_test.cpp
     LIBS mm_cli LABELS unit)

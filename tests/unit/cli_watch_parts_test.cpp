@@ -33,7 +33,7 @@ TEST(PollRota, AFailingMeterWaitsLongerEachTimeUpToAMinuteAndAnAnswerEndsIt) {
     PollRota::TimePoint t = t0;
     for (const int wait : expected) {
         SCOPED_TRACE(wait);
-        rota.Polled(1, false, false, t);
+        rota.Polled(1, PollRota::Outcome::Silent, t);
         EXPECT_EQ(rota.At(1).backoff, seconds(wait));
         EXPECT_FALSE(rota.Due(1, t + seconds(wait) - std::chrono::milliseconds(1)));
         EXPECT_TRUE(rota.Due(1, t + seconds(wait)));
@@ -43,10 +43,10 @@ TEST(PollRota, AFailingMeterWaitsLongerEachTimeUpToAMinuteAndAnAnswerEndsIt) {
     EXPECT_EQ(rota.At(1).polls, 9);
     EXPECT_EQ(rota.At(1).failures, 9);
     // It answers: in turn again, and a new failure starts from 1 s.
-    rota.Polled(1, true, false, t);
+    rota.Polled(1, PollRota::Outcome::Answered, t);
     EXPECT_EQ(rota.At(1).backoff, seconds(0));
     EXPECT_TRUE(rota.Due(1, t));
-    rota.Polled(1, false, false, t);
+    rota.Polled(1, PollRota::Outcome::Silent, t);
     EXPECT_EQ(rota.At(1).backoff, seconds(1));
     EXPECT_EQ(rota.At(1).failures, 10);
 }
@@ -54,12 +54,12 @@ TEST(PollRota, AFailingMeterWaitsLongerEachTimeUpToAMinuteAndAnAnswerEndsIt) {
 TEST(PollRota, ALineThatFailsHoldsNoMeterBackAndAllHeldBackWaitForTheFirst) {
     PollRota rota({2, 5});
     const PollRota::TimePoint t0 = std::chrono::steady_clock::now();
-    rota.Polled(0, false, true, t0);  // a port error
+    rota.Polled(0, PollRota::Outcome::LineFailed, t0);  // a port error
     EXPECT_TRUE(rota.Due(0, t0));
     EXPECT_EQ(rota.At(0).failures, 1);
-    rota.Polled(0, false, false, t0);
-    rota.Polled(0, false, false, t0);  // now 2 s
-    rota.Polled(1, false, false, t0);  // 1 s
+    rota.Polled(0, PollRota::Outcome::Failed, t0);
+    rota.Polled(0, PollRota::Outcome::Silent, t0);  // now 2 s
+    rota.Polled(1, PollRota::Outcome::Failed, t0);  // 1 s
     EXPECT_EQ(rota.NextDue(), t0 + seconds(1));
 }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The checks each wiring mode makes, and the README's table of them.
+// The checks each wiring mode makes, and the manual's table of them.
 
 #include <gtest/gtest.h>
 
@@ -37,10 +37,10 @@ TEST(WiringModes, ARulesetPerModeAndNoneForAnUnknownCode) {
     EXPECT_EQ(unknown.Worst(), Verdict::Unknown);
 }
 
-// The README's table of wiring mode against checks is the rules' own.
-TEST(WiringModes, ReadmeTableMatchesTheRules) {
-    std::ifstream file(README_PATH);
-    ASSERT_TRUE(file) << README_PATH;
+// The manual's table of wiring mode against checks is the rules' own.
+TEST(WiringModes, ManualTableMatchesTheRules) {
+    std::ifstream file(WIRING_MANUAL_PATH);
+    ASSERT_TRUE(file) << WIRING_MANUAL_PATH;
     std::stringstream text;
     text << file.rdbuf();
     const std::string readme = text.str();
