@@ -191,6 +191,10 @@ int RunScan(const CliOptions& o, MeterSession& session) {
     for (std::size_t i = 0; i < plan.LikelyCount(); ++i) {
         journalPlaces -= plan.At(i).address == kFactoryAddress ? 1 : 0;
     }
+    if (gateway && o.shortWait) {
+        Note(
+            "--short-wait is for serial lines: through a gateway each probe waits for the gateway");
+    }
     Note("scan plan: " +
          PlanText(plan, o.from, o.to, gateway, o.shortWait && !gateway, journalPlaces, timeout));
     Progress progress(plan, gateway);
