@@ -121,7 +121,12 @@ ProbeOutcome WindowLine::Probe(const ProbeRequest& request) {
 ExchangeReport WindowLine::Exchange(const ExchangeRequest& request) {
     const std::size_t length = std::min(request.frame.size(), std::size(m_txFrame));
     std::copy_n(request.frame.begin(), length, m_txFrame);
-    return Run(static_cast<std::int16_t>(length), request.options);
+    ExchangeReport report = Run(static_cast<std::int16_t>(length), request.options);
+    if (report.result.Found() && request.options.search && request.options.replyLength > 0) {
+        const std::uint8_t* start = m_rxBuf + report.result.found;
+        report.reply.assign(start, start + request.options.replyLength);
+    }
+    return report;
 }
 
 ExchangeReport WindowLine::SweepProbe(std::uint8_t address, std::uint32_t waitMs) {

@@ -82,6 +82,8 @@ public:
     void OnReadSysParams();
     // 寻找仪表: every address at every line setting, commonest first, until a meter answers.
     void OnFindMeter();
+    // 依次设置地址: new meters given addresses one after another (config/).
+    void OnAssignAddresses();
     void OnHelp();
 
     // A probe of the search for a meter, through the window's line.

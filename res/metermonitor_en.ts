@@ -2345,6 +2345,7 @@ Stop that program, or choose another serial port.</translation>
 记录 → 开始记录到文件、停止记录：每次轮询（或每 1、10、60 秒的最后一次轮询）在 CSV 文件中写一行（时间、地址、PT、CT 和 34 个测量值；轮询失败时写原因）。
 记录 → 调试报告…：把调试证书保存为 PDF 或 HTML 文件：接线检查结论，现场、配电柜、仪表位号和铭牌、调试人员和客户，最后一次读数（SI 单位）和签字栏；其后是检查明细、仪表参数、对该仪表自程序启动（或所选时间）以来的写入记录和通讯统计；报告只用已轮询到的数据，不向仪表发送任何数据。
 设置 → 寻找仪表…：依次试 15 种通讯设置下的全部地址，找到后设置子机地址和本机串口。
+设置 → 依次设置地址…：新仪表一台接一台接到地址 1，每台设为下一个地址并在新地址读回验证，逐台记入调试记录；两台同在地址 1 时不写入。
 设置 → 仅更改本机串口：只按所选设置重新打开本机串口，不向仪表发送任何数据（仪表已是其他通讯设置时使用）。
 设置 → 界面语言：中文或英文，下次启动程序时生效。
 维护（以 --service 启动时）：修改精度、出厂初始化。
@@ -2371,6 +2372,7 @@ View → Commissioning journal: every write to a meter by this program and by me
 Log → Start logging to a file, Stop logging: one CSV row per poll, or for the last poll of every 1, 10 or 60 s (time, address, PT, CT and the 34 measurements; the reason when a poll failed).
 Log → Commissioning report…: saves the commissioning certificate as a PDF or HTML file: the wiring check&apos;s verdict, the site, panel, the meter&apos;s tag and nameplate, engineer and customer, the last reading (in SI units) and a block to sign; then the findings, the meter&apos;s settings, the writes to this meter since the program started (or a chosen time) and the line statistics; the report uses only what was polled and sends nothing to the meter.
 Settings → Find the meter…: tries every address at each of the 15 line settings; a meter found sets the slave address and this computer&apos;s port.
+Settings → Assign addresses in sequence…: new meters connected one after another at address 1, each given the next address, read back at it and journaled; two meters at address 1 are not written.
 Settings → This computer&apos;s port only: reopen this computer&apos;s port with the chosen settings and send nothing to the meter (for a meter already at other line settings).
 Settings → Language: Chinese or English, from the next start of the program.
 Maintenance (when started with --service): accuracy class, factory reset.
@@ -2480,6 +2482,126 @@ While polling or searching addresses, the program connects again by itself and t
     <message>
         <source>网关连接中断</source>
         <translation>Gateway connection lost</translation>
+    </message>
+    <message>
+        <source>依次设置地址(&amp;Q)…</source>
+        <translation>Assign addresses in se&amp;quence…</translation>
+    </message>
+    <message>
+        <source>依次设置地址</source>
+        <translation>Assign addresses in sequence</translation>
+    </message>
+    <message>
+        <source>新仪表在地址 %d（%d 波特，%s）应答，每次只连接一台。</source>
+        <translation>New meters answer at address %d (%d baud, %s): connect one at a time.</translation>
+    </message>
+    <message>
+        <source>第一个地址：</source>
+        <translation>First address:</translation>
+    </message>
+    <message>
+        <source>仪表台数：</source>
+        <translation>Number of meters:</translation>
+    </message>
+    <message>
+        <source>不限</source>
+        <translation>No limit</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>新地址</source>
+        <translation>New address</translation>
+    </message>
+    <message>
+        <source>已在新地址读到</source>
+        <translation>Read at its new address</translation>
+    </message>
+    <message>
+        <source>等待地址 %d 上的仪表…（下一台设为地址 %d）</source>
+        <translation>Waiting for a meter at address %d… (the next one gets address %d)</translation>
+    </message>
+    <message>
+        <source>地址 %d 上有两台仪表？请一次只连接一台。没有写入任何设置。</source>
+        <translation>Two meters at address %d? Connect one at a time. Nothing was written.</translation>
+    </message>
+    <message>
+        <source>地址 %d 上的仪表已在本次设置中设为地址 %d，不再写入。请取下它，连接下一台仪表。</source>
+        <translation>The meter at address %d was given address %d earlier in this run and is not written again. Take it off and connect the next meter.</translation>
+    </message>
+    <message>
+        <source>第 %d 台仪表已设为地址 %d 并已验证。请连接下一台仪表。</source>
+        <translation>Meter %d now has address %d, read back there. Connect the next meter.</translation>
+    </message>
+    <message>
+        <source>已设置 %d 台仪表：地址 %s。</source>
+        <translation>%d meter(s) given an address: %s.</translation>
+    </message>
+    <message>
+        <source>没有仪表设置了地址。</source>
+        <translation>No meter was given an address.</translation>
+    </message>
+    <message>
+        <source>已取消。</source>
+        <translation>Cancelled.</translation>
+    </message>
+    <message>
+        <source>面板报告：%s</source>
+        <translation>Panel report: %s</translation>
+    </message>
+    <message>
+        <source>第 %d 台仪表（地址 %d，将设为 %d）拒绝了新地址：%s。设置已停止。</source>
+        <translation>Meter %d (at address %d, to get %d) refused the new address: %s. The run has stopped.</translation>
+    </message>
+    <message>
+        <source>第 %d 台仪表（地址 %d，将设为 %d）没有确认新地址：%s。设置已停止。</source>
+        <translation>Meter %d (at address %d, to get %d) did not confirm the new address: %s. The run has stopped.</translation>
+    </message>
+    <message>
+        <source>第 %d 台仪表确认了新地址 %d，但在该地址读不到它：%s。设置已停止。</source>
+        <translation>Meter %d confirmed its new address %d but cannot be read there: %s. The run has stopped.</translation>
+    </message>
+    <message>
+        <source>读回</source>
+        <translation>Read back</translation>
+    </message>
+    <message>
+        <source>然后写入仪表参数</source>
+        <translation>Then write the meter&apos;s parameters</translation>
+    </message>
+    <message>
+        <source>PT 变比：</source>
+        <translation>PT ratio:</translation>
+    </message>
+    <message>
+        <source>CT 变比：</source>
+        <translation>CT ratio:</translation>
+    </message>
+    <message>
+        <source>接线方式：</source>
+        <translation>Wiring:</translation>
+    </message>
+    <message>
+        <source>PT 变比</source>
+        <translation>PT ratio</translation>
+    </message>
+    <message>
+        <source>CT 变比</source>
+        <translation>CT ratio</translation>
+    </message>
+    <message>
+        <source>第 %d 台仪表（地址 %d）的%s没有写入：%s。设置已停止。</source>
+        <translation>Meter %d (now at address %d): %s not written: %s. The run has stopped.</translation>
+    </message>
+    <message>
+        <source>仪表确认了写入，但读回的值没有改变</source>
+        <translation>the meter confirmed the write, but reads back the old value</translation>
     </message>
 </context>
 </TS>

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <optional>
 
 #include "link/CharacterTime.h"
@@ -80,6 +81,12 @@ struct MeterSimulator::Impl {
     bool unplugRequested = false;
     bool gone = false;
     std::condition_variable goneChanged;
+    // Meters joining and addresses leaving, for the line thread to apply between frames.
+    std::vector<Meter> joining;
+    std::vector<std::uint8_t> leaving;
+    std::uint64_t changesAsked = 0;
+    std::uint64_t changesDone = 0;
+    std::condition_variable changesApplied;
 
     std::atomic<bool> stopping{false};
     int wakeRead = -1;
@@ -101,6 +108,11 @@ struct MeterSimulator::Impl {
     // When the master's last request bytes are off the wire: the pty hands them over at once,
     // but on a line they take their characters' time.
     SteadyTime masterUntil;
+    // The request the reply in flight answers, and when it was heard: another meter at its
+    // address hears the same frame at the same moment and talks too.
+    Bytes answering;
+    SteadyTime answeringHeardAt;
+    int talkers = 0;
 
     void Wake() {
         const std::uint8_t one = 1;
@@ -114,9 +126,11 @@ struct MeterSimulator::Impl {
     void Receive(const std::uint8_t* data, std::size_t count, SteadyTime now);
     // The meter's bytes on the wire between `from` and `until` meet the master's: garbled or
     // lost as the line has it. Whether any did.
-    bool Collide(SimDuplex mode, SteadyTime from, SteadyTime until);
+    bool MeetMaster(SimDuplex mode, SteadyTime from, SteadyTime until);
     void TakeFrames(Meter& meter, bool firstToHear, SteadyTime now);
-    void Answer(Meter& meter, const Bytes& request, SteadyTime now);
+    void Answer(Meter& meter, const Bytes& request, SteadyTime now, bool collides);
+    void Collide(const Bytes& reply, SteadyTime at, Micros charTime);
+    void ApplyChanges();  // under `mutex`
     void UseFault();
     void Echo(const Bytes& request, Micros charTime, SteadyTime now);
     void SendDue(SteadyTime now, std::atomic<int>& replies);
@@ -255,7 +269,64 @@ MeterIdentity MeterSimulator::Identity(std::size_t index) {
 }
 
 std::size_t MeterSimulator::MeterCount() const {
+    std::lock_guard lock(m_impl->mutex);
     return m_impl->meters.size();
+}
+
+void MeterSimulator::Join(const MeterIdentity& identity,
+                          const std::function<void(MeterModel&)>& setup) {
+    Impl::Meter meter{MeterModel(identity), {}, {}};
+    if (setup) {
+        setup(meter.model);
+    }
+    std::unique_lock lock(m_impl->mutex);
+    m_impl->joining.push_back(std::move(meter));
+    const std::uint64_t ticket = ++m_impl->changesAsked;
+    if (!m_thread.joinable()) {
+        m_impl->ApplyChanges();
+        return;
+    }
+    m_impl->Wake();
+    m_impl->changesApplied.wait(lock,
+                                [&] { return m_impl->changesDone >= ticket || m_impl->stopping; });
+}
+
+int MeterSimulator::Leave(std::uint8_t address) {
+    std::unique_lock lock(m_impl->mutex);
+    const auto count =
+        std::count_if(m_impl->meters.begin(), m_impl->meters.end(),
+                      [&](const Impl::Meter& m) { return m.model.Identity().address == address; });
+    m_impl->leaving.push_back(address);
+    const std::uint64_t ticket = ++m_impl->changesAsked;
+    if (!m_thread.joinable()) {
+        m_impl->ApplyChanges();
+    } else {
+        m_impl->Wake();
+        m_impl->changesApplied.wait(
+            lock, [&] { return m_impl->changesDone >= ticket || m_impl->stopping; });
+    }
+    return static_cast<int>(count);
+}
+
+int MeterSimulator::MetersAt(std::uint8_t address) {
+    std::lock_guard lock(m_impl->mutex);
+    return static_cast<int>(
+        std::count_if(m_impl->meters.begin(), m_impl->meters.end(),
+                      [&](const Impl::Meter& m) { return m.model.Identity().address == address; }));
+}
+
+void MeterSimulator::Impl::ApplyChanges() {
+    for (Meter& meter : joining) {
+        meters.push_back(std::move(meter));
+    }
+    joining.clear();
+    for (const std::uint8_t address : leaving) {
+        std::erase_if(meters,
+                      [&](const Meter& m) { return m.model.Identity().address == address; });
+    }
+    leaving.clear();
+    changesDone = changesAsked;
+    changesApplied.notify_all();
 }
 
 std::vector<std::vector<std::uint8_t>> MeterSimulator::Heard() {
@@ -270,6 +341,9 @@ void MeterSimulator::Impl::Run(std::atomic<int>& replies) {
             std::lock_guard lock(mutex);
             if (unplugRequested && !gone) {
                 Disconnect();
+            }
+            if (changesDone != changesAsked) {
+                ApplyChanges();
             }
         }
         if (pty.master >= 0) {
@@ -333,7 +407,7 @@ void MeterSimulator::Impl::AdvanceModel(SteadyTime now) {
     }
 }
 
-bool MeterSimulator::Impl::Collide(SimDuplex mode, SteadyTime from, SteadyTime until) {
+bool MeterSimulator::Impl::MeetMaster(SimDuplex mode, SteadyTime from, SteadyTime until) {
     bool met = false;
     for (auto due = out.begin(); due != out.end();) {
         const bool overlaps =
@@ -362,7 +436,7 @@ void MeterSimulator::Impl::Receive(const std::uint8_t* data, std::size_t count, 
         std::lock_guard lock(mutex);
         mode = duplex;
     }
-    if (mode != SimDuplex::Full && Collide(mode, from, masterUntil) &&
+    if (mode != SimDuplex::Full && MeetMaster(mode, from, masterUntil) &&
         mode == SimDuplex::HalfDuplex) {
         // The meter's UART heard the clash, not a frame.
         for (Meter& meter : meters) {
@@ -415,9 +489,11 @@ void MeterSimulator::Impl::TakeFrames(Meter& meter, bool firstToHear, SteadyTime
                 Echo(request, CharTime(meter.model.Identity().baud), now);
             }
         }
-        // Half duplex: while a meter talks, the others do not answer.
-        if (!replyInFlight) {
-            Answer(meter, request, now);
+        // Half duplex: while a meter talks, the others do not answer, except another at the
+        // same address that heard the same frame.
+        const bool collides = replyInFlight && answeringHeardAt == now && answering == request;
+        if (!replyInFlight || collides) {
+            Answer(meter, request, now, collides);
         }
         if (pty.master < 0) {
             return;
@@ -440,12 +516,15 @@ void MeterSimulator::Impl::Echo(const Bytes& request, Micros charTime, SteadyTim
     }
 }
 
-void MeterSimulator::Impl::Answer(Meter& meter, const Bytes& request, SteadyTime now) {
+void MeterSimulator::Impl::Answer(Meter& meter, const Bytes& request, SteadyTime now,
+                                  bool collides) {
     std::lock_guard lock(mutex);
-    const std::chrono::duration<double> elapsed = now - lastAdvance;
-    lastAdvance = now;
-    for (Meter& each : meters) {
-        each.model.Advance(elapsed.count());
+    if (!collides) {
+        const std::chrono::duration<double> elapsed = now - lastAdvance;
+        lastAdvance = now;
+        for (Meter& each : meters) {
+            each.model.Advance(elapsed.count());
+        }
     }
 
     MeterModel& model = meter.model;
@@ -457,7 +536,7 @@ void MeterSimulator::Impl::Answer(Meter& meter, const Bytes& request, SteadyTime
         faultAwaitsWrite = false;
     }
     if (fault != SimFault::Echo && request[0] == identity.address && faultLeft != 0 &&
-        !faultAwaitsWrite) {
+        !faultAwaitsWrite && !collides) {
         active = fault;
         UseFault();
     }
@@ -499,6 +578,13 @@ void MeterSimulator::Impl::Answer(Meter& meter, const Bytes& request, SteadyTime
     const int waitMs = active == SimFault::Late ? lateMs : turnaroundMs;
     SteadyTime at =
         now + charTime * static_cast<int>(request.size()) + std::chrono::milliseconds(waitMs);
+    if (collides) {
+        // No two meters turn round alike: each further one starts two characters later.
+        at += charTime * (2 * talkers);
+        Collide(reply, at, charTime);
+        ++talkers;
+        return;
+    }
     const std::size_t splitAt = noise + (reply.size() - noise) / 2;
     for (std::size_t i = 0; i < reply.size(); ++i) {
         if (active == SimFault::Split && i == splitAt) {
@@ -508,6 +594,25 @@ void MeterSimulator::Impl::Answer(Meter& meter, const Bytes& request, SteadyTime
         out.push_back({at, reply[i], charTime});
     }
     replyInFlight = true;
+    answering = request;
+    answeringHeardAt = now;
+    talkers = 1;
+}
+
+// A character sent while another is on the line merges with it (the line's dominant zeros
+// win); the others take their place in time.
+void MeterSimulator::Impl::Collide(const Bytes& reply, SteadyTime at, Micros charTime) {
+    for (const std::uint8_t byte : reply) {
+        at += charTime;
+        auto place = std::find_if(out.begin(), out.end(), [&](const Due& d) { return d.at >= at; });
+        if (place != out.end() && place->at - at < charTime / 2) {
+            place->byte &= byte;
+        } else if (place != out.begin() && at - std::prev(place)->at < charTime / 2) {
+            std::prev(place)->byte &= byte;
+        } else {
+            out.insert(place, {at, byte, charTime});
+        }
+    }
 }
 
 void MeterSimulator::Impl::SendDue(SteadyTime now, std::atomic<int>& replies) {

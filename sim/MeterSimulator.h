@@ -81,6 +81,15 @@ public:
     MeterIdentity Identity(std::size_t index);
     std::size_t MeterCount() const;
 
+    // A meter joins the line at its identity's place, `setup` applied to its model first; the
+    // meters at `address` leave it (how many did). Both take effect between two frames of the
+    // line and return once they have. Meters at one address all answer, and their replies
+    // collide on the line as on a bus: bytes sent at once are garbled, the rest doubled.
+    void Join(const MeterIdentity& identity, const std::function<void(MeterModel&)>& setup = {});
+    int Leave(std::uint8_t address);
+    // How many meters answer at `address` now.
+    int MetersAt(std::uint8_t address);
+
     // Request frames heard at the meter's framing (complete, CRC-valid, any address), oldest
     // first; also those that arrived while the meter was still talking and went unanswered.
     std::vector<std::vector<std::uint8_t>> Heard();

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "link/CharacterTime.h"
+#include "link/Exchange.h"
 #include "link/SettingsText.h"
 
 namespace cli {
@@ -117,6 +118,23 @@ ExchangeOutcome MeterSession::Read(std::uint8_t address, std::uint16_t start, st
         }
     }
     outcome.elapsedMs = elapsed;
+    return outcome;
+}
+
+ExchangeOutcome MeterSession::ReadAlone(std::uint8_t address, std::uint16_t start,
+                                        std::uint16_t count, std::uint32_t timeoutMs,
+                                        std::uint32_t listenMs, int* extra) {
+    ExchangeOutcome outcome = Read(address, start, count, timeoutMs, 0);
+    *extra = 0;
+    if (outcome.ok) {
+        const auto replyMs =
+            static_cast<std::uint32_t>(CharacterMicros(m_baud) * outcome.reply.size() / 1000 + 1);
+        m_clock.Sleep(replyMs + listenMs);
+        *extra = std::max(m_comm.GetInBufferCount(), 0);
+        if (*extra > 0) {
+            FlushInput(m_comm);
+        }
+    }
     return outcome;
 }
 

@@ -61,6 +61,11 @@ public:
     // meter refused it with an exception or the port failed.
     ExchangeOutcome Read(std::uint8_t address, std::uint16_t start, std::uint16_t count,
                          std::uint32_t timeoutMs, int retries);
+    // A read without retries whose reply must come alone: once it is in, the line is listened
+    // to for as long again as the reply took plus `listenMs`, and *extra counts the bytes
+    // heard then (thrown away), as a second meter at the address would send.
+    ExchangeOutcome ReadAlone(std::uint8_t address, std::uint16_t start, std::uint16_t count,
+                              std::uint32_t timeoutMs, std::uint32_t listenMs, int* extra);
     // Called with the request just before it goes out, once the line is ready for it.
     using BeforeSend = std::function<void(const std::vector<std::uint8_t>& request)>;
 
