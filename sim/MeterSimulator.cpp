@@ -76,6 +76,7 @@ struct MeterSimulator::Impl {
     std::optional<std::uint16_t> faultRegister;
     int lateMs = 400;
     int turnaroundMs = 5;
+    SimDuplex duplex = SimDuplex::Full;
     std::deque<Bytes> heard;
     bool unplugRequested = false;
     bool gone = false;
@@ -98,11 +99,15 @@ struct MeterSimulator::Impl {
     std::optional<SteadyTime> releaseUntil;
     SteadyTime lastAdvance;
     struct Due {
-        SteadyTime at;
+        SteadyTime at;  // when its last bit has left
         std::uint8_t byte;
+        Micros length{};  // on the wire before `at`; zero for the host's echo, not the meter's
     };
     std::deque<Due> out;
     bool replyInFlight = false;
+    // When the master's last request bytes are off the wire: the pty hands them over at once,
+    // but on a line they take their characters' time.
+    SteadyTime masterUntil;
     // The request the reply in flight answers, and when it was heard: another meter at its
     // address hears the same frame at the same moment and talks too.
     Bytes answering;
@@ -119,6 +124,9 @@ struct MeterSimulator::Impl {
     void Disconnect();
     void AdvanceModel(SteadyTime now);
     void Receive(const std::uint8_t* data, std::size_t count, SteadyTime now);
+    // The meter's bytes on the wire between `from` and `until` meet the master's: garbled or
+    // lost as the line has it. Whether any did.
+    bool MeetMaster(SimDuplex mode, SteadyTime from, SteadyTime until);
     void TakeFrames(Meter& meter, bool firstToHear, SteadyTime now);
     void Answer(Meter& meter, const Bytes& request, SteadyTime now, bool collides);
     void Collide(const Bytes& reply, SteadyTime at, Micros charTime);
@@ -225,6 +233,11 @@ void MeterSimulator::SetLateDelayMs(int ms) {
 void MeterSimulator::SetTurnaroundMs(int ms) {
     std::lock_guard lock(m_impl->mutex);
     m_impl->turnaroundMs = std::max(ms, 0);
+}
+
+void MeterSimulator::SetDuplex(SimDuplex duplex) {
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->duplex = duplex;
 }
 
 void MeterSimulator::Unplug() {
@@ -394,8 +407,43 @@ void MeterSimulator::Impl::AdvanceModel(SteadyTime now) {
     }
 }
 
+bool MeterSimulator::Impl::MeetMaster(SimDuplex mode, SteadyTime from, SteadyTime until) {
+    bool met = false;
+    for (auto due = out.begin(); due != out.end();) {
+        const bool overlaps =
+            due->length.count() > 0 && due->at - due->length < until && due->at > from;
+        if (!overlaps) {
+            ++due;
+            continue;
+        }
+        met = true;
+        if (mode == SimDuplex::RxOffDuringTx) {
+            due = out.erase(due);
+        } else {
+            due->byte ^= 0x5A;
+            ++due;
+        }
+    }
+    return met;
+}
+
 void MeterSimulator::Impl::Receive(const std::uint8_t* data, std::size_t count, SteadyTime now) {
     const HostFraming host = ReadHostFraming(pty.master);
+    const SteadyTime from = std::max(now, masterUntil);
+    masterUntil = from + CharTime(host.baud) * static_cast<int>(count);
+    SimDuplex mode;
+    {
+        std::lock_guard lock(mutex);
+        mode = duplex;
+    }
+    if (mode != SimDuplex::Full && MeetMaster(mode, from, masterUntil) &&
+        mode == SimDuplex::HalfDuplex) {
+        // The meter's UART heard the clash, not a frame.
+        for (Meter& meter : meters) {
+            meter.rx.clear();
+        }
+        return;
+    }
     bool heardAlready = false;
     for (std::size_t i = 0; i < meters.size() && pty.master >= 0; ++i) {
         MeterIdentity identity;
@@ -464,7 +512,7 @@ void MeterSimulator::Impl::Echo(const Bytes& request, Micros charTime, SteadyTim
     SteadyTime at = now;
     for (const std::uint8_t byte : request) {
         at += charTime;
-        out.push_back({at, byte});
+        out.push_back({at, byte, Micros(0)});
     }
 }
 
@@ -543,7 +591,7 @@ void MeterSimulator::Impl::Answer(Meter& meter, const Bytes& request, SteadyTime
             at += std::chrono::milliseconds(lateMs);
         }
         at += charTime;
-        out.push_back({at, reply[i]});
+        out.push_back({at, reply[i], charTime});
     }
     replyInFlight = true;
     answering = request;
@@ -562,7 +610,7 @@ void MeterSimulator::Impl::Collide(const Bytes& reply, SteadyTime at, Micros cha
         } else if (place != out.begin() && at - std::prev(place)->at < charTime / 2) {
             std::prev(place)->byte &= byte;
         } else {
-            out.insert(place, {at, byte});
+            out.insert(place, {at, byte, charTime});
         }
     }
 }

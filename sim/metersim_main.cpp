@@ -68,6 +68,10 @@ constexpr const char* kUsage =
     "                     (3p4w-unbalanced)\n"
     "  --late-ms N        delay of a late reply and pause inside a split one (400)\n"
     "  --turnaround-ms N  pause before a reply (5)\n"
+    "  --half-duplex      the line as an RS-485 pair: a reply that overlaps the host's\n"
+    "                     request garbles both, and the request goes unheard\n"
+    "  --rx-off-during-tx the host's adapter deaf while it sends: reply bytes sent while\n"
+    "                     the host's request is on the wire are lost\n"
     "  --link PATH        make PATH a symbolic link to the device (removed on exit)\n"
     "  --tcp [HOST:]PORT  also serve the line over TCP, as an RS-485 gateway would, on\n"
     "                     HOST (127.0.0.1) and PORT (0: a free one); the first line of\n"
@@ -100,6 +104,7 @@ struct Options {
     std::uint8_t wiring = 0;
     int lateMs = 400;
     int turnaroundMs = 5;
+    SimDuplex duplex = SimDuplex::Full;
     std::string link;
     // The gateway in front of the line.
     std::optional<std::uint16_t> tcpPort;
@@ -201,6 +206,15 @@ bool Parse(int argc, char** argv, Options* options, bool* help, bool* version) {
         }
         if (option == "--mbap") {
             options->mbap = true;
+            continue;
+        }
+        if (option == "--half-duplex" || option == "--rx-off-during-tx") {
+            const SimDuplex duplex =
+                option == "--half-duplex" ? SimDuplex::HalfDuplex : SimDuplex::RxOffDuringTx;
+            if (options->duplex != SimDuplex::Full && options->duplex != duplex) {
+                return Fail("--half-duplex and --rx-off-during-tx are two kinds of line: one only");
+            }
+            options->duplex = duplex;
             continue;
         }
         if (i + 1 >= argc) {
@@ -372,6 +386,7 @@ int main(int argc, char** argv) {
     MeterSimulator simulator(meters);
     simulator.SetLateDelayMs(options.lateMs);
     simulator.SetTurnaroundMs(options.turnaroundMs);
+    simulator.SetDuplex(options.duplex);
     simulator.SetFault(options.fault, options.faultCount);
     // Every meter of the line alike, those that join later too.
     const auto setup = [&](MeterModel& model) {

@@ -84,7 +84,8 @@ struct CliOptions {
     int to = 247;
     std::vector<int> bauds;
     std::vector<int> parities;
-    bool first = false;  // stop at the first meter that answers
+    bool first = false;      // stop at the first meter that answers
+    bool shortWait = false;  // quick probes, gone back over on stray bytes
 
     // set, accuracy
     SetTarget target = SetTarget::Pt;

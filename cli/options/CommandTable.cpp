@@ -131,18 +131,27 @@ constexpr CommandHelp kWatchHelp = {
 
 constexpr CommandHelp kScanHelp = {
     "  scan [--from 1] [--to 247] [--bauds LIST|all] [--parities LIST|all] [--first]\n"
+    "       [--short-wait]\n"
     "                          every meter that answers, with its address, baud and parity;\n"
-    "                          line settings commonest first (9600 N, 9600 E, 19200 N,\n"
-    "                          19200 E, 4800 N, ...); --first stops at the first meter;\n"
-    "                          Ctrl-C stops and lists the meters found so far\n",
+    "                          address 1 at each line setting first, then where the journal\n"
+    "                          saw meters on this port, then the line settings commonest\n"
+    "                          first (9600 N, 9600 E, 19200 N, 19200 E, 4800 N, ...);\n"
+    "                          --first stops at the first meter; Ctrl-C stops and lists\n"
+    "                          the meters found so far; prints the command that reads each\n",
     "Probes each address with a one-register read of 0x0300 and lists every meter that\n"
-    "answers, also one that answers with an exception. Without --bauds and --parities it\n"
+    "answers, also one that refuses with an exception. Without --bauds and --parities it\n"
     "scans the line of --baud and --parity only. A probe waits --timeout (100 ms, but never\n"
-    "less than the reply takes on the wire plus the silence that ends it).\n"
+    "less than the reply takes on the wire plus the silence that ends it). Each place is\n"
+    "probed once; the plan and its time are said before the first probe.\n"
+    "Through a gateway (rtu+tcp://, tcp://) only addresses are scanned: the line settings\n"
+    "are the gateway's. A probe waits 1500 ms there (--timeout), as gateways take their own\n"
+    "time; exception 11 (no answer behind the gateway) is nobody there, and exception 10\n"
+    "from each of the first three addresses stops the scan: the gateway has no path.\n"
     "--format table, json or csv.\n",
     "  meterctl scan --to 20                              addresses 1..20 at 9600 N\n"
     "  meterctl scan --first --bauds all --parities all   find a meter at any setting\n"
-    "  meterctl scan --bauds 9600,19200 --parities none,even --timeout 40\n"};
+    "  meterctl scan --bauds 9600,19200 --parities none,even --timeout 40\n"
+    "  meterctl scan --first --port tcp://gw:502          behind a Modbus TCP gateway\n"};
 
 constexpr CommandHelp kSetHelp = {
     "  set pt N | ct N         transformer ratios, 1..64000 (or 0x hex)\n"

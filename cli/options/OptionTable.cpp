@@ -257,7 +257,8 @@ const OptionRow kRows[] = {
      .valueName = "MS",
      .commands = kEveryCommand,
      .line = true,
-     .help = "response timeout (1000; 100 for scan probes)",
+     .help = "response timeout (1000; scan probes 100, through a\n"
+             "gateway 1500)",
      .take =
          [](const OptionValue& v, CliOptions& o) {
              return Whole(v, 1, 600000, "a number of milliseconds", o.timeoutMs);
@@ -401,6 +402,12 @@ const OptionRow kRows[] = {
     {.name = "--first",
      .commands = kScan,
      .take = [](const OptionValue&, CliOptions& o) { return Set(o.first); }},
+    {.name = "--short-wait",
+     .commands = kScan,
+     .help = "serial lines: probes of the sweep wait only the reply's\n"
+             "time + 30 ms; any byte no probe explains sends the scan\n"
+             "back over the last 300 ms at --timeout",
+     .take = [](const OptionValue&, CliOptions& o) { return Set(o.shortWait); }},
 
     // assign
     {.name = "--first-address",

@@ -12,6 +12,13 @@
 
 namespace cli {
 
+namespace {
+
+// An exception reply: address, function | 0x80, code, CRC.
+constexpr int kExceptionReplyLength = 5;
+
+}  // namespace
+
 MeterSession::MeterSession(SerialBackend& backend, Clock& clock)
     : m_comm(backend), m_clock(clock), m_link(m_comm, clock, m_tx, m_rx) {}
 
@@ -87,6 +94,11 @@ ExchangeOutcome MeterSession::Exchange(std::int16_t length, std::uint8_t functio
         outcome.portError =
             m_comm.TakeError().value_or(PortError{PortErrorKind::NotOpen, m_device, 0, {}});
     }
+    const int explained = outcome.ok ? replyLength + (outcome.echoed ? length : 0)
+                          : result.verdict.reason == FailureReason::Exception
+                              ? kExceptionReplyLength
+                              : 0;
+    outcome.stray = result.discarded + std::max(result.count - explained, 0);
     return outcome;
 }
 

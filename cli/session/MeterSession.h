@@ -28,6 +28,9 @@ struct ExchangeOutcome {
     bool echoed = false;                 // the request came back ahead of the reply
     int attempts = 0;
     int requestLength = 0;
+    // Bytes no answer to this request explains: thrown away before it went out, or collected
+    // beside its reply or instead of one (of the last attempt).
+    int stray = 0;
     std::vector<std::uint8_t> request;             // the last request sent
     std::chrono::system_clock::time_point sentAt;  // when it went out
 

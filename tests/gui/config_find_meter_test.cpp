@@ -187,7 +187,9 @@ private slots:
         const SweepPlan plan(std::vector<LineSetting>(LineSettingsCommonestFirst().begin(),
                                                       LineSettingsCommonestFirst().end()),
                              1, 247, 100);
-        QVERIFY(!log.probes.empty());
+        // Address 1 at all 15 settings, then commonest first: 9600 N and E, 19200 N and E,
+        // 4800 N whole, then 4800 E to 17.
+        QCOMPARE(log.probes.size(), std::size_t{15 + 5 * 246 + 16});
         for (std::size_t i = 0; i < log.probes.size(); ++i) {
             const SweepPlan::Probe planned = plan.At(i);
             const LineSetting& line = plan.Lines()[planned.line];
