@@ -22,7 +22,6 @@ struct FindChoices {
 // scan's; through a gateway, which adds its own round trip and answers a silent address only
 // after its own timeout.
 inline constexpr std::uint32_t kSerialProbeWaitMs = 100;
-inline constexpr std::uint32_t kGatewayProbeWaitMs = 1500;
 inline constexpr int kFirstMeterAddress = 1;
 inline constexpr int kLastMeterAddress = 247;
 
