@@ -83,7 +83,10 @@ std::vector<std::string> LeadingFields(const std::string& line) {
 std::string Joined(const std::vector<int>& numbers) {
     std::string text;
     for (const int n : numbers) {
-        text += (text.empty() ? "" : ",") + std::to_string(n);
+        if (!text.empty()) {
+            text += ',';
+        }
+        text += std::to_string(n);
     }
     return text;
 }

@@ -9,6 +9,7 @@
 #include "link/CFormat.h"
 #include "monitor/CMeterMonitorDlg.h"
 #include "monitor/MonitorViews.h"
+#include "res/AssignTexts.h"
 #include "res/Texts.h"
 #include "ui/DialogBase.h"
 #include "ui/Language.h"
@@ -40,6 +41,8 @@ void AddSettingsMenu(CMeterMonitorDlg& window, QMenuBar& bar, SettingsStore& sto
                &CMeterMonitorDlg::OnLocalPortSettings);
     AddCommand(settings, texts::kMenuFindMeter, "actionFindMeter", window,
                &CMeterMonitorDlg::OnFindMeter);
+    AddCommand(settings, texts::kMenuAssign, "actionAssignAddresses", window,
+               &CMeterMonitorDlg::OnAssignAddresses);
 
     QMenu* language = settings->addMenu(Tr(texts::kMenuLanguage));
     language->setObjectName(QStringLiteral("menuLanguage"));

@@ -1,32 +1,40 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // 寻找仪表: the search for a meter whose address, baud rate and parity are unknown, on the
 // window's line. Both timers stop while it runs; what it finds is taken on this computer's
-// side alone, as 仅更改本机串口 takes a line, and nothing is written to the meter.
+// side alone, as 仅更改本机串口 takes a line, and nothing is written to the meter. Through a
+// gateway only the addresses are searched: its serial side is the gateway's setting.
 
 #include <QProgressDialog>
 #include <optional>
 #include <vector>
 
-#include "core/ExchangeWait.h"
+#include "config/FindMeterDlg.h"
+#include "core/FindChoices.h"
 #include "core/LineSweep.h"
 #include "link/CFormat.h"
+#include "link/NetworkPort.h"
 #include "monitor/CMeterMonitorDlg.h"
 #include "monitor/MeterTexts.h"
 #include "res/Texts.h"
 #include "ui/DialogBase.h"
 #include "ui/Language.h"
+#include "ui/SettingsStore.h"
 
 namespace {
-
-// As meterctl scan waits for each probe's reply.
-constexpr std::uint32_t kProbeTimeoutMs = 100;
-constexpr int kFirstAddress = 1;
-constexpr int kLastAddress = 247;
 
 struct Found {
     LineSetting line;
     int address = 0;
 };
+
+std::string StepText(bool network, const LineSetting& line, int address, std::uint64_t msLeft) {
+    const std::string left = DurationText(msLeft, TrText);
+    if (network) {
+        return CFormat(TrText(texts::kFindMeterStepGateway).c_str(), address, left.c_str());
+    }
+    return CFormat(TrText(texts::kFindMeterStep).c_str(), line.baud,
+                   TrText(ParityWord(line.parity)).c_str(), address, left.c_str());
+}
 
 }  // namespace
 
@@ -36,10 +44,30 @@ void CMeterMonitorDlg::OnFindMeter() {
     const int scanInterval = TimerInterval(2);
     KillTimer(1);
     KillTimer(2);
+    const auto restartTimers = [&] {
+        if (wasPolling) {
+            SetTimer(1, m_nPollInterval);
+        }
+        if (wasScanning) {
+            SetTimer(2, scanInterval);
+        }
+    };
     const PortChoice before = CurrentPort();
-    const std::span<const LineSetting> lines = LineSettingsCommonestFirst();
-    const SweepPlan plan(std::vector<LineSetting>(lines.begin(), lines.end()), kFirstAddress,
-                         kLastAddress, kProbeTimeoutMs);
+    const bool network = IsNetworkPortName(before.path);
+    const LineSetting inForce{m_nBaudRate, m_nParity};
+
+    SettingsStore& store = Views().Settings();
+    StoredFindChoices stored = store.FindChoices();
+    FindMeterDlg ask(ChoicesOf(stored, network), network, inForce, this);
+    if (ask.exec() != QDialog::Accepted) {
+        restartTimers();
+        return;
+    }
+    const FindChoices choices = ask.Choices();
+    Remember(stored, choices, network);
+    store.SetFindChoices(stored);
+    const SweepPlan plan = FindPlan(choices, network, inForce);
+    const std::uint32_t begunWaitMs = BegunReplyWaitMs(choices.waitMs, network);
 
     QProgressDialog progress(this);
     progress.setObjectName(QStringLiteral("findMeterProgress"));
@@ -50,10 +78,17 @@ void CMeterMonitorDlg::OnFindMeter() {
     progress.setMinimumDuration(0);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
+    // At once, not after the dialog's own estimate: a short search is over before that.
+    progress.show();
 
     std::optional<Found> found;
     bool failed = false;
+    NoPathWatch noPath(plan.AddressesPerLine());
     std::optional<std::size_t> lineInForce;
+    if (network) {
+        // The gateway's line is the one in force: nothing to set on this side.
+        lineInForce = 0;
+    }
     for (std::size_t i = 0; i < plan.ProbeCount() && !progress.wasCanceled(); ++i) {
         const SweepPlan::Probe probe = plan.At(i);
         const LineSetting& line = plan.Lines()[probe.line];
@@ -64,19 +99,24 @@ void CMeterMonitorDlg::OnFindMeter() {
             }
             lineInForce = probe.line;
         }
-        const auto secondsLeft = static_cast<int>((plan.MsFrom(i) + 999) / 1000);
-        progress.setLabelText(QString::fromStdString(
-            CFormat(TrText(texts::kFindMeterStep).c_str(), line.baud,
-                    TrText(ParityWord(line.parity)).c_str(), probe.address, secondsLeft)));
+        progress.setLabelText(
+            QString::fromStdString(StepText(network, line, probe.address, plan.MsFrom(i))));
         progress.setValue(static_cast<int>(i));
-        const ExchangeReport report = SweepProbe(static_cast<std::uint8_t>(probe.address),
-                                                 ProbeWaitMs(line.baud, kProbeTimeoutMs));
+        const ExchangeReport report =
+            SweepProbe(static_cast<std::uint8_t>(probe.address),
+                       ProbeWaitMs(line.baud, choices.waitMs), ProbeWaitMs(line.baud, begunWaitMs));
         if (ReportPortError(TakeLineError())) {
             failed = true;
             break;
         }
-        if (report.result.Found()) {
+        const ProbeAnswer answer =
+            JudgeProbe(report.result.Found(), report.result.verdict, network);
+        if (answer == ProbeAnswer::Meter) {
             found = Found{line, probe.address};
+            break;
+        }
+        noPath.Note(answer);
+        if (network && noPath.GiveUp()) {
             break;
         }
     }
@@ -84,36 +124,46 @@ void CMeterMonitorDlg::OnFindMeter() {
     progress.close();
 
     if (!found) {
-        // Back to the line as it was, whatever the search tried last.
-        TakePort(before);
-        if (ReopenTakenPort()) {
-            if (!cancelled && !failed) {
-                AfxMessageBox(
-                    this, QString::fromStdString(CFormat(TrText(texts::kFindMeterNone).c_str(),
-                                                         static_cast<int>(plan.Lines().size()))));
-            }
-            if (wasPolling) {
-                SetTimer(1, m_nPollInterval);
-            }
-            if (wasScanning) {
-                SetTimer(2, scanInterval);
+        // Back to the line as it was, whatever the search tried last; a gateway's line was
+        // never moved, unless its connection failed.
+        if (!network || failed) {
+            TakePort(before);
+            if (!ReopenTakenPort()) {
+                return;
             }
         }
+        if (!cancelled && !failed) {
+            const std::string told =
+                !network ? CFormat(TrText(texts::kFindMeterNone).c_str(),
+                                   static_cast<int>(plan.Lines().size()), choices.from, choices.to)
+                : noPath.GiveUp()
+                    ? CFormat(TrText(texts::kFindMeterNoPath).c_str(), noPath.Probes())
+                    : CFormat(TrText(texts::kFindMeterNoneGateway).c_str(), choices.from,
+                              choices.to);
+            AfxMessageBox(this, QString::fromStdString(told));
+        }
+        restartTimers();
         return;
     }
     m_bySlaveAddr = static_cast<std::uint8_t>(found->address);
     UpdateData(false);
-    PortChoice next = before;
-    next.baud = found->line.baud;
-    next.parity = found->line.parity;
-    TakePort(next);
-    if (!ReopenTakenPort()) {
-        return;
+    std::string question;
+    if (network) {
+        question = CFormat(TrText(texts::kFindMeterFoundGateway).c_str(), found->address);
+    } else {
+        const bool moved = found->line != inForce;
+        PortChoice next = before;
+        next.baud = found->line.baud;
+        next.parity = found->line.parity;
+        TakePort(next);
+        if (!ReopenTakenPort()) {
+            return;
+        }
+        question = CFormat(
+            TrText(moved ? texts::kFindMeterFound : texts::kFindMeterFoundHere).c_str(),
+            found->address, found->line.baud, TrText(ParityWord(found->line.parity)).c_str());
     }
-    const std::string question =
-        CFormat(TrText(texts::kFindMeterFound).c_str(), found->address, found->line.baud,
-                TrText(ParityWord(found->line.parity)).c_str());
-    if (AfxConfirm(this, QString::fromStdString(question))) {
+    if (AfxConfirmYes(this, QString::fromStdString(question))) {
         // As a press of 运行 that starts polling.
         if (m_bRunning == 0) {
             OnRunStop();

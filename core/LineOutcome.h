@@ -24,6 +24,8 @@ struct ExchangeReport {
     // The first bytes of the receive buffer afterwards, whatever they hold: the commands read
     // a reply's value where one starting the buffer has it.
     std::array<std::uint8_t, 8> head{};
+    // A command's exchange that searched: the reply found, whole.
+    std::vector<std::uint8_t> reply{};
 };
 
 // A command's request, built by the caller and sent as it stands.

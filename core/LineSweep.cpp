@@ -7,6 +7,7 @@
 #include "core/ExchangeWait.h"
 #include "link/CharacterTime.h"
 #include "link/ModbusFrames.h"
+#include "meter/MeterCommands.h"
 #include "meter/MeterMap.h"
 
 namespace {
@@ -31,6 +32,19 @@ std::span<const LineSetting> LineSettingsCommonestFirst() {
     return kCommonestFirst;
 }
 
+LineSetting FactoryLineSetting() {
+    // What the factory initialisation writes is what the factory left.
+    LineSetting line{9600, kNone};
+    for (const SequenceStep& step : FactoryInitSequence()) {
+        if (step.reg == reg::kBaud) {
+            line.baud = meter::BaudOfCode(step.value).value_or(line.baud);
+        } else if (step.reg == reg::kParity) {
+            line.parity = meter::ParityOfCode(step.value).value_or(line.parity);
+        }
+    }
+    return line;
+}
+
 std::vector<LineSetting> SweepLineSettings(std::span<const int> bauds,
                                            std::span<const int> parities) {
     std::vector<LineSetting> lines;
@@ -51,33 +65,74 @@ std::uint32_t SilentProbeMs(int baud, std::uint32_t timeoutMs) {
     return CharactersMs(kProbeRequestLength, baud) + ProbeWaitMs(baud, timeoutMs);
 }
 
-SweepPlan::SweepPlan(std::vector<LineSetting> lines, int from, int to, std::uint32_t timeoutMs)
+SweepPlan::SweepPlan(std::vector<LineSetting> lines, int from, int to, std::uint32_t timeoutMs,
+                     std::span<const SweepPlace> known)
     : m_lines(std::move(lines)),
       m_from(from),
       m_to(std::max(from - 1, to)),
-      m_timeoutMs(timeoutMs) {}
-
-std::size_t SweepPlan::ProbeCount() const {
-    return m_lines.size() * static_cast<std::size_t>(AddressesPerLine());
+      m_timeoutMs(timeoutMs) {
+    const auto perLine = static_cast<std::size_t>(AddressesPerLine());
+    // probed[line * perLine + address - from]
+    std::vector<bool> probed(m_lines.size() * perLine, false);
+    const auto add = [&](std::size_t line, int address) {
+        if (address < m_from || address > m_to) {
+            return;
+        }
+        const std::size_t slot = line * perLine + static_cast<std::size_t>(address - m_from);
+        if (!probed[slot]) {
+            probed[slot] = true;
+            m_probes.push_back({line, address});
+        }
+    };
+    const auto lineIndex = [&](const LineSetting& line) {
+        return static_cast<std::size_t>(std::find(m_lines.begin(), m_lines.end(), line) -
+                                        m_lines.begin());
+    };
+    const std::size_t factory = lineIndex(FactoryLineSetting());
+    if (factory < m_lines.size()) {
+        add(factory, kFactoryAddress);
+    }
+    for (std::size_t line = 0; line < m_lines.size(); ++line) {
+        add(line, kFactoryAddress);
+    }
+    for (const SweepPlace& place : known) {
+        if (const std::size_t line = lineIndex(place.line); line < m_lines.size()) {
+            add(line, place.address);
+        }
+    }
+    m_likely = m_probes.size();
+    for (std::size_t line = 0; line < m_lines.size(); ++line) {
+        for (int address = m_from; address <= m_to; ++address) {
+            add(line, address);
+        }
+    }
+    SumTimes();
 }
 
 SweepPlan::Probe SweepPlan::At(std::size_t index) const {
-    const auto perLine = static_cast<std::size_t>(std::max(AddressesPerLine(), 1));
-    return {index / perLine, m_from + static_cast<int>(index % perLine)};
+    return index < m_probes.size() ? m_probes[index] : Probe{0, 0};
+}
+
+void SweepPlan::SetSilentProbeMs(std::uint32_t ms) {
+    m_fixedProbeMs = ms;
+    SumTimes();
+}
+
+std::uint32_t SweepPlan::SilentMs(std::size_t index) const {
+    if (index >= m_probes.size()) {
+        return 0;
+    }
+    return m_fixedProbeMs != 0 ? m_fixedProbeMs
+                               : SilentProbeMs(m_lines[m_probes[index].line].baud, m_timeoutMs);
+}
+
+void SweepPlan::SumTimes() {
+    m_msFrom.assign(m_probes.size() + 1, 0);
+    for (std::size_t i = m_probes.size(); i-- > 0;) {
+        m_msFrom[i] = m_msFrom[i + 1] + SilentMs(i);
+    }
 }
 
 std::uint64_t SweepPlan::MsFrom(std::size_t index) const {
-    if (index >= ProbeCount()) {
-        return 0;
-    }
-    const auto perLine = static_cast<std::uint64_t>(AddressesPerLine());
-    const Probe first = At(index);
-    std::uint64_t ms = 0;
-    for (std::size_t line = first.line; line < m_lines.size(); ++line) {
-        const std::uint64_t probes =
-            line == first.line ? perLine - static_cast<std::uint64_t>(first.address - m_from)
-                               : perLine;
-        ms += probes * SilentProbeMs(m_lines[line].baud, m_timeoutMs);
-    }
-    return ms;
+    return index < m_msFrom.size() ? m_msFrom[index] : 0;
 }

@@ -29,13 +29,14 @@ std::int16_t MeterLink::Find(const std::uint8_t* buf, std::size_t count, const M
     return FindResponse(buf, n, missed.function, missed.address, missed.replyLength);
 }
 
-void MeterLink::Flush(ExchangeRecord* record, const std::optional<Missed>& missed,
-                      std::optional<LateHit>& late) {
+std::size_t MeterLink::Flush(ExchangeRecord* record, const std::optional<Missed>& missed,
+                             std::optional<LateHit>& late) {
     // A closed port has nothing to discard.
     if (!m_comm.GetPortOpen()) {
-        return;
+        return 0;
     }
     std::vector<std::uint8_t> discarded = m_comm.GetInput();
+    const std::size_t count = discarded.size();
     if (missed && !late) {
         if (const std::int16_t at = Find(discarded.data(), discarded.size(), *missed); at >= 0) {
             late = LateHit{*missed, true, at};
@@ -44,6 +45,7 @@ void MeterLink::Flush(ExchangeRecord* record, const std::optional<Missed>& misse
     if (record != nullptr) {
         record->flushes.push_back({m_clock.GetTickCount(), std::move(discarded)});
     }
+    return count;
 }
 
 void MeterLink::Send(std::int16_t length) {
@@ -315,7 +317,8 @@ TransactionResult MeterLink::TransactFramed(std::int16_t length, const FramedOpt
     const std::optional<Missed> missed = std::exchange(m_missed, std::nullopt);
     std::optional<LateHit> late;
     TransactionResult result;
-    Flush(seen, missed, late);
+    result.discarded =
+        static_cast<std::int16_t>(std::min<std::size_t>(Flush(seen, missed, late), kRxBufSize));
     TakeNotes(seen, result, missed, late, true);
     Send(length);
 
@@ -323,6 +326,8 @@ TransactionResult MeterLink::TransactFramed(std::int16_t length, const FramedOpt
     const std::uint32_t silence = InterFrameSilenceMs(baud);
     const std::uint32_t start = m_clock.GetTickCount();
     const std::uint32_t limit = CharactersMs(length, baud) + options.timeoutMs;
+    const std::uint32_t begunLimit =
+        CharactersMs(length, baud) + std::max(options.timeoutMs, options.begunTimeoutMs);
     const int requestLength = std::max<int>(length, 0);
     const ExpectedReply expected = ExpectReply(m_txFrame, requestLength, options.function,
                                                options.address, options.replyLength);
@@ -330,10 +335,11 @@ TransactionResult MeterLink::TransactFramed(std::int16_t length, const FramedOpt
     ReplyProgress progress = ReplyProgress::Awaited;
     while (m_comm.GetPortOpen() && count < kRxBufSize) {
         const std::uint32_t elapsed = m_clock.GetTickCount() - start;
-        if (elapsed >= limit) {
+        const std::uint32_t until = progress == ReplyProgress::Begun ? begunLimit : limit;
+        if (elapsed >= until) {
             break;
         }
-        const std::uint32_t left = limit - elapsed;
+        const std::uint32_t left = until - elapsed;
         // Only bytes that cannot begin the reply end the wait on a silence.
         const bool silenceEnds = progress == ReplyProgress::Foreign && silence < left;
         if (!m_comm.WaitForInput(silenceEnds ? silence : left)) {

@@ -41,6 +41,8 @@ struct TransactionOptions {
 struct TransactionResult {
     std::int16_t found = -1;  // position of the reply in the receive buffer, -1 for none
     std::int16_t count = 0;   // bytes collected (0 when not collected)
+    // Bytes the flush before a framed request threw away: nothing this exchange asked for.
+    std::int16_t discarded = 0;
     ReplyVerdict verdict{FailureReason::None};
     // A Modbus TCP gateway sent bytes that made no frame during the exchange (dropped by the
     // line, so they are not among the bytes collected).
@@ -55,6 +57,9 @@ struct FramedOptions {
     std::uint8_t address = 0;
     std::int16_t replyLength = 0;
     std::uint32_t timeoutMs = 1000;  // from the end of the request on the wire
+    // A reply begun by the timeout is waited for until this (from the same point), when it
+    // is longer: a short wait ends only a silence.
+    std::uint32_t begunTimeoutMs = 0;
 };
 
 // The one home of an exchange with the meter: flush, send, wait, collect and search on the
@@ -108,8 +113,9 @@ private:
         std::vector<std::uint8_t> frame{};  // then the reply the line kept out
     };
     // Empties the receive buffer; a missed reply among what it threw away is noted in `late`.
-    void Flush(ExchangeRecord* record, const std::optional<Missed>& missed,
-               std::optional<LateHit>& late);
+    // Returns how many bytes it threw away.
+    std::size_t Flush(ExchangeRecord* record, const std::optional<Missed>& missed,
+                      std::optional<LateHit>& late);
     // What the line noticed beside its bytes: a gateway's late reply to the missed exchange
     // goes into `late` (flushed: met before the request went out), a bad frame into the result.
     void TakeNotes(ExchangeRecord* record, TransactionResult& result,

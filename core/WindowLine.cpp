@@ -121,16 +121,23 @@ ProbeOutcome WindowLine::Probe(const ProbeRequest& request) {
 ExchangeReport WindowLine::Exchange(const ExchangeRequest& request) {
     const std::size_t length = std::min(request.frame.size(), std::size(m_txFrame));
     std::copy_n(request.frame.begin(), length, m_txFrame);
-    return Run(static_cast<std::int16_t>(length), request.options);
+    ExchangeReport report = Run(static_cast<std::int16_t>(length), request.options);
+    if (report.result.Found() && request.options.search && request.options.replyLength > 0) {
+        const std::uint8_t* start = m_rxBuf + report.result.found;
+        report.reply.assign(start, start + request.options.replyLength);
+    }
+    return report;
 }
 
-ExchangeReport WindowLine::SweepProbe(std::uint8_t address, std::uint32_t waitMs) {
+ExchangeReport WindowLine::SweepProbe(std::uint8_t address, std::uint32_t waitMs,
+                                      std::uint32_t begunWaitMs) {
     const std::int16_t length = BuildReadRequest(m_txFrame, address, kSystemBlock, kProbeRegisters);
     FramedOptions options;
     options.function = kFnReadHolding;
     options.address = address;
     options.replyLength = ReadReplyLength(kProbeRegisters);
     options.timeoutMs = waitMs;
+    options.begunTimeoutMs = begunWaitMs;
     ExchangeReport report;
     report.result = m_link.TransactFramed(length, options);
     report.requestTrace = HexTrace(m_txFrame, length);

@@ -23,8 +23,10 @@ public:
     ProbeOutcome Probe(const ProbeRequest& request);
     ExchangeReport Exchange(const ExchangeRequest& request);
     // One probe of the search for a meter: the framed exchange, which ends as soon as the
-    // reply is in, or after `waitMs` from the end of the request.
-    ExchangeReport SweepProbe(std::uint8_t address, std::uint32_t waitMs);
+    // reply is in, or after `waitMs` from the end of the request (`begunWaitMs` for a reply
+    // that has begun, when longer).
+    ExchangeReport SweepProbe(std::uint8_t address, std::uint32_t waitMs,
+                              std::uint32_t begunWaitMs = 0);
     // A piece's port error, taken: what a command checks after each step.
     std::optional<PortError> TakeError() { return m_comm.TakeError(); }
 

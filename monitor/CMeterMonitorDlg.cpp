@@ -564,9 +564,11 @@ ExchangeReport CMeterMonitorDlg::Exchange(const ExchangeRequest& request) {
     return report;
 }
 
-ExchangeReport CMeterMonitorDlg::SweepProbe(std::uint8_t address, std::uint32_t waitMs) {
-    const ExchangeReport report = OnLine<ExchangeReport>(
-        [this, address, waitMs] { return m_line.SweepProbe(address, waitMs); });
+ExchangeReport CMeterMonitorDlg::SweepProbe(std::uint8_t address, std::uint32_t waitMs,
+                                            std::uint32_t begunWaitMs) {
+    const ExchangeReport report = OnLine<ExchangeReport>([this, address, waitMs, begunWaitMs] {
+        return m_line.SweepProbe(address, waitMs, begunWaitMs);
+    });
     ShowExchange(report);
     return report;
 }

@@ -82,10 +82,13 @@ public:
     void OnReadSysParams();
     // 寻找仪表: every address at every line setting, commonest first, until a meter answers.
     void OnFindMeter();
+    // 依次设置地址: new meters given addresses one after another (config/).
+    void OnAssignAddresses();
     void OnHelp();
 
     // A probe of the search for a meter, through the window's line.
-    ExchangeReport SweepProbe(std::uint8_t address, std::uint32_t waitMs);
+    ExchangeReport SweepProbe(std::uint8_t address, std::uint32_t waitMs,
+                              std::uint32_t begunWaitMs = 0);
     // One exchange through the window's line; the request's trace goes to edit 1021 and a
     // collection's count to m_nLastCollect.
     ExchangeReport Exchange(const ExchangeRequest& request);

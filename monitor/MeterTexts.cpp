@@ -6,6 +6,7 @@
 #include "link/CFormat.h"
 #include "link/NetworkPort.h"
 #include "res/Texts.h"
+#include "words/ReasonWords.h"
 
 std::string PortSummaryText(const std::string& port, int baud, int parity, bool compact,
                             TextLookup lookup) {
@@ -69,4 +70,8 @@ std::string MeterSettingsText(const meter::SettingsBlock& settings, TextLookup l
             : CFormat(lookup(texts::kStripWiringCode).c_str(), static_cast<int>(settings.wiring));
     return CFormat(lookup(texts::kStripMeterSettings).c_str(), static_cast<unsigned>(settings.pt),
                    static_cast<unsigned>(settings.ct), wiring.c_str());
+}
+
+std::string CommandFailureText(const ReplyVerdict& verdict, TextLookup lookup) {
+    return ReasonText(verdict, lookup);
 }

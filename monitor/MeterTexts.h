@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/FailureReason.h"
 #include "meter/AlarmStatus.h"
 #include "meter/Reading.h"
 #include "res/TextLookup.h"
@@ -30,3 +31,7 @@ const char* AlarmText(const AlarmField& field);
 // The status strip's "PT 100 · CT 60 · 3相4线(非平衡)": the ratios and the wiring mode of a
 // settings block, a code outside the table by its number.
 std::string MeterSettingsText(const meter::SettingsBlock& settings, TextLookup lookup = SourceText);
+
+// Why an exchange found no reply, in a few words of the lookup's language, for the commands'
+// messages.
+std::string CommandFailureText(const ReplyVerdict& verdict, TextLookup lookup = SourceText);

@@ -163,7 +163,8 @@ inline constexpr const char* kHelp = QT_TRANSLATE_NOOP(
     "启动时在“通讯设置”中选择串行口（编号或 /dev/ttyUSB0 这样的设备路径）、"
     "波特率和校验位，它们必须与仪表的设置一致。\n\n"
     "运行/停止：开始或停止读取仪表的测量数据。\n"
-    "轮询地址：从 1 开始逐个地址查找仪表，找到后停止。\n"
+    "轮询地址：从 1 开始逐个地址查找仪表，找到后停止。经网关连接时，网关的应答比轮询地址的"
+    "等待慢就找不到仪表，请用“设置 → 寻找仪表”。\n"
     "更改子机地址：修改仪表的通讯地址。\n"
     "通讯设置：修改仪表和本机的波特率、校验位，并重新打开串行口。\n"
     "仪表设置：写入 PT、CT 变比和接线方式。\n"
@@ -185,7 +186,12 @@ inline constexpr const char* kHelp = QT_TRANSLATE_NOOP(
     "仪表位号和铭牌、调试人员和客户，最后一次读数（SI 单位）和签字栏；其后是检查明细、"
     "仪表参数、对该仪表自程序启动（或所选时间）以来的写入记录和通讯统计；"
     "报告只用已轮询到的数据，不向仪表发送任何数据。\n"
-    "设置 → 寻找仪表…：依次试 15 种通讯设置下的全部地址，找到后设置子机地址和本机串口。\n"
+    "设置 → 寻找仪表…：依次试各种通讯设置下的地址，常见的设置在前，找到后设置子机地址和"
+    "本机串口；已知的波特率或校验位、地址范围和每个地址的等待可以先选好（会记住），"
+    "进度中显示还需的时间。经网关连接时只查找地址（波特率和校验位是网关的设置），"
+    "等待默认 1500 ms，网关答复异常 11 表示该地址没有仪表。\n"
+    "设置 → 依次设置地址…：新仪表一台接一台接到地址 1，每台设为下一个地址并在新地址读回验证，"
+    "逐台记入调试记录；两台同在地址 1 时不写入。\n"
     "设置 → 仅更改本机串口：只按所选设置重新打开本机串口，不向仪表发送任何数据"
     "（仪表已是其他通讯设置时使用）。\n"
     "设置 → 界面语言：中文或英文，下次启动程序时生效。\n"
@@ -215,14 +221,59 @@ inline constexpr const char* kMenuLocalPort = QT_TRANSLATE_NOOP("Texts", "仅更
 inline constexpr const char* kMenuFindMeter = QT_TRANSLATE_NOOP("Texts", "寻找仪表(&F)…");
 inline constexpr const char* kFindMeterTitle = QT_TRANSLATE_NOOP("Texts", "寻找仪表");
 inline constexpr const char* kFindMeterCancel = QT_TRANSLATE_NOOP("Texts", "取消");
+// Its dialog: what is known already, the addresses, each probe's wait, and the plan's time.
+inline constexpr const char* kFindMeterStart = QT_TRANSLATE_NOOP("Texts", "开始");
+inline constexpr const char* kFindMeterBaud = QT_TRANSLATE_NOOP("Texts", "波特率：");
+inline constexpr const char* kFindMeterParity = QT_TRANSLATE_NOOP("Texts", "校验位：");
+inline constexpr const char* kFindMeterAll = QT_TRANSLATE_NOOP("Texts", "全部");
+inline constexpr const char* kFindMeterAddresses = QT_TRANSLATE_NOOP("Texts", "地址：");
+inline constexpr const char* kFindMeterAddressTo = QT_TRANSLATE_NOOP("Texts", "至");
+inline constexpr const char* kFindMeterWait = QT_TRANSLATE_NOOP("Texts", "每个地址等待：");
+inline constexpr const char* kFindMeterMs = QT_TRANSLATE_NOOP("Texts", " ms");
+inline constexpr const char* kFindMeterWaitTip =
+    QT_TRANSLATE_NOOP("Texts",
+                      "等待仪表应答的时间；应答一到就试下一个地址。已开始的应答总会等到 %u ms。"
+                      "仪表应答比这更慢时会被漏掉。");
+inline constexpr const char* kFindMeterKnownTip =
+    QT_TRANSLATE_NOOP("Texts", "已知仪表的波特率或校验位时选中它，查找会快得多");
+// Through a gateway: its serial side is the gateway's own setting.
+inline constexpr const char* kFindMeterGatewayNote =
+    QT_TRANSLATE_NOOP("Texts",
+                      "（网关）只查找地址：波特率和校验位是网关串口一侧的设置，"
+                      "要在网关上修改；每个地址的答复来自网关。");
+// %d settings x %d addresses, the time (kFindMeterSeconds or kFindMeterMinutes).
+inline constexpr const char* kFindMeterPlan =
+    QT_TRANSLATE_NOOP("Texts", "%d 种通讯设置 × %d 个地址：全部试完约需 %s。");
+inline constexpr const char* kFindMeterPlanGateway =
+    QT_TRANSLATE_NOOP("Texts", "（网关）%d 个地址：全部试完约需 %s。");
+inline constexpr const char* kFindMeterSeconds = QT_TRANSLATE_NOOP("Texts", "%d 秒");
+inline constexpr const char* kFindMeterMinutes = QT_TRANSLATE_NOOP("Texts", "%d 分钟");
+// The progress: baud, parity words, address, the time left.
 inline constexpr const char* kFindMeterStep =
-    QT_TRANSLATE_NOOP("Texts", "正在寻找仪表：%d 波特，%s，地址 %d\n还需约 %d 秒");
+    QT_TRANSLATE_NOOP("Texts", "正在寻找仪表：%d 波特，%s，地址 %d\n还需约 %s");
+inline constexpr const char* kFindMeterStepGateway =
+    QT_TRANSLATE_NOOP("Texts", "正在寻找仪表（网关）：地址 %d\n还需约 %s");
 inline constexpr const char* kFindMeterFound = QT_TRANSLATE_NOOP(
     "Texts", "在地址 %d 找到仪表（%d 波特，%s）。\n本机串口已改为这些设置。\n\n现在开始轮询吗？");
+// Found at the line settings already in force.
+inline constexpr const char* kFindMeterFoundHere =
+    QT_TRANSLATE_NOOP("Texts", "在地址 %d 找到仪表（%d 波特，%s）。\n\n现在开始轮询吗？");
+inline constexpr const char* kFindMeterFoundGateway =
+    QT_TRANSLATE_NOOP("Texts", "在地址 %d 找到仪表（网关）。\n\n现在开始轮询吗？");
+// %d settings, addresses %d to %d.
 inline constexpr const char* kFindMeterNone =
     QT_TRANSLATE_NOOP("Texts",
-                      "在 %d 种通讯设置下，地址 1 至 247 "
+                      "在 %d 种通讯设置下，地址 %d 至 %d "
                       "都没有仪表应答。\n请检查接线和仪表电源。\n本机串口已恢复原来的设置。");
+inline constexpr const char* kFindMeterNoneGateway =
+    QT_TRANSLATE_NOOP("Texts",
+                      "（网关）地址 %d 至 %d 都没有仪表应答。\n请检查接线、仪表电源，"
+                      "以及网关串口的波特率和校验位是否与仪表一致。");
+// The first %d addresses all got exception 10 from the gateway.
+inline constexpr const char* kFindMeterNoPath =
+    QT_TRANSLATE_NOOP("Texts",
+                      "（网关）前 %d 个地址都得到网关的异常 10（网关路径不可用）："
+                      "网关没有通往这些子机地址的串口。\n请检查网关的串口设置和地址映射。");
 inline constexpr const char* kParityWordNone = QT_TRANSLATE_NOOP("Texts", "无校验");
 inline constexpr const char* kParityWordOdd = QT_TRANSLATE_NOOP("Texts", "奇校验");
 inline constexpr const char* kParityWordEven = QT_TRANSLATE_NOOP("Texts", "偶校验");
@@ -265,6 +316,11 @@ inline constexpr const char* kStripMeterSettingsTip =
 // After a successful address change, in place of a message box.
 inline constexpr const char* kStripAddressChanged = QT_TRANSLATE_NOOP("Texts", "地址已改为 %d");
 inline constexpr const char* kStripScanning = QT_TRANSLATE_NOOP("Texts", "正在轮询地址，查找仪表");
+// Through a gateway 轮询地址 keeps its own short wait, which a gateway's round trip outlasts.
+inline constexpr const char* kStripScanningGateway =
+    QT_TRANSLATE_NOOP("Texts",
+                      "正在轮询地址（网关）：网关的应答比轮询地址的等待慢时找不到仪表，"
+                      "请用“设置 → 寻找仪表”查找");
 // %d is the address that answered.
 inline constexpr const char* kStripFound = QT_TRANSLATE_NOOP("Texts", "在地址 %d 找到仪表");
 // After a pass over every address without an answer: the baud rate, the parity words, and
@@ -275,6 +331,15 @@ inline constexpr const char* kAdviceSilentPass =
     QT_TRANSLATE_NOOP("Texts",
                       "请检查接线和仪表电源；仪表若是其他波特率或校验位，请用“设置 → "
                       "寻找仪表”查找，或用“设置 → 仅更改本机串口”换用");
+// Polls in a row without a reply (%d), the baud rate, the parity words.
+inline constexpr const char* kStripSilentPolls =
+    QT_TRANSLATE_NOOP("Texts",
+                      "连续 %d 次轮询无应答（本机 %d bps、%s）：请检查接线、子机地址和仪表电源；"
+                      "仪表若是其他地址、波特率或校验位，请用“设置 → 寻找仪表”查找");
+inline constexpr const char* kStripSilentPollsGateway = QT_TRANSLATE_NOOP(
+    "Texts",
+    "经网关连续 %d 次轮询无应答（网关串口 %d bps、%s）：请检查接线、子机地址、仪表电源"
+    "和网关串口的设置；仪表若是其他地址，请用“设置 → 寻找仪表”查找");
 inline constexpr const char* kMenuResetCounts = QT_TRANSLATE_NOOP("Texts", "计数清零(&R)");
 inline constexpr const char* kLampGood =
     QT_TRANSLATE_NOOP("Texts", "通讯正常：上一次轮询收到了测量数据");

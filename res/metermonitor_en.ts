@@ -1150,12 +1150,6 @@ The log goes to %s.</translation>
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>正在寻找仪表：%d 波特，%s，地址 %d
-还需约 %d 秒</source>
-        <translation>Looking for the meter: %d baud, %s, address %d
-about %d s left</translation>
-    </message>
-    <message>
         <source>在地址 %d 找到仪表（%d 波特，%s）。
 本机串口已改为这些设置。
 
@@ -1164,14 +1158,6 @@ about %d s left</translation>
 This computer&apos;s port now uses these settings.
 
 Start polling now?</translation>
-    </message>
-    <message>
-        <source>在 %d 种通讯设置下，地址 1 至 247 都没有仪表应答。
-请检查接线和仪表电源。
-本机串口已恢复原来的设置。</source>
-        <translation>No meter answered at addresses 1 to 247 at any of the %d line settings.
-Check the wiring and the meter&apos;s power supply.
-This computer&apos;s port is back at its former settings.</translation>
     </message>
     <message>
         <source>无校验</source>
@@ -2324,60 +2310,6 @@ Stop that program, or choose another serial port.</translation>
         <translation>No reading</translation>
     </message>
     <message>
-        <source>Korvex智能电力检测仪 监测程序 %s
-
-连接：用 USB-RS485 转换器把电脑接到仪表的 RS-485 端口（A 接 A，B 接 B）。启动时在“通讯设置”中选择串行口（编号或 /dev/ttyUSB0 这样的设备路径）、波特率和校验位，它们必须与仪表的设置一致。
-
-运行/停止：开始或停止读取仪表的测量数据。
-轮询地址：从 1 开始逐个地址查找仪表，找到后停止。
-更改子机地址：修改仪表的通讯地址。
-通讯设置：修改仪表和本机的波特率、校验位，并重新打开串行口。
-仪表设置：写入 PT、CT 变比和接线方式。
-电能清零：清除仪表的四项电能累计值（需确认，无法恢复）。
-退出：关闭串行口并结束程序。在子机地址框中按回车键（地址须在 0 到 255 之间）或按 Esc 键，同样结束程序。
-
-菜单：
-查看 → 通讯监视：与仪表的每次交换，包括时间、发送和接收的字节、往返时间、帧的内容和结果；长帧可展开，复制和保存时总是整帧。
-查看 → 趋势图：所选测量值最近 10 分钟的曲线，以及最小值、最大值和平均值。
-查看 → 计数清零：状态栏的计数重新从 0 开始。
-查看 → 接线检查：按接线方式检查最近 5 次读数，给出结论和应检查的端子或设置。
-查看 → 调试记录：本程序和 meterctl 对仪表的每次写入，最新的在最上面：写入内容、仪表是否确认，以及设置之前和之后的值；鼠标停在一行上可看到发送的帧和全部设置。记录保存在文件中，程序关闭后仍在。
-记录 → 开始记录到文件、停止记录：每次轮询（或每 1、10、60 秒的最后一次轮询）在 CSV 文件中写一行（时间、地址、PT、CT 和 34 个测量值；轮询失败时写原因）。
-记录 → 调试报告…：把调试证书保存为 PDF 或 HTML 文件：接线检查结论，现场、配电柜、仪表位号和铭牌、调试人员和客户，最后一次读数（SI 单位）和签字栏；其后是检查明细、仪表参数、对该仪表自程序启动（或所选时间）以来的写入记录和通讯统计；报告只用已轮询到的数据，不向仪表发送任何数据。
-设置 → 寻找仪表…：依次试 15 种通讯设置下的全部地址，找到后设置子机地址和本机串口。
-设置 → 仅更改本机串口：只按所选设置重新打开本机串口，不向仪表发送任何数据（仪表已是其他通讯设置时使用）。
-设置 → 界面语言：中文或英文，下次启动程序时生效。
-维护（以 --service 启动时）：修改精度、出厂初始化。
-
-状态栏：指示灯绿色表示上一次轮询收到了测量数据；橙黄色表示收到了，但之前跳过了一些字节（干扰、回波或迟到的数据）；红色表示没有收到；灰色表示没有轮询。旁边是状态栏自己的轮询次数、失败次数和失败率，查找地址时的已搜索地址数，以及最后应答的时间；右端是最近一次轮询读到的 PT、CT 和接线方式；下面一行说明上一次失败的原因和应检查什么。右键点击状态栏可将计数清零。</source>
-        <translation>Korvex Intelligent Power Meter monitor %s
-
-Connection: join the computer to the meter&apos;s RS-485 terminals with a USB-RS485 adapter (A to A, B to B). At start-up choose the serial port (a number or a device path such as /dev/ttyUSB0), the baud rate and the parity in &quot;Line settings&quot;; they must match the meter&apos;s settings.
-
-Run/Stop: start or stop reading the meter&apos;s measurements.
-Scan addresses: look for the meter address by address from 1 up, stopping when found.
-Change address: change the meter&apos;s slave address.
-Line settings: change the baud rate and parity of the meter and of this computer, and reopen the port.
-Meter settings: write the PT and CT ratios and the wiring mode.
-Clear energy: clear the meter&apos;s four energy totals (asks first; cannot be undone).
-Exit: close the port and end the program. Enter in the slave address box (an address from 0 to 255) or Esc ends the program as well.
-
-Menus:
-View → Traffic: every exchange with the meter, with its time, the bytes sent and received, the round trip, what each frame says and the verdict; a long frame expands, and copying or saving always gives it whole.
-View → Trend graph: the chosen measurements over the last 10 minutes, with their minimum, maximum and mean.
-View → Reset counts: the status strip&apos;s counts start again from 0.
-View → Wiring check: checks the last 5 readings by the wiring mode, with each verdict and the terminal or setting to look at.
-View → Commissioning journal: every write to a meter by this program and by meterctl, newest first: what was written, whether the meter confirmed it, and the settings before and after; rest the pointer on a row to see the frame sent and every setting. The journal is kept in a file and is still there after the program is closed.
-Log → Start logging to a file, Stop logging: one CSV row per poll, or for the last poll of every 1, 10 or 60 s (time, address, PT, CT and the 34 measurements; the reason when a poll failed).
-Log → Commissioning report…: saves the commissioning certificate as a PDF or HTML file: the wiring check&apos;s verdict, the site, panel, the meter&apos;s tag and nameplate, engineer and customer, the last reading (in SI units) and a block to sign; then the findings, the meter&apos;s settings, the writes to this meter since the program started (or a chosen time) and the line statistics; the report uses only what was polled and sends nothing to the meter.
-Settings → Find the meter…: tries every address at each of the 15 line settings; a meter found sets the slave address and this computer&apos;s port.
-Settings → This computer&apos;s port only: reopen this computer&apos;s port with the chosen settings and send nothing to the meter (for a meter already at other line settings).
-Settings → Language: Chinese or English, from the next start of the program.
-Maintenance (when started with --service): accuracy class, factory reset.
-
-Status strip: the lamp is green when the last poll received measurements; amber when it did, but only after skipping some bytes (noise, an echo or late bytes); red when it did not; grey when nothing is polled. Beside it are the strip&apos;s own counts of polls, failed polls and their share, the addresses searched while scanning, and the time of the last reply; at the right end the PT, CT and wiring mode the last poll read; the line below tells why the last poll failed and what to check. Right-click the strip to reset its counts.</translation>
-    </message>
-    <message>
         <source>%s，最近 %d 次读数的中位数，负荷 %s；%s</source>
         <translation>%s, median of the last %d readings, load %s; %s</translation>
     </message>
@@ -2480,6 +2412,298 @@ While polling or searching addresses, the program connects again by itself and t
     <message>
         <source>网关连接中断</source>
         <translation>Gateway connection lost</translation>
+    </message>
+    <message>
+        <source>依次设置地址(&amp;Q)…</source>
+        <translation>Assign addresses in se&amp;quence…</translation>
+    </message>
+    <message>
+        <source>依次设置地址</source>
+        <translation>Assign addresses in sequence</translation>
+    </message>
+    <message>
+        <source>新仪表在地址 %d（%d 波特，%s）应答，每次只连接一台。</source>
+        <translation>New meters answer at address %d (%d baud, %s): connect one at a time.</translation>
+    </message>
+    <message>
+        <source>第一个地址：</source>
+        <translation>First address:</translation>
+    </message>
+    <message>
+        <source>仪表台数：</source>
+        <translation>Number of meters:</translation>
+    </message>
+    <message>
+        <source>不限</source>
+        <translation>No limit</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>新地址</source>
+        <translation>New address</translation>
+    </message>
+    <message>
+        <source>已在新地址读到</source>
+        <translation>Read at its new address</translation>
+    </message>
+    <message>
+        <source>等待地址 %d 上的仪表…（下一台设为地址 %d）</source>
+        <translation>Waiting for a meter at address %d… (the next one gets address %d)</translation>
+    </message>
+    <message>
+        <source>地址 %d 上有两台仪表？请一次只连接一台。没有写入任何设置。</source>
+        <translation>Two meters at address %d? Connect one at a time. Nothing was written.</translation>
+    </message>
+    <message>
+        <source>地址 %d 上的仪表已在本次设置中设为地址 %d，不再写入。请取下它，连接下一台仪表。</source>
+        <translation>The meter at address %d was given address %d earlier in this run and is not written again. Take it off and connect the next meter.</translation>
+    </message>
+    <message>
+        <source>第 %d 台仪表已设为地址 %d 并已验证。请连接下一台仪表。</source>
+        <translation>Meter %d now has address %d, read back there. Connect the next meter.</translation>
+    </message>
+    <message>
+        <source>已设置 %d 台仪表：地址 %s。</source>
+        <translation>%d meter(s) given an address: %s.</translation>
+    </message>
+    <message>
+        <source>没有仪表设置了地址。</source>
+        <translation>No meter was given an address.</translation>
+    </message>
+    <message>
+        <source>已取消。</source>
+        <translation>Cancelled.</translation>
+    </message>
+    <message>
+        <source>面板报告：%s</source>
+        <translation>Panel report: %s</translation>
+    </message>
+    <message>
+        <source>第 %d 台仪表（地址 %d，将设为 %d）拒绝了新地址：%s。设置已停止。</source>
+        <translation>Meter %d (at address %d, to get %d) refused the new address: %s. The run has stopped.</translation>
+    </message>
+    <message>
+        <source>第 %d 台仪表（地址 %d，将设为 %d）没有确认新地址：%s。设置已停止。</source>
+        <translation>Meter %d (at address %d, to get %d) did not confirm the new address: %s. The run has stopped.</translation>
+    </message>
+    <message>
+        <source>第 %d 台仪表确认了新地址 %d，但在该地址读不到它：%s。设置已停止。</source>
+        <translation>Meter %d confirmed its new address %d but cannot be read there: %s. The run has stopped.</translation>
+    </message>
+    <message>
+        <source>读回</source>
+        <translation>Read back</translation>
+    </message>
+    <message>
+        <source>然后写入仪表参数</source>
+        <translation>Then write the meter&apos;s parameters</translation>
+    </message>
+    <message>
+        <source>PT 变比：</source>
+        <translation>PT ratio:</translation>
+    </message>
+    <message>
+        <source>CT 变比：</source>
+        <translation>CT ratio:</translation>
+    </message>
+    <message>
+        <source>接线方式：</source>
+        <translation>Wiring:</translation>
+    </message>
+    <message>
+        <source>PT 变比</source>
+        <translation>PT ratio</translation>
+    </message>
+    <message>
+        <source>CT 变比</source>
+        <translation>CT ratio</translation>
+    </message>
+    <message>
+        <source>第 %d 台仪表（地址 %d）的%s没有写入：%s。设置已停止。</source>
+        <translation>Meter %d (now at address %d): %s not written: %s. The run has stopped.</translation>
+    </message>
+    <message>
+        <source>仪表确认了写入，但读回的值没有改变</source>
+        <translation>the meter confirmed the write, but reads back the old value</translation>
+    </message>
+    <message>
+        <source>Korvex智能电力检测仪 监测程序 %s
+
+连接：用 USB-RS485 转换器把电脑接到仪表的 RS-485 端口（A 接 A，B 接 B）。启动时在“通讯设置”中选择串行口（编号或 /dev/ttyUSB0 这样的设备路径）、波特率和校验位，它们必须与仪表的设置一致。
+
+运行/停止：开始或停止读取仪表的测量数据。
+轮询地址：从 1 开始逐个地址查找仪表，找到后停止。经网关连接时，网关的应答比轮询地址的等待慢就找不到仪表，请用“设置 → 寻找仪表”。
+更改子机地址：修改仪表的通讯地址。
+通讯设置：修改仪表和本机的波特率、校验位，并重新打开串行口。
+仪表设置：写入 PT、CT 变比和接线方式。
+电能清零：清除仪表的四项电能累计值（需确认，无法恢复）。
+退出：关闭串行口并结束程序。在子机地址框中按回车键（地址须在 0 到 255 之间）或按 Esc 键，同样结束程序。
+
+菜单：
+查看 → 通讯监视：与仪表的每次交换，包括时间、发送和接收的字节、往返时间、帧的内容和结果；长帧可展开，复制和保存时总是整帧。
+查看 → 趋势图：所选测量值最近 10 分钟的曲线，以及最小值、最大值和平均值。
+查看 → 计数清零：状态栏的计数重新从 0 开始。
+查看 → 接线检查：按接线方式检查最近 5 次读数，给出结论和应检查的端子或设置。
+查看 → 调试记录：本程序和 meterctl 对仪表的每次写入，最新的在最上面：写入内容、仪表是否确认，以及设置之前和之后的值；鼠标停在一行上可看到发送的帧和全部设置。记录保存在文件中，程序关闭后仍在。
+记录 → 开始记录到文件、停止记录：每次轮询（或每 1、10、60 秒的最后一次轮询）在 CSV 文件中写一行（时间、地址、PT、CT 和 34 个测量值；轮询失败时写原因）。
+记录 → 调试报告…：把调试证书保存为 PDF 或 HTML 文件：接线检查结论，现场、配电柜、仪表位号和铭牌、调试人员和客户，最后一次读数（SI 单位）和签字栏；其后是检查明细、仪表参数、对该仪表自程序启动（或所选时间）以来的写入记录和通讯统计；报告只用已轮询到的数据，不向仪表发送任何数据。
+设置 → 寻找仪表…：依次试各种通讯设置下的地址，常见的设置在前，找到后设置子机地址和本机串口；已知的波特率或校验位、地址范围和每个地址的等待可以先选好（会记住），进度中显示还需的时间。经网关连接时只查找地址（波特率和校验位是网关的设置），等待默认 1500 ms，网关答复异常 11 表示该地址没有仪表。
+设置 → 依次设置地址…：新仪表一台接一台接到地址 1，每台设为下一个地址并在新地址读回验证，逐台记入调试记录；两台同在地址 1 时不写入。
+设置 → 仅更改本机串口：只按所选设置重新打开本机串口，不向仪表发送任何数据（仪表已是其他通讯设置时使用）。
+设置 → 界面语言：中文或英文，下次启动程序时生效。
+维护（以 --service 启动时）：修改精度、出厂初始化。
+
+状态栏：指示灯绿色表示上一次轮询收到了测量数据；橙黄色表示收到了，但之前跳过了一些字节（干扰、回波或迟到的数据）；红色表示没有收到；灰色表示没有轮询。旁边是状态栏自己的轮询次数、失败次数和失败率，查找地址时的已搜索地址数，以及最后应答的时间；右端是最近一次轮询读到的 PT、CT 和接线方式；下面一行说明上一次失败的原因和应检查什么。右键点击状态栏可将计数清零。</source>
+        <translation>Korvex Intelligent Power Meter monitor %s
+
+Connection: join the computer to the meter&apos;s RS-485 terminals with a USB-RS485 adapter (A to A, B to B). At start-up choose the serial port (a number or a device path such as /dev/ttyUSB0), the baud rate and the parity in &quot;Line settings&quot;; they must match the meter&apos;s settings.
+
+Run/Stop: start or stop reading the meter&apos;s measurements.
+Scan addresses: look for the meter address by address from 1 up, stopping when found. Through a gateway it cannot find a meter whose gateway answers more slowly than its wait: use &quot;Settings → Find the meter&quot;.
+Change address: change the meter&apos;s slave address.
+Line settings: change the baud rate and parity of the meter and of this computer, and reopen the port.
+Meter settings: write the PT and CT ratios and the wiring mode.
+Clear energy: clear the meter&apos;s four energy totals (asks first; cannot be undone).
+Exit: close the port and end the program. Enter in the slave address box (an address from 0 to 255) or Esc ends the program as well.
+
+Menus:
+View → Traffic: every exchange with the meter, with its time, the bytes sent and received, the round trip, what each frame says and the verdict; a long frame expands, and copying or saving always gives it whole.
+View → Trend graph: the chosen measurements over the last 10 minutes, with their minimum, maximum and mean.
+View → Reset counts: the status strip&apos;s counts start again from 0.
+View → Wiring check: checks the last 5 readings by the wiring mode, with each verdict and the terminal or setting to look at.
+View → Commissioning journal: every write to a meter by this program and by meterctl, newest first: what was written, whether the meter confirmed it, and the settings before and after; rest the pointer on a row to see the frame sent and every setting. The journal is kept in a file and is still there after the program is closed.
+Log → Start logging to a file, Stop logging: one CSV row per poll, or for the last poll of every 1, 10 or 60 s (time, address, PT, CT and the 34 measurements; the reason when a poll failed).
+Log → Commissioning report…: saves the commissioning certificate as a PDF or HTML file: the wiring check&apos;s verdict, the site, panel, the meter&apos;s tag and nameplate, engineer and customer, the last reading (in SI units) and a block to sign; then the findings, the meter&apos;s settings, the writes to this meter since the program started (or a chosen time) and the line statistics; the report uses only what was polled and sends nothing to the meter.
+Settings → Find the meter…: tries the addresses at each line setting, the common settings first; a meter found sets the slave address and this computer&apos;s port. A baud rate or parity already known, the address range and each address&apos;s wait can be chosen first (they are remembered), and the progress tells the time left. Through a gateway only the addresses are searched (the baud rate and parity are the gateway&apos;s), the wait is 1500 ms by default, and the gateway&apos;s exception 11 means no meter at that address.
+Settings → Assign addresses in sequence…: new meters connected one after another at address 1, each given the next address, read back at it and journaled; two meters at address 1 are not written.
+Settings → This computer&apos;s port only: reopen this computer&apos;s port with the chosen settings and send nothing to the meter (for a meter already at other line settings).
+Settings → Language: Chinese or English, from the next start of the program.
+Maintenance (when started with --service): accuracy class, factory reset.
+
+Status strip: the lamp is green when the last poll received measurements; amber when it did, but only after skipping some bytes (noise, an echo or late bytes); red when it did not; grey when nothing is polled. Beside it are the strip&apos;s own counts of polls, failed polls and their share, the addresses searched while scanning, and the time of the last reply; at the right end the PT, CT and wiring mode the last poll read; the line below tells why the last poll failed and what to check. Right-click the strip to reset its counts.</translation>
+    </message>
+    <message>
+        <source>波特率：</source>
+        <translation>Baud rate:</translation>
+    </message>
+    <message>
+        <source>校验位：</source>
+        <translation>Parity:</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>地址：</source>
+        <translation>Addresses:</translation>
+    </message>
+    <message>
+        <source>至</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>每个地址等待：</source>
+        <translation>Wait at each address:</translation>
+    </message>
+    <message>
+        <source> ms</source>
+        <translation> ms</translation>
+    </message>
+    <message>
+        <source>等待仪表应答的时间；应答一到就试下一个地址。已开始的应答总会等到 %u ms。仪表应答比这更慢时会被漏掉。</source>
+        <translation>How long to wait for the meter&apos;s reply; the next address is tried as soon as a reply is in. A reply that has begun is always waited for up to %u ms. A meter slower than this is missed.</translation>
+    </message>
+    <message>
+        <source>已知仪表的波特率或校验位时选中它，查找会快得多</source>
+        <translation>Choose the meter&apos;s baud rate or parity when you know it: the search is much quicker</translation>
+    </message>
+    <message>
+        <source>（网关）只查找地址：波特率和校验位是网关串口一侧的设置，要在网关上修改；每个地址的答复来自网关。</source>
+        <translation>(gateway) Addresses only: the baud rate and parity are the settings of the gateway&apos;s serial side, changed on the gateway; each address&apos;s answer comes from the gateway.</translation>
+    </message>
+    <message>
+        <source>%d 种通讯设置 × %d 个地址：全部试完约需 %s。</source>
+        <translation>%d line settings × %d addresses: about %s to try them all.</translation>
+    </message>
+    <message>
+        <source>（网关）%d 个地址：全部试完约需 %s。</source>
+        <translation>(gateway) %d addresses: about %s to try them all.</translation>
+    </message>
+    <message>
+        <source>%d 秒</source>
+        <translation>%d s</translation>
+    </message>
+    <message>
+        <source>%d 分钟</source>
+        <translation>%d min</translation>
+    </message>
+    <message>
+        <source>正在寻找仪表：%d 波特，%s，地址 %d
+还需约 %s</source>
+        <translation>Looking for the meter: %d baud, %s, address %d
+about %s left</translation>
+    </message>
+    <message>
+        <source>正在寻找仪表（网关）：地址 %d
+还需约 %s</source>
+        <translation>Looking for the meter (gateway): address %d
+about %s left</translation>
+    </message>
+    <message>
+        <source>在地址 %d 找到仪表（%d 波特，%s）。
+
+现在开始轮询吗？</source>
+        <translation>Meter found at address %d (%d baud, %s).
+
+Start polling now?</translation>
+    </message>
+    <message>
+        <source>在地址 %d 找到仪表（网关）。
+
+现在开始轮询吗？</source>
+        <translation>Meter found at address %d (gateway).
+
+Start polling now?</translation>
+    </message>
+    <message>
+        <source>在 %d 种通讯设置下，地址 %d 至 %d 都没有仪表应答。
+请检查接线和仪表电源。
+本机串口已恢复原来的设置。</source>
+        <translation>At none of the %d line settings did a meter answer at addresses %d to %d.
+Check the wiring and the meter&apos;s power supply.
+This computer&apos;s port is back at its former settings.</translation>
+    </message>
+    <message>
+        <source>（网关）地址 %d 至 %d 都没有仪表应答。
+请检查接线、仪表电源，以及网关串口的波特率和校验位是否与仪表一致。</source>
+        <translation>(gateway) No meter answered at addresses %d to %d.
+Check the wiring, the meter&apos;s power supply, and that the baud rate and parity of the gateway&apos;s serial side match the meter&apos;s.</translation>
+    </message>
+    <message>
+        <source>（网关）前 %d 个地址都得到网关的异常 10（网关路径不可用）：网关没有通往这些子机地址的串口。
+请检查网关的串口设置和地址映射。</source>
+        <translation>(gateway) The first %d addresses all got the gateway&apos;s exception 10 (gateway path unavailable): the gateway has no serial port that leads to these slave addresses.
+Check the gateway&apos;s serial settings and its address mapping.</translation>
+    </message>
+    <message>
+        <source>正在轮询地址（网关）：网关的应答比轮询地址的等待慢时找不到仪表，请用“设置 → 寻找仪表”查找</source>
+        <translation>Scanning addresses (gateway): a gateway that answers more slowly than the scan waits hides the meter; look for it with &quot;Settings → Find the meter&quot;</translation>
+    </message>
+    <message>
+        <source>连续 %d 次轮询无应答（本机 %d bps、%s）：请检查接线、子机地址和仪表电源；仪表若是其他地址、波特率或校验位，请用“设置 → 寻找仪表”查找</source>
+        <translation>%d polls in a row unanswered at %d bps, %s: check the wiring, the address and the meter&apos;s power, or use &quot;Settings → Find the meter&quot;</translation>
+    </message>
+    <message>
+        <source>经网关连续 %d 次轮询无应答（网关串口 %d bps、%s）：请检查接线、子机地址、仪表电源和网关串口的设置；仪表若是其他地址，请用“设置 → 寻找仪表”查找</source>
+        <translation>%d polls in a row unanswered through the gateway (its serial side at %d bps, %s): check the wiring, the address, the meter&apos;s power and the gateway&apos;s serial settings, or use &quot;Settings → Find the meter&quot;</translation>
     </message>
 </context>
 </TS>

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <optional>
 
 #include "link/CharacterTime.h"
@@ -75,10 +76,17 @@ struct MeterSimulator::Impl {
     std::optional<std::uint16_t> faultRegister;
     int lateMs = 400;
     int turnaroundMs = 5;
+    SimDuplex duplex = SimDuplex::Full;
     std::deque<Bytes> heard;
     bool unplugRequested = false;
     bool gone = false;
     std::condition_variable goneChanged;
+    // Meters joining and addresses leaving, for the line thread to apply between frames.
+    std::vector<Meter> joining;
+    std::vector<std::uint8_t> leaving;
+    std::uint64_t changesAsked = 0;
+    std::uint64_t changesDone = 0;
+    std::condition_variable changesApplied;
 
     std::atomic<bool> stopping{false};
     int wakeRead = -1;
@@ -91,11 +99,20 @@ struct MeterSimulator::Impl {
     std::optional<SteadyTime> releaseUntil;
     SteadyTime lastAdvance;
     struct Due {
-        SteadyTime at;
+        SteadyTime at;  // when its last bit has left
         std::uint8_t byte;
+        Micros length{};  // on the wire before `at`; zero for the host's echo, not the meter's
     };
     std::deque<Due> out;
     bool replyInFlight = false;
+    // When the master's last request bytes are off the wire: the pty hands them over at once,
+    // but on a line they take their characters' time.
+    SteadyTime masterUntil;
+    // The request the reply in flight answers, and when it was heard: another meter at its
+    // address hears the same frame at the same moment and talks too.
+    Bytes answering;
+    SteadyTime answeringHeardAt;
+    int talkers = 0;
 
     void Wake() {
         const std::uint8_t one = 1;
@@ -107,8 +124,13 @@ struct MeterSimulator::Impl {
     void Disconnect();
     void AdvanceModel(SteadyTime now);
     void Receive(const std::uint8_t* data, std::size_t count, SteadyTime now);
+    // The meter's bytes on the wire between `from` and `until` meet the master's: garbled or
+    // lost as the line has it. Whether any did.
+    bool MeetMaster(SimDuplex mode, SteadyTime from, SteadyTime until);
     void TakeFrames(Meter& meter, bool firstToHear, SteadyTime now);
-    void Answer(Meter& meter, const Bytes& request, SteadyTime now);
+    void Answer(Meter& meter, const Bytes& request, SteadyTime now, bool collides);
+    void Collide(const Bytes& reply, SteadyTime at, Micros charTime);
+    void ApplyChanges();  // under `mutex`
     void UseFault();
     void Echo(const Bytes& request, Micros charTime, SteadyTime now);
     void SendDue(SteadyTime now, std::atomic<int>& replies);
@@ -213,6 +235,11 @@ void MeterSimulator::SetTurnaroundMs(int ms) {
     m_impl->turnaroundMs = std::max(ms, 0);
 }
 
+void MeterSimulator::SetDuplex(SimDuplex duplex) {
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->duplex = duplex;
+}
+
 void MeterSimulator::Unplug() {
     std::unique_lock lock(m_impl->mutex);
     if (!m_thread.joinable() || m_impl->gone) {
@@ -242,7 +269,64 @@ MeterIdentity MeterSimulator::Identity(std::size_t index) {
 }
 
 std::size_t MeterSimulator::MeterCount() const {
+    std::lock_guard lock(m_impl->mutex);
     return m_impl->meters.size();
+}
+
+void MeterSimulator::Join(const MeterIdentity& identity,
+                          const std::function<void(MeterModel&)>& setup) {
+    Impl::Meter meter{MeterModel(identity), {}, {}};
+    if (setup) {
+        setup(meter.model);
+    }
+    std::unique_lock lock(m_impl->mutex);
+    m_impl->joining.push_back(std::move(meter));
+    const std::uint64_t ticket = ++m_impl->changesAsked;
+    if (!m_thread.joinable()) {
+        m_impl->ApplyChanges();
+        return;
+    }
+    m_impl->Wake();
+    m_impl->changesApplied.wait(lock,
+                                [&] { return m_impl->changesDone >= ticket || m_impl->stopping; });
+}
+
+int MeterSimulator::Leave(std::uint8_t address) {
+    std::unique_lock lock(m_impl->mutex);
+    const auto count =
+        std::count_if(m_impl->meters.begin(), m_impl->meters.end(),
+                      [&](const Impl::Meter& m) { return m.model.Identity().address == address; });
+    m_impl->leaving.push_back(address);
+    const std::uint64_t ticket = ++m_impl->changesAsked;
+    if (!m_thread.joinable()) {
+        m_impl->ApplyChanges();
+    } else {
+        m_impl->Wake();
+        m_impl->changesApplied.wait(
+            lock, [&] { return m_impl->changesDone >= ticket || m_impl->stopping; });
+    }
+    return static_cast<int>(count);
+}
+
+int MeterSimulator::MetersAt(std::uint8_t address) {
+    std::lock_guard lock(m_impl->mutex);
+    return static_cast<int>(
+        std::count_if(m_impl->meters.begin(), m_impl->meters.end(),
+                      [&](const Impl::Meter& m) { return m.model.Identity().address == address; }));
+}
+
+void MeterSimulator::Impl::ApplyChanges() {
+    for (Meter& meter : joining) {
+        meters.push_back(std::move(meter));
+    }
+    joining.clear();
+    for (const std::uint8_t address : leaving) {
+        std::erase_if(meters,
+                      [&](const Meter& m) { return m.model.Identity().address == address; });
+    }
+    leaving.clear();
+    changesDone = changesAsked;
+    changesApplied.notify_all();
 }
 
 std::vector<std::vector<std::uint8_t>> MeterSimulator::Heard() {
@@ -257,6 +341,9 @@ void MeterSimulator::Impl::Run(std::atomic<int>& replies) {
             std::lock_guard lock(mutex);
             if (unplugRequested && !gone) {
                 Disconnect();
+            }
+            if (changesDone != changesAsked) {
+                ApplyChanges();
             }
         }
         if (pty.master >= 0) {
@@ -320,8 +407,43 @@ void MeterSimulator::Impl::AdvanceModel(SteadyTime now) {
     }
 }
 
+bool MeterSimulator::Impl::MeetMaster(SimDuplex mode, SteadyTime from, SteadyTime until) {
+    bool met = false;
+    for (auto due = out.begin(); due != out.end();) {
+        const bool overlaps =
+            due->length.count() > 0 && due->at - due->length < until && due->at > from;
+        if (!overlaps) {
+            ++due;
+            continue;
+        }
+        met = true;
+        if (mode == SimDuplex::RxOffDuringTx) {
+            due = out.erase(due);
+        } else {
+            due->byte ^= 0x5A;
+            ++due;
+        }
+    }
+    return met;
+}
+
 void MeterSimulator::Impl::Receive(const std::uint8_t* data, std::size_t count, SteadyTime now) {
     const HostFraming host = ReadHostFraming(pty.master);
+    const SteadyTime from = std::max(now, masterUntil);
+    masterUntil = from + CharTime(host.baud) * static_cast<int>(count);
+    SimDuplex mode;
+    {
+        std::lock_guard lock(mutex);
+        mode = duplex;
+    }
+    if (mode != SimDuplex::Full && MeetMaster(mode, from, masterUntil) &&
+        mode == SimDuplex::HalfDuplex) {
+        // The meter's UART heard the clash, not a frame.
+        for (Meter& meter : meters) {
+            meter.rx.clear();
+        }
+        return;
+    }
     bool heardAlready = false;
     for (std::size_t i = 0; i < meters.size() && pty.master >= 0; ++i) {
         MeterIdentity identity;
@@ -367,9 +489,11 @@ void MeterSimulator::Impl::TakeFrames(Meter& meter, bool firstToHear, SteadyTime
                 Echo(request, CharTime(meter.model.Identity().baud), now);
             }
         }
-        // Half duplex: while a meter talks, the others do not answer.
-        if (!replyInFlight) {
-            Answer(meter, request, now);
+        // Half duplex: while a meter talks, the others do not answer, except another at the
+        // same address that heard the same frame.
+        const bool collides = replyInFlight && answeringHeardAt == now && answering == request;
+        if (!replyInFlight || collides) {
+            Answer(meter, request, now, collides);
         }
         if (pty.master < 0) {
             return;
@@ -388,16 +512,19 @@ void MeterSimulator::Impl::Echo(const Bytes& request, Micros charTime, SteadyTim
     SteadyTime at = now;
     for (const std::uint8_t byte : request) {
         at += charTime;
-        out.push_back({at, byte});
+        out.push_back({at, byte, Micros(0)});
     }
 }
 
-void MeterSimulator::Impl::Answer(Meter& meter, const Bytes& request, SteadyTime now) {
+void MeterSimulator::Impl::Answer(Meter& meter, const Bytes& request, SteadyTime now,
+                                  bool collides) {
     std::lock_guard lock(mutex);
-    const std::chrono::duration<double> elapsed = now - lastAdvance;
-    lastAdvance = now;
-    for (Meter& each : meters) {
-        each.model.Advance(elapsed.count());
+    if (!collides) {
+        const std::chrono::duration<double> elapsed = now - lastAdvance;
+        lastAdvance = now;
+        for (Meter& each : meters) {
+            each.model.Advance(elapsed.count());
+        }
     }
 
     MeterModel& model = meter.model;
@@ -409,7 +536,7 @@ void MeterSimulator::Impl::Answer(Meter& meter, const Bytes& request, SteadyTime
         faultAwaitsWrite = false;
     }
     if (fault != SimFault::Echo && request[0] == identity.address && faultLeft != 0 &&
-        !faultAwaitsWrite) {
+        !faultAwaitsWrite && !collides) {
         active = fault;
         UseFault();
     }
@@ -451,15 +578,41 @@ void MeterSimulator::Impl::Answer(Meter& meter, const Bytes& request, SteadyTime
     const int waitMs = active == SimFault::Late ? lateMs : turnaroundMs;
     SteadyTime at =
         now + charTime * static_cast<int>(request.size()) + std::chrono::milliseconds(waitMs);
+    if (collides) {
+        // No two meters turn round alike: each further one starts two characters later.
+        at += charTime * (2 * talkers);
+        Collide(reply, at, charTime);
+        ++talkers;
+        return;
+    }
     const std::size_t splitAt = noise + (reply.size() - noise) / 2;
     for (std::size_t i = 0; i < reply.size(); ++i) {
         if (active == SimFault::Split && i == splitAt) {
             at += std::chrono::milliseconds(lateMs);
         }
         at += charTime;
-        out.push_back({at, reply[i]});
+        out.push_back({at, reply[i], charTime});
     }
     replyInFlight = true;
+    answering = request;
+    answeringHeardAt = now;
+    talkers = 1;
+}
+
+// A character sent while another is on the line merges with it (the line's dominant zeros
+// win); the others take their place in time.
+void MeterSimulator::Impl::Collide(const Bytes& reply, SteadyTime at, Micros charTime) {
+    for (const std::uint8_t byte : reply) {
+        at += charTime;
+        auto place = std::find_if(out.begin(), out.end(), [&](const Due& d) { return d.at >= at; });
+        if (place != out.end() && place->at - at < charTime / 2) {
+            place->byte &= byte;
+        } else if (place != out.begin() && at - std::prev(place)->at < charTime / 2) {
+            std::prev(place)->byte &= byte;
+        } else {
+            out.insert(place, {at, byte, charTime});
+        }
+    }
 }
 
 void MeterSimulator::Impl::SendDue(SteadyTime now, std::atomic<int>& replies) {

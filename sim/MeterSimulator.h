@@ -29,6 +29,16 @@ enum class SimFault {
                    // adapter that echoes; counts every request heard, whatever its address
 };
 
+// How the line treats a master and a meter that talk at once. A pty carries both ways at
+// once; an RS-485 pair does not.
+enum class SimDuplex {
+    Full,           // both arrive whole (the pty as it is)
+    HalfDuplex,     // bytes that overlap garble both: the master reads garbage, the meter
+                    // does not hear the request
+    RxOffDuringTx,  // the master's adapter mutes its receiver while it sends: the meter's
+                    // bytes sent meanwhile are lost, with no trace
+};
+
 // Meters on the master side of a pseudo-terminal, one line. The program under test opens
 // DevicePath() like any serial device. Replies are paced at the meter's baud rate
 // (11 bit times a character) after a short turnaround; a meter whose framing differs
@@ -60,6 +70,7 @@ public:
     // The delay of a late reply and the pause inside a split one.
     void SetLateDelayMs(int ms);
     void SetTurnaroundMs(int ms);
+    void SetDuplex(SimDuplex duplex);
     // The device disappears now, as if unplugged; returns once it is gone.
     void Unplug();
 
@@ -69,6 +80,15 @@ public:
     MeterIdentity Identity();
     MeterIdentity Identity(std::size_t index);
     std::size_t MeterCount() const;
+
+    // A meter joins the line at its identity's place, `setup` applied to its model first; the
+    // meters at `address` leave it (how many did). Both take effect between two frames of the
+    // line and return once they have. Meters at one address all answer, and their replies
+    // collide on the line as on a bus: bytes sent at once are garbled, the rest doubled.
+    void Join(const MeterIdentity& identity, const std::function<void(MeterModel&)>& setup = {});
+    int Leave(std::uint8_t address);
+    // How many meters answer at `address` now.
+    int MetersAt(std::uint8_t address);
 
     // Request frames heard at the meter's framing (complete, CRC-valid, any address), oldest
     // first; also those that arrived while the meter was still talking and went unanswered.

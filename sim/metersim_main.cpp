@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "meter/MeterMap.h"
+#include "sim/JoinCommands.h"
 #include "sim/MeterSimulator.h"
 #include "sim/SimGateway.h"
 #include "sim/SiteLoad.h"
@@ -66,6 +68,10 @@ constexpr const char* kUsage =
     "                     (3p4w-unbalanced)\n"
     "  --late-ms N        delay of a late reply and pause inside a split one (400)\n"
     "  --turnaround-ms N  pause before a reply (5)\n"
+    "  --half-duplex      the line as an RS-485 pair: a reply that overlaps the host's\n"
+    "                     request garbles both, and the request goes unheard\n"
+    "  --rx-off-during-tx the host's adapter deaf while it sends: reply bytes sent while\n"
+    "                     the host's request is on the wire are lost\n"
     "  --link PATH        make PATH a symbolic link to the device (removed on exit)\n"
     "  --tcp [HOST:]PORT  also serve the line over TCP, as an RS-485 gateway would, on\n"
     "                     HOST (127.0.0.1) and PORT (0: a free one); the first line of\n"
@@ -76,7 +82,14 @@ constexpr const char* kUsage =
     "  --fault close-after[:N]\n"
     "                     with --tcp: close the connection after sending each of the\n"
     "                     next N replies, as some gateways do\n"
+    "  --join-every S     S seconds after address 1 is left (its meter moved away or left),\n"
+    "                     a new meter joins there, at --baud and --parity\n"
+    "  --join-count N     that many times (without it: without end)\n"
     "  --help             this text\n"
+    "\n"
+    "Commands on standard input, one a line: join [ADDR [BAUD [PARITY]]] (1 9600 none)\n"
+    "adds a meter to the line and answers \"joined ADDR\"; leave ADDR takes the meters at\n"
+    "ADDR away. Meters at one address all answer, and their replies collide.\n"
     "  --version          the version\n";
 
 struct Options {
@@ -91,6 +104,7 @@ struct Options {
     std::uint8_t wiring = 0;
     int lateMs = 400;
     int turnaroundMs = 5;
+    SimDuplex duplex = SimDuplex::Full;
     std::string link;
     // The gateway in front of the line.
     std::optional<std::uint16_t> tcpPort;
@@ -98,6 +112,9 @@ struct Options {
     bool mbap = false;
     int dropCount = 0;
     int closeAfterCount = 0;
+    // Meters that join as the one before leaves address 1.
+    std::optional<double> joinEverySeconds;
+    int joinCount = -1;
 };
 
 std::optional<int> Number(std::string_view text) {
@@ -191,6 +208,15 @@ bool Parse(int argc, char** argv, Options* options, bool* help, bool* version) {
             options->mbap = true;
             continue;
         }
+        if (option == "--half-duplex" || option == "--rx-off-during-tx") {
+            const SimDuplex duplex =
+                option == "--half-duplex" ? SimDuplex::HalfDuplex : SimDuplex::RxOffDuringTx;
+            if (options->duplex != SimDuplex::Full && options->duplex != duplex) {
+                return Fail("--half-duplex and --rx-off-during-tx are two kinds of line: one only");
+            }
+            options->duplex = duplex;
+            continue;
+        }
         if (i + 1 >= argc) {
             return Fail(std::string("unknown option or missing value: ") + argv[i]);
         }
@@ -267,6 +293,18 @@ bool Parse(int argc, char** argv, Options* options, bool* help, bool* version) {
             (option == "--late-ms" ? options->lateMs : options->turnaroundMs) = *number;
         } else if (option == "--load") {
             options->loadText = std::string(value);
+        } else if (option == "--join-every") {
+            char* end = nullptr;
+            const double seconds = std::strtod(std::string(value).c_str(), &end);
+            if (value.empty() || *end != '\0' || !(seconds >= 0 && seconds <= 86400)) {
+                return Fail("--join-every takes a number of seconds, 0..86400");
+            }
+            options->joinEverySeconds = seconds;
+        } else if (option == "--join-count") {
+            if (!number || *number < 1) {
+                return Fail("--join-count takes a number of meters, 1 or more");
+            }
+            options->joinCount = *number;
         } else if (option == "--link") {
             options->link = value;
         } else {
@@ -348,14 +386,17 @@ int main(int argc, char** argv) {
     MeterSimulator simulator(meters);
     simulator.SetLateDelayMs(options.lateMs);
     simulator.SetTurnaroundMs(options.turnaroundMs);
+    simulator.SetDuplex(options.duplex);
     simulator.SetFault(options.fault, options.faultCount);
+    // Every meter of the line alike, those that join later too.
+    const auto setup = [&](MeterModel& model) {
+        model.SetRegister(meter::kSystemBlock + meter::kSysWiring, options.wiring);
+        model.SetWiringFaults(options.wiringFaults);
+        model.SetLoad(options.load);
+        model.SetWriteFaults(options.writeFaults);
+    };
     for (std::size_t i = 0; i < simulator.MeterCount(); ++i) {
-        simulator.WithModel(i, [&](MeterModel& model) {
-            model.SetRegister(meter::kSystemBlock + meter::kSysWiring, options.wiring);
-            model.SetWiringFaults(options.wiringFaults);
-            model.SetLoad(options.load);
-            model.SetWriteFaults(options.writeFaults);
-        });
+        simulator.WithModel(i, setup);
     }
     std::string error;
     if (!simulator.Start(&error)) {
@@ -381,6 +422,13 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", gateway ? gateway->Url().c_str() : simulator.DevicePath().c_str());
     std::fflush(stdout);
+    JoinCommands joins(simulator, setup, stdout, stderr);
+    if (options.joinEverySeconds) {
+        MeterIdentity at = options.identity;
+        at.address = 1;
+        joins.JoinEvery(*options.joinEverySeconds, options.joinCount, at);
+    }
+    joins.Start(STDIN_FILENO);
     const char* parities[] = {"none", "odd", "even"};
     std::fprintf(stderr, "metersim: address %s, %d baud, parity %s\n", addressList.c_str(),
                  options.identity.baud, parities[options.identity.parity]);
@@ -388,6 +436,7 @@ int main(int argc, char** argv) {
     int signal = 0;
     while (sigwait(&stopSignals, &signal) != 0) {
     }
+    joins.Stop();
     if (gateway) {
         gateway->Stop();
     }

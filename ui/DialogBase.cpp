@@ -244,6 +244,13 @@ bool AfxConfirm(QWidget* parent, const QString& text) {
     return box.exec() == QMessageBox::Yes;
 }
 
+bool AfxConfirmYes(QWidget* parent, const QString& text) {
+    ProgramBox box(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 bool ParseWholeNumber(const QString& text, long long& value) {
     const QString trimmed = text.trimmed();
     int i = 0;

@@ -63,6 +63,8 @@ bool AfxMessageBoxOr(QWidget* parent, const QString& text, const QString& button
 void AfxMessageBox(QWidget* parent, const QString& text, QPointer<QDialog>& shown);
 // A yes/no question; the default button is 否. Returns true for 是.
 bool AfxConfirm(QWidget* parent, const QString& text);
+// The same question with 是 for its default: the next step the user came for.
+bool AfxConfirmYes(QWidget* parent, const QString& text);
 
 // Whole-number field helpers for data exchange: on failure they show the standard prompt,
 // put the focus on the field and return false.

@@ -34,6 +34,20 @@ const ReportKey kReportKeys[] = {
 const QString kWiringSecondaryKey = QStringLiteral("wiring/ct_secondary");
 const QString kWiringNominalKey = QStringLiteral("wiring/nominal_kv");
 
+// 寻找仪表's choices by their key.
+struct FindKey {
+    const char* key;
+    int StoredFindChoices::*field;
+};
+const FindKey kFindKeys[] = {
+    {"find/baud", &StoredFindChoices::baud},
+    {"find/parity", &StoredFindChoices::parity},
+    {"find/from", &StoredFindChoices::from},
+    {"find/to", &StoredFindChoices::to},
+    {"find/serial_wait_ms", &StoredFindChoices::serialWaitMs},
+    {"find/gateway_wait_ms", &StoredFindChoices::gatewayWaitMs},
+};
+
 // A whole number kept under `key`, if one is.
 std::optional<int> Number(const QVariant& value) {
     bool ok = false;
@@ -104,6 +118,23 @@ StoredWiringChoices SettingsStore::WiringChoices() const {
 void SettingsStore::SetWiringChoices(const StoredWiringChoices& choices) {
     SetValue(kWiringSecondaryKey, choices.ratedSecondaryAmps);
     SetValue(kWiringNominalKey, choices.nominalKv);
+}
+
+StoredFindChoices SettingsStore::FindChoices() const {
+    StoredFindChoices choices;
+    for (const FindKey& key : kFindKeys) {
+        if (const std::optional<int> number = Number(Value(QString::fromLatin1(key.key)))) {
+            choices.*key.field = *number;
+        }
+    }
+    return choices;
+}
+
+void SettingsStore::SetFindChoices(const StoredFindChoices& choices) {
+    for (const FindKey& key : kFindKeys) {
+        m_settings->setValue(QString::fromLatin1(key.key), choices.*key.field);
+    }
+    m_settings->sync();
 }
 
 std::optional<StoredPort> SettingsStore::LastPort() const {

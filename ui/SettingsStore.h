@@ -36,6 +36,17 @@ struct StoredWiringChoices {
     QString nominalKv;           // the site's nominal line voltage as typed; empty: none
 };
 
+// What 寻找仪表 was last asked to try; its dialog checks them against its ranges.
+struct StoredFindChoices {
+    int baud = 0;     // 0: every rate
+    int parity = -1;  // -1: every parity
+    int from = 1;
+    int to = 247;
+    // Each probe's wait, kept apart for a serial line and a gateway's.
+    int serialWaitMs = 100;
+    int gatewayWaitMs = 1500;
+};
+
 // The program's remembered choices, kept between runs in one ini file in the user's
 // configuration folder (~/.config/metermonitor/metermonitor.ini). Every remembered choice
 // has its accessor here, so the keys live in one place.
@@ -66,6 +77,10 @@ public:
     // The wiring check's choices; the defaults before the first.
     StoredWiringChoices WiringChoices() const;
     void SetWiringChoices(const StoredWiringChoices& choices);
+
+    // 寻找仪表's choices; the defaults before the first search.
+    StoredFindChoices FindChoices() const;
+    void SetFindChoices(const StoredFindChoices& choices);
 
     // The last port opened; nothing before the first.
     std::optional<StoredPort> LastPort() const;

@@ -85,6 +85,14 @@ void CommandJournal::Settled(const std::optional<meter::SettingsBlock>& after) {
     }
 }
 
+void CommandJournal::NextMeter(std::optional<meter::SettingsBlock> before) {
+    if (m_held) {
+        Put(std::move(*m_held));
+        m_held.reset();
+    }
+    m_before = std::move(before);
+}
+
 void CommandJournal::Put(JournalWrite write) {
     Tell(m_journal.Append(write));
 }

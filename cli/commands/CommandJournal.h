@@ -46,6 +46,9 @@ public:
                                 std::uint16_t value, std::uint32_t timeoutMs, const Asked& asked);
     ExchangeOutcome WriteRatio(MeterSession& session, std::uint8_t address, std::uint16_t reg,
                                std::uint16_t ratio, std::uint32_t timeoutMs, const Asked& asked);
+    // Another meter from here on (assign): `before` is its settings read before its first
+    // write.
+    void NextMeter(std::optional<meter::SettingsBlock> before);
     // The settings read after the write just sent (nullopt: none came); they are also the
     // "before" of the next write.
     void Settled(const std::optional<meter::SettingsBlock>& after);

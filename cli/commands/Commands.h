@@ -41,6 +41,9 @@ std::optional<Job> LoadJob(const std::string& path, std::string* error);
 // The job written (or, with --save or no job, the meter's settings saved as one).
 int RunApply(const CliOptions& options, MeterSession& session, Journal& journal, const Job* job);
 int RunCheck(const CliOptions& options, MeterSession& session);
+// New meters given addresses one after another from --first-address, each with the job when
+// one is given; the report of them all with --report.
+int RunAssign(const CliOptions& options, MeterSession& session, Journal& journal, const Job* job);
 // The wiring check `check` makes of one meter's readings: on their median, judged by the
 // options' --ct-secondary and --nominal.
 meter::WiringReport CheckSamples(const CliOptions& options,

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // scan: the one-register probe of the settings block at every address and line setting asked,
-// the line settings commonest first (core/LineSweep.h).
+// the likely places first, then the line settings commonest first (core/LineSweep.h).
 
 #include <unistd.h>
 
@@ -8,11 +8,16 @@
 
 #include "cli/commands/CommandSupport.h"
 #include "cli/commands/Commands.h"
+#include "cli/commands/ScanProbes.h"
 #include "cli/session/StopSignal.h"
 #include "cli/sinks/OutputRows.h"
 #include "cli/texts/CliText.h"
+#include "core/Journal.h"
+#include "core/JournalPlaces.h"
+#include "core/JournalReader.h"
 #include "core/LineSweep.h"
 #include "core/ReadingFields.h"
+#include "link/NetworkPort.h"
 #include "meter/MeterMap.h"
 #include "words/PortWords.h"
 #include "words/ReasonWords.h"
@@ -20,6 +25,9 @@
 namespace cli {
 
 namespace {
+
+// A gateway that gives exception 10 for each of the first probes has no path at all.
+constexpr std::size_t kNoPathProbes = 3;
 
 struct FoundMeter {
     int address;
@@ -49,19 +57,23 @@ std::string DurationText(std::uint64_t ms) {
 // none of them answered.
 class Progress {
 public:
-    explicit Progress(const SweepPlan& plan) : m_plan(plan), m_bar(isatty(STDERR_FILENO) != 0) {}
+    Progress(const SweepPlan& plan, bool gateway)
+        : m_plan(plan), m_gateway(gateway), m_bar(isatty(STDERR_FILENO) != 0) {}
 
-    void Line(const LineSetting& line, int from, int to) {
-        m_line = LineText(line.baud, line.parity);
-        if (!m_bar) {
-            Note("scanning addresses " + std::to_string(from) + ".." + std::to_string(to) + " at " +
-                 m_line);
+    // Before the first probe at a line setting: the likely places (address 1, the journal's)
+    // one at a time, then the sweep of a whole line.
+    void Line(const LineSetting& line, bool sweep, int from, int to) {
+        m_line = m_gateway ? std::string("(gateway)") : LineText(line.baud, line.parity);
+        if (!m_bar && sweep) {
+            Note("scanning addresses " + std::to_string(from) + ".." + std::to_string(to) +
+                 (m_gateway ? " " : " at ") + m_line);
         }
     }
     void Found(const FoundMeter& meter) {
         ++m_found;
         if (!m_bar) {
-            Note("meter " + std::to_string(meter.address) + " answers at " + m_line);
+            Note("meter " + std::to_string(meter.address) + " answers " + (m_gateway ? "" : "at ") +
+                 m_line);
         }
     }
     // After probe `index` of the plan.
@@ -95,40 +107,143 @@ public:
 
 private:
     const SweepPlan& m_plan;
+    bool m_gateway;
     bool m_bar;
     int m_found = 0;
     int m_width = 0;
     std::string m_line;
 };
 
-Rows FoundRows(const std::vector<FoundMeter>& found) {
+// Through a gateway the meter's line settings are the gateway's, not ours to name.
+Rows FoundRows(const std::vector<FoundMeter>& found, bool gateway) {
     Rows rows{{"address", "baud", "parity", "answer"}, {}};
     for (const FoundMeter& meter : found) {
         rows.rows.push_back(
             {{std::to_string(meter.address), true},
-             {std::to_string(meter.line.baud), true},
-             {ParityName(meter.line.parity), false},
+             {gateway ? "" : std::to_string(meter.line.baud), true},
+             {gateway ? "" : ParityName(meter.line.parity), false},
              {meter.verdict.reason == FailureReason::None ? "reply" : ReasonWords(meter.verdict),
               false}});
     }
     return rows;
 }
 
+// "addresses 1..247 at 15 line settings (address 1 at each first, 2 places the journal
+// names): 3705 probes, at most 5:09".
+std::string PlanText(const SweepPlan& plan, int from, int to, bool gateway, bool shortWait,
+                     std::size_t journalPlaces, std::uint32_t timeoutMs) {
+    std::string text = "addresses " + std::to_string(from) + ".." + std::to_string(to);
+    if (gateway) {
+        text += " (gateway: addresses only, the line settings are the gateway's; " +
+                std::to_string(timeoutMs) + " ms a probe, --timeout to change it)";
+    } else {
+        const std::size_t lines = plan.Lines().size();
+        text += " at " + std::to_string(lines) + (lines == 1 ? " line setting" : " line settings");
+    }
+    if (plan.LikelyCount() > 0) {
+        std::string first = from <= kFactoryAddress && to >= kFactoryAddress
+                                ? (plan.Lines().size() > 1 ? "address 1 at each first" : "")
+                                : "";
+        if (journalPlaces > 0) {
+            first += (first.empty() ? "" : ", then ") + std::to_string(journalPlaces) +
+                     (journalPlaces == 1 ? " place" : " places") + " the journal names";
+        }
+        if (!first.empty()) {
+            text += " (" + first + ")";
+        }
+    }
+    return text + ": " + std::to_string(plan.ProbeCount()) + " probes, at most " +
+           DurationText(plan.MsFrom(0)) +
+           (shortWait ? " (the sweep's probes at a short wait, less)" : "");
+}
+
+std::uint32_t ScanTimeout(const CliOptions& o, bool gateway) {
+    return gateway ? o.timeoutMs.value_or(kGatewayProbeWaitMs) : o.Timeout();
+}
+
 }  // namespace
 
 int RunScan(const CliOptions& o, MeterSession& session) {
-    const std::vector<int> bauds = o.ScanBauds();
-    const std::vector<int> parities = o.ScanParities();
-    const SweepPlan plan(SweepLineSettings(bauds, parities), o.from, o.to, o.Timeout());
-    Progress progress(plan);
+    const bool gateway = IsNetworkPortName(session.Device());
+    const std::uint32_t timeout = ScanTimeout(o, gateway);
+    const LineSetting current{session.Baud(), session.Parity()};
+    std::vector<LineSetting> lines;
+    if (gateway) {
+        lines.push_back(current);
+    } else {
+        const std::vector<int> bauds = o.ScanBauds();
+        const std::vector<int> parities = o.ScanParities();
+        lines = SweepLineSettings(bauds, parities);
+    }
+    // Meters written before on this port may still be where the journal last saw them.
+    std::vector<SweepPlace> known =
+        JournalPlaces(ReadJournal(JournalPathOfEnvironment()), session.Device());
+    if (gateway) {
+        for (SweepPlace& place : known) {
+            place.line = current;
+        }
+    }
+    SweepPlan plan(std::move(lines), o.from, o.to, timeout, known);
+    if (gateway) {
+        plan.SetSilentProbeMs(timeout);
+    }
+    std::size_t journalPlaces = plan.LikelyCount();
+    for (std::size_t i = 0; i < plan.LikelyCount(); ++i) {
+        journalPlaces -= plan.At(i).address == kFactoryAddress ? 1 : 0;
+    }
+    if (gateway && o.shortWait) {
+        Note(
+            "--short-wait is for serial lines: through a gateway each probe waits for the gateway");
+    }
+    Note("scan plan: " +
+         PlanText(plan, o.from, o.to, gateway, o.shortWait && !gateway, journalPlaces, timeout));
+    Progress progress(plan, gateway);
     CatchStopSignals();
     std::vector<FoundMeter> found;
     std::optional<std::string> stoppedAt;
+    std::optional<std::size_t> lineShown;
+    bool sweeping = false;
+    std::vector<int> noPath;  // the first probes, while every one of them gave exception 10
+    QuickProbes quick(session, timeout);
+    std::vector<bool> foundAt(plan.ProbeCount(), false);
+    std::optional<PortError> portError;
+    // An answer at the normal wait to probe `index`: a meter is taken once.
+    const auto take = [&](std::size_t index, const ExchangeOutcome& probe) {
+        if (probe.portError) {
+            portError = probe.portError;
+            return ProbeAnswer::Nobody;
+        }
+        const ProbeAnswer answer = JudgeProbe(probe);
+        if (answer == ProbeAnswer::Meter && !foundAt[index]) {
+            foundAt[index] = true;
+            const SweepPlan::Probe at = plan.At(index);
+            found.push_back({at.address, plan.Lines()[at.line],
+                             probe.ok ? ReplyVerdict{FailureReason::None} : probe.verdict});
+            progress.Found(found.back());
+        }
+        return answer;
+    };
+    const auto takeAll = [&](const std::vector<QuickProbes::Answer>& answers) {
+        for (const QuickProbes::Answer& answer : answers) {
+            take(answer.index, answer.outcome);
+        }
+    };
+    const auto portFailed = [&] {
+        progress.Done();
+        Note(PortErrorWords(*portError));
+        return kExitPort;
+    };
     for (std::size_t index = 0; index < plan.ProbeCount(); ++index) {
         const SweepPlan::Probe at = plan.At(index);
         const LineSetting& line = plan.Lines()[at.line];
-        if (at.address == o.from) {
-            if (line.baud != session.Baud() || line.parity != session.Parity()) {
+        const bool sweep = index >= plan.LikelyCount();
+        if (lineShown != at.line || sweep != sweeping) {
+            // A late reply to the quick probes at this line is heard at this line only.
+            takeAll(quick.Settle());
+            if (portError) {
+                return portFailed();
+            }
+            if (!gateway && (line.baud != session.Baud() || line.parity != session.Parity())) {
                 if (const std::optional<PortError> error =
                         session.SetLine(line.baud, line.parity)) {
                     progress.Done();
@@ -136,30 +251,56 @@ int RunScan(const CliOptions& o, MeterSession& session) {
                     return kExitPort;
                 }
             }
-            progress.Line(line, o.from, o.to);
+            progress.Line(line, sweep, o.from, o.to);
+            lineShown = at.line;
+            sweeping = sweep;
         }
-        const ExchangeOutcome probe =
-            session.Read(static_cast<std::uint8_t>(at.address), meter::kSystemBlock,
-                         meter::kProbeRegisters, o.Timeout(), o.Retries());
-        if (probe.portError) {
-            progress.Done();
-            Note(PortErrorWords(*probe.portError));
-            return kExitPort;
+        const auto address = static_cast<std::uint8_t>(at.address);
+        ProbeAnswer answer = ProbeAnswer::Nobody;
+        if (o.shortWait && !gateway && sweep && quick.Worth(line.baud)) {
+            takeAll(quick.Probe(index, address));
+        } else {
+            answer = take(index, NormalProbe(session, address, timeout, o.Retries()));
         }
-        // A meter that refuses the probe with an exception is a meter all the same.
-        if (probe.ok || probe.verdict.reason == FailureReason::Exception) {
-            found.push_back(
-                {at.address, line, probe.ok ? ReplyVerdict{FailureReason::None} : probe.verdict});
-            progress.Found(found.back());
+        if (portError) {
+            return portFailed();
         }
         progress.Step(index, at.address);
+        if (gateway && noPath.size() == index) {
+            if (answer == ProbeAnswer::NoPath) {
+                noPath.push_back(at.address);
+            }
+            if (noPath.size() == kNoPathProbes) {
+                progress.Done();
+                std::string addresses;
+                for (const int each : noPath) {
+                    addresses += (addresses.empty() ? "" : ", ") + std::to_string(each);
+                }
+                Note("the gateway answers \"path unavailable\" (exception 10) for addresses " +
+                     addresses +
+                     ": it has no path to the meters' line; check its serial side (cable, port "
+                     "settings) or which unit ids it passes on; scan stopped");
+                return kExitFailed;
+            }
+        }
         if (o.first && !found.empty()) {
             break;
         }
         if (StopAsked()) {
-            stoppedAt = LineText(line.baud, line.parity) + " address " + std::to_string(at.address);
+            stoppedAt = (gateway ? std::string("(gateway)") : LineText(line.baud, line.parity)) +
+                        " address " + std::to_string(at.address);
             break;
         }
+    }
+    if (!stoppedAt && !(o.first && !found.empty())) {
+        takeAll(quick.Settle());
+        if (portError) {
+            return portFailed();
+        }
+    }
+    if (quick.WentBack() > 0) {
+        Note("bytes no probe explained sent the scan back " + std::to_string(quick.WentBack()) +
+             (quick.WentBack() == 1 ? " time" : " times") + " to probe again at the normal wait");
     }
     progress.Done();
     if (stoppedAt) {
@@ -168,7 +309,7 @@ int RunScan(const CliOptions& o, MeterSession& session) {
             (found.empty() ? std::string("no meter answered so far") : "the meters found so far:"));
     }
     if (!found.empty() || o.format != OutputFormat::Table) {
-        Out(FormatRows(FoundRows(found), o.format));
+        Out(FormatRows(FoundRows(found, gateway), o.format));
     }
     if (found.empty()) {
         if (!stoppedAt) {
@@ -176,6 +317,13 @@ int RunScan(const CliOptions& o, MeterSession& session) {
                  std::to_string(o.to));
         }
         return kExitFailed;
+    }
+    Note(found.size() == 1 ? "to read it:" : "to read them:");
+    for (const FoundMeter& meter : found) {
+        std::fprintf(stderr, "  %s\n",
+                     MeterctlCommand(session.Device(), static_cast<std::uint8_t>(meter.address),
+                                     meter.line.baud, meter.line.parity, "read")
+                         .c_str());
     }
     return kExitOk;
 }

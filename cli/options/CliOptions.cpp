@@ -42,6 +42,21 @@ std::string PerMeterError(const CliOptions& o) {
     return {};
 }
 
+// assign: where the meters come is --at's, the address they get --first-address's.
+std::string AssignOptionsError(const CliOptions& o,
+                               const std::vector<std::pair<const OptionRow*, std::string>>& given) {
+    if (!o.firstAddress) {
+        return "assign needs --first-address N: the address the first meter gets";
+    }
+    for (const auto& [option, value] : given) {
+        if (option->name == "--address") {
+            return "assign waits for each new meter at --at ADDR,BAUD,PARITY (1,9600,none), "
+                   "not at --address";
+        }
+    }
+    return {};
+}
+
 std::string FormatsText(const std::vector<OutputFormat>& formats) {
     if (formats.size() == 1 && formats.front() == OutputFormat::Table) {
         return "a table only";
@@ -207,6 +222,11 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
     if (std::find(command->formats.begin(), command->formats.end(), o.format) ==
         command->formats.end()) {
         return Error(name + " writes " + FormatsText(command->formats));
+    }
+    if (o.command == Command::Assign) {
+        if (std::string error = AssignOptionsError(o, given); !error.empty()) {
+            return Error(error);
+        }
     }
     if (o.command == Command::Report && o.out.empty()) {
         return Error("report needs --out FILE.pdf or --out FILE.html");

@@ -27,6 +27,7 @@ enum class Command {
     Apply,
     Check,
     Report,
+    Assign,
 };
 
 enum class OutputFormat { Table, Json, Csv, Jsonl };
@@ -83,7 +84,8 @@ struct CliOptions {
     int to = 247;
     std::vector<int> bauds;
     std::vector<int> parities;
-    bool first = false;  // stop at the first meter that answers
+    bool first = false;      // stop at the first meter that answers
+    bool shortWait = false;  // quick probes, gone back over on stray bytes
 
     // set, accuracy
     SetTarget target = SetTarget::Pt;
@@ -123,6 +125,17 @@ struct CliOptions {
     // apply: the job file, and whether the meter's settings are saved as one
     std::string job;
     bool save = false;
+
+    // assign: the address the first meter gets, and where new meters answer until they have
+    // theirs (address 1, 9600 baud, no parity, as delivered, unless given); --job and --count
+    // (meters) as well, and --out for the panel report (--report FILE).
+    struct Place {
+        std::uint8_t address = 1;
+        int baud = 9600;
+        int parity = 0;
+    };
+    std::optional<std::uint8_t> firstAddress;
+    Place waitAt;
 
     // The response timeout: 1000 ms, 100 ms for scan probes, unless given.
     std::uint32_t Timeout() const;

@@ -45,6 +45,25 @@ int ReadJob(CommandRun& r) {
     return kExitOk;
 }
 
+// assign: the job (without an address: each meter gets its own) and the report's target,
+// before the port is opened.
+int PrepareAssign(CommandRun& r) {
+    if (!r.options.job.empty()) {
+        std::string error;
+        r.job = LoadJob(r.options.job, &error);
+        if (!r.job) {
+            Note(error);
+            return kExitUsage;
+        }
+        if (r.job->address) {
+            Note(r.options.job +
+                 ": assign gives each meter its own address; leave \"address\" out of the job");
+            return kExitUsage;
+        }
+    }
+    return r.options.out.empty() ? kExitOk : CheckReportTarget(r.options);
+}
+
 // Each command's form is written once: the overview lists them all, and a command's own help
 // shows its form with the details and examples.
 constexpr CommandHelp kPortsHelp = {
@@ -112,18 +131,27 @@ constexpr CommandHelp kWatchHelp = {
 
 constexpr CommandHelp kScanHelp = {
     "  scan [--from 1] [--to 247] [--bauds LIST|all] [--parities LIST|all] [--first]\n"
+    "       [--short-wait]\n"
     "                          every meter that answers, with its address, baud and parity;\n"
-    "                          line settings commonest first (9600 N, 9600 E, 19200 N,\n"
-    "                          19200 E, 4800 N, ...); --first stops at the first meter;\n"
-    "                          Ctrl-C stops and lists the meters found so far\n",
+    "                          address 1 at each line setting first, then where the journal\n"
+    "                          saw meters on this port, then the line settings commonest\n"
+    "                          first (9600 N, 9600 E, 19200 N, 19200 E, 4800 N, ...);\n"
+    "                          --first stops at the first meter; Ctrl-C stops and lists\n"
+    "                          the meters found so far; prints the command that reads each\n",
     "Probes each address with a one-register read of 0x0300 and lists every meter that\n"
-    "answers, also one that answers with an exception. Without --bauds and --parities it\n"
+    "answers, also one that refuses with an exception. Without --bauds and --parities it\n"
     "scans the line of --baud and --parity only. A probe waits --timeout (100 ms, but never\n"
-    "less than the reply takes on the wire plus the silence that ends it).\n"
+    "less than the reply takes on the wire plus the silence that ends it). Each place is\n"
+    "probed once; the plan and its time are said before the first probe.\n"
+    "Through a gateway (rtu+tcp://, tcp://) only addresses are scanned: the line settings\n"
+    "are the gateway's. A probe waits 1500 ms there (--timeout), as gateways take their own\n"
+    "time; exception 11 (no answer behind the gateway) is nobody there, and exception 10\n"
+    "from each of the first three addresses stops the scan: the gateway has no path.\n"
     "--format table, json or csv.\n",
     "  meterctl scan --to 20                              addresses 1..20 at 9600 N\n"
     "  meterctl scan --first --bauds all --parities all   find a meter at any setting\n"
-    "  meterctl scan --bauds 9600,19200 --parities none,even --timeout 40\n"};
+    "  meterctl scan --bauds 9600,19200 --parities none,even --timeout 40\n"
+    "  meterctl scan --first --port tcp://gw:502          behind a Modbus TCP gateway\n"};
 
 constexpr CommandHelp kSetHelp = {
     "  set pt N | ct N         transformer ratios, 1..64000 (or 0x hex)\n"
@@ -245,6 +273,28 @@ constexpr CommandHelp kReportHelp = {
     "  meterctl report --address 1,2,5 --meter F1,F2,F5 --panel P2 --out panel.pdf --lang zh\n"
     "  meterctl report --out feeder3.html --since 2025-03-07T08:00 --all-meters\n"};
 
+constexpr CommandHelp kAssignHelp = {
+    "  assign --first-address N [--at ADDR,BAUD,PARITY] [--job FILE] [--count N]\n"
+    "         [--report FILE.pdf|FILE.html [--site S] [--panel P] [--meter TAGS] [--maker M]\n"
+    "         [--model M] [--serial N] [--engineer E] [--customer C] [--lang zh|en]\n"
+    "         [--samples N] [--ct-secondary 1|5] [--nominal KV]]\n"
+    "                          new meters connected one after another, each given the next\n"
+    "                          address from N (then the job), until Ctrl-C or N meters\n",
+    "Waits for a meter at --at (address 1, 9600 baud, no parity: as meters are delivered),\n"
+    "writes its new address and proves it with a settings read there, then writes the job's\n"
+    "settings that differ (PT, CT, wiring, parity, baud, as apply takes them; no address),\n"
+    "each proved, says \"connect the next meter\" (with a beep on a terminal) and waits for\n"
+    "the next. A meter is written only after it answered alone: CRC errors, garbage or more\n"
+    "bytes than one reply mean two meters at that address, and nothing is written. A meter\n"
+    "that got its address earlier in the run is told of, never written again. Every write\n"
+    "goes to the journal. A write that does not take (refused, not held) stops the run with\n"
+    "the meter named (exit 5). At the end a table of the meters, and the panel report\n"
+    "(meterctl report) of them: written to FILE with --report, with the record fields and\n"
+    "--lang as report takes them, else its command printed.\n",
+    "  meterctl assign --first-address 11                     11, 12, ... until Ctrl-C\n"
+    "  meterctl assign --first-address 11 --count 4 --job site.json --report panel.pdf\n"
+    "  meterctl assign --first-address 20 --at 5,19200,even   meters delivered at address 5\n"};
+
 const std::vector<CommandRow>& Rows() {
     static const std::vector<CommandRow> rows = {
         {.name = "ports",
@@ -344,6 +394,15 @@ const std::vector<CommandRow>& Rows() {
          .help = kReportHelp,
          .prepare = [](CommandRun& r) { return CheckReportTarget(r.options); },
          .run = [](CommandRun& r) { return RunReport(r.options, r.Session()); }},
+        {.name = "assign",
+         .command = Command::Assign,
+         .formats = {OutputFormat::Table},
+         .help = kAssignHelp,
+         .prepare = PrepareAssign,
+         .run =
+             [](CommandRun& r) {
+                 return RunAssign(r.options, r.Session(), *r.journal, r.job ? &*r.job : nullptr);
+             }},
     };
     return rows;
 }

@@ -69,7 +69,26 @@ std::string ScanTimes() {
             text += figure;
         }
     }
-    return text + "\n";
+    const std::span<const LineSetting> all = LineSettingsCommonestFirst();
+    for (const std::uint32_t timeout : {100u, 40u}) {
+        const SweepPlan plan({all.begin(), all.end()}, 1, 247, timeout);
+        char line[160];
+        std::snprintf(
+            line, sizeof line,
+            "With --bauds all --parities all%s: address 1 at all 15 settings %.1f s,\n"
+            "  then every address at every setting, %.1f min in all.\n",
+            timeout == 100 ? "" : " --timeout 40",
+            static_cast<double>(plan.MsFrom(0) - plan.MsFrom(plan.LikelyCount())) / 1000.0,
+            static_cast<double>(plan.MsFrom(0)) / 60000.0);
+        text += (timeout == 100 ? "\n" : "") + std::string(line);
+    }
+    SweepPlan gateway({LineSetting{}}, 1, 247, kGatewayProbeWaitMs);
+    gateway.SetSilentProbeMs(kGatewayProbeWaitMs);
+    char line[128];
+    std::snprintf(line, sizeof line,
+                  "Through a gateway, 1..247 at %u ms a probe: at most %.1f min.\n",
+                  kGatewayProbeWaitMs, static_cast<double>(gateway.MsFrom(0)) / 60000.0);
+    return text + "\n" + line;
 }
 
 std::string UsageText() {

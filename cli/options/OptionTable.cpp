@@ -168,11 +168,34 @@ std::string TakeParities(const OptionValue& v, CliOptions& o) {
     return {};
 }
 
+// "1,9600,none": where new meters answer.
+std::string TakePlace(const OptionValue& v, CliOptions& o) {
+    const std::string_view text = v.text;
+    const std::size_t first = text.find(',');
+    const std::size_t second = first == std::string_view::npos ? first : text.find(',', first + 1);
+    std::optional<long long> address;
+    std::optional<int> baud;
+    std::optional<int> parity;
+    if (second != std::string_view::npos) {
+        address = Decimal(text.substr(0, first), 1, 255);
+        baud = MeterBaud(text.substr(first + 1, second - first - 1));
+        parity = ParityOfName(std::string(text.substr(second + 1)));
+    }
+    if (!address || !baud || !parity) {
+        return BadNot(v, "ADDR,BAUD,PARITY: an address 1..255, " + WordsOr(BaudWords()) +
+                             ", and none, odd or even (1,9600,none)");
+    }
+    o.waitAt = {static_cast<std::uint8_t>(*address), *baud, *parity};
+    return {};
+}
+
 using Kind = Offer::Kind;
 
 constexpr CommandSet kWatch = Only(Command::Watch);
 constexpr CommandSet kScan = Only(Command::Scan);
 constexpr CommandSet kReport = Only(Command::Report);
+// The record and the language of a report, also for the one assign makes.
+constexpr CommandSet kRecord = Only(Command::Report, Command::Assign);
 
 // The help lists the rows with help in this order, and the completion the options of a
 // command in it.
@@ -234,7 +257,8 @@ const OptionRow kRows[] = {
      .valueName = "MS",
      .commands = kEveryCommand,
      .line = true,
-     .help = "response timeout (1000; 100 for scan probes)",
+     .help = "response timeout (1000; scan probes 100, through a\n"
+             "gateway 1500)",
      .take =
          [](const OptionValue& v, CliOptions& o) {
              return Whole(v, 1, 600000, "a number of milliseconds", o.timeoutMs);
@@ -284,9 +308,13 @@ const OptionRow kRows[] = {
          }},
     {.name = "--count",
      .valueName = "N",
-     .commands = kWatch,
-     .take = [](const OptionValue& v,
-                CliOptions& o) { return Whole(v, 1, LLONG_MAX, "a number of polls", o.count); }},
+     .commands = Only(Command::Watch, Command::Assign),
+     .take =
+         [](const OptionValue& v, CliOptions& o) {
+             return Whole(v, 1, o.command == Command::Assign ? 255 : LLONG_MAX,
+                          o.command == Command::Assign ? "a number of meters" : "a number of polls",
+                          o.count);
+         }},
     {.name = "--output",
      .valueName = "FILE",
      .commands = kWatch,
@@ -374,6 +402,40 @@ const OptionRow kRows[] = {
     {.name = "--first",
      .commands = kScan,
      .take = [](const OptionValue&, CliOptions& o) { return Set(o.first); }},
+    {.name = "--short-wait",
+     .commands = kScan,
+     .help = "serial lines: probes of the sweep wait only the reply's\n"
+             "time + 30 ms; any byte no probe explains sends the scan\n"
+             "back over the last 300 ms at --timeout",
+     .take = [](const OptionValue&, CliOptions& o) { return Set(o.shortWait); }},
+
+    // assign
+    {.name = "--first-address",
+     .valueName = "N",
+     .commands = Only(Command::Assign),
+     .take = [](const OptionValue& v,
+                CliOptions& o) { return Whole(v, 1, 255, "an address", o.firstAddress); }},
+    {.name = "--at",
+     .valueName = "ADDR,BAUD,PARITY",
+     .commands = Only(Command::Assign),
+     .take = TakePlace},
+    {.name = "--job",
+     .valueName = "FILE",
+     .commands = Only(Command::Assign),
+     .offer = {Kind::JobFiles},
+     .take = [](const OptionValue& v, CliOptions& o) { return Text(v, "a job file", o.job); }},
+    {.name = "--report",
+     .valueName = "FILE",
+     .commands = Only(Command::Assign),
+     .offer = {Kind::Files},
+     .take =
+         [](const OptionValue& v, CliOptions& o) {
+             if (!report::FileKindOfPath(v.text)) {
+                 return BadNot(v, "a file name ending in .pdf or .html");
+             }
+             o.out = v.text;
+             return std::string();
+         }},
 
     {.name = "--save",
      .commands = Only(Command::Apply),
@@ -394,39 +456,39 @@ const OptionRow kRows[] = {
          }},
     {.name = "--site",
      .valueName = "S",
-     .commands = kReport,
+     .commands = kRecord,
      .take = [](const OptionValue& v, CliOptions& o) { return Field(v, o.record.site); }},
     {.name = "--panel",
      .valueName = "P",
-     .commands = kReport,
+     .commands = kRecord,
      .take = [](const OptionValue& v, CliOptions& o) { return Field(v, o.record.panel); }},
     {.name = "--meter",
      .valueName = "TAG",
-     .commands = kReport,
+     .commands = kRecord,
      .take = [](const OptionValue& v, CliOptions& o) { return Field(v, o.record.tag); }},
     {.name = "--maker",
      .valueName = "M",
-     .commands = kReport,
+     .commands = kRecord,
      .take = [](const OptionValue& v, CliOptions& o) { return Field(v, o.record.maker); }},
     {.name = "--model",
      .valueName = "M",
-     .commands = kReport,
+     .commands = kRecord,
      .take = [](const OptionValue& v, CliOptions& o) { return Field(v, o.record.model); }},
     {.name = "--serial",
      .valueName = "N",
-     .commands = kReport,
+     .commands = kRecord,
      .take = [](const OptionValue& v, CliOptions& o) { return Field(v, o.record.serial); }},
     {.name = "--engineer",
      .valueName = "E",
-     .commands = kReport,
+     .commands = kRecord,
      .take = [](const OptionValue& v, CliOptions& o) { return Field(v, o.record.engineer); }},
     {.name = "--customer",
      .valueName = "C",
-     .commands = kReport,
+     .commands = kRecord,
      .take = [](const OptionValue& v, CliOptions& o) { return Field(v, o.record.customer); }},
     {.name = "--lang",
      .valueName = "zh|en",
-     .commands = kReport,
+     .commands = kRecord,
      .help = "report: its language (without it: Chinese when the\n"
              "first of LC_ALL, LC_MESSAGES, LANG set starts with zh)",
      .offer = {Kind::Words, [] { return std::vector<std::string>{"zh", "en"}; }},
@@ -459,12 +521,12 @@ const OptionRow kRows[] = {
          }},
     {.name = "--samples",
      .valueName = "N",
-     .commands = Only(Command::Check, Command::Report),
+     .commands = Only(Command::Check, Command::Report, Command::Assign),
      .take = [](const OptionValue& v,
                 CliOptions& o) { return Whole(v, 1, 100, "a number of readings", o.samples); }},
     {.name = "--ct-secondary",
      .valueName = "1|5",
-     .commands = Only(Command::Check, Command::Report),
+     .commands = Only(Command::Check, Command::Report, Command::Assign),
      .offer = {Kind::Words, RatedSecondaryWords},
      .take =
          [](const OptionValue& v, CliOptions& o) {
@@ -476,7 +538,7 @@ const OptionRow kRows[] = {
          }},
     {.name = "--nominal",
      .valueName = "KV",
-     .commands = Only(Command::Check, Command::Report),
+     .commands = Only(Command::Check, Command::Report, Command::Assign),
      .take =
          [](const OptionValue& v, CliOptions& o) {
              const std::optional<double> kv = meter::ParseNominalKv(v.text);

@@ -7,9 +7,17 @@
 #include <algorithm>
 
 #include "link/CharacterTime.h"
+#include "link/Exchange.h"
 #include "link/SettingsText.h"
 
 namespace cli {
+
+namespace {
+
+// An exception reply: address, function | 0x80, code, CRC.
+constexpr int kExceptionReplyLength = 5;
+
+}  // namespace
 
 MeterSession::MeterSession(SerialBackend& backend, Clock& clock)
     : m_comm(backend), m_clock(clock), m_link(m_comm, clock, m_tx, m_rx) {}
@@ -86,6 +94,11 @@ ExchangeOutcome MeterSession::Exchange(std::int16_t length, std::uint8_t functio
         outcome.portError =
             m_comm.TakeError().value_or(PortError{PortErrorKind::NotOpen, m_device, 0, {}});
     }
+    const int explained = outcome.ok ? replyLength + (outcome.echoed ? length : 0)
+                          : result.verdict.reason == FailureReason::Exception
+                              ? kExceptionReplyLength
+                              : 0;
+    outcome.stray = result.discarded + std::max(result.count - explained, 0);
     return outcome;
 }
 
@@ -105,6 +118,23 @@ ExchangeOutcome MeterSession::Read(std::uint8_t address, std::uint16_t start, st
         }
     }
     outcome.elapsedMs = elapsed;
+    return outcome;
+}
+
+ExchangeOutcome MeterSession::ReadAlone(std::uint8_t address, std::uint16_t start,
+                                        std::uint16_t count, std::uint32_t timeoutMs,
+                                        std::uint32_t listenMs, int* extra) {
+    ExchangeOutcome outcome = Read(address, start, count, timeoutMs, 0);
+    *extra = 0;
+    if (outcome.ok) {
+        const auto replyMs =
+            static_cast<std::uint32_t>(CharacterMicros(m_baud) * outcome.reply.size() / 1000 + 1);
+        m_clock.Sleep(replyMs + listenMs);
+        *extra = std::max(m_comm.GetInBufferCount(), 0);
+        if (*extra > 0) {
+            FlushInput(m_comm);
+        }
+    }
     return outcome;
 }
 

@@ -28,6 +28,9 @@ struct ExchangeOutcome {
     bool echoed = false;                 // the request came back ahead of the reply
     int attempts = 0;
     int requestLength = 0;
+    // Bytes no answer to this request explains: thrown away before it went out, or collected
+    // beside its reply or instead of one (of the last attempt).
+    int stray = 0;
     std::vector<std::uint8_t> request;             // the last request sent
     std::chrono::system_clock::time_point sentAt;  // when it went out
 
@@ -58,6 +61,11 @@ public:
     // meter refused it with an exception or the port failed.
     ExchangeOutcome Read(std::uint8_t address, std::uint16_t start, std::uint16_t count,
                          std::uint32_t timeoutMs, int retries);
+    // A read without retries whose reply must come alone: once it is in, the line is listened
+    // to for as long again as the reply took plus `listenMs`, and *extra counts the bytes
+    // heard then (thrown away), as a second meter at the address would send.
+    ExchangeOutcome ReadAlone(std::uint8_t address, std::uint16_t start, std::uint16_t count,
+                              std::uint32_t timeoutMs, std::uint32_t listenMs, int* extra);
     // Called with the request just before it goes out, once the line is ready for it.
     using BeforeSend = std::function<void(const std::vector<std::uint8_t>& request)>;
 

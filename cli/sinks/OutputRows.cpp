@@ -38,7 +38,9 @@ std::string FormatRows(const Rows& rows, OutputFormat format) {
             for (std::size_t c = 0; c < rows.columns.size() && c < rows.rows[r].size(); ++c) {
                 const Cell& cell = rows.rows[r][c];
                 out += (c == 0 ? "" : ", ") + format::JsonString(rows.columns[c]) + ": " +
-                       (cell.number ? cell.text : format::JsonString(cell.text));
+                       (!cell.number        ? format::JsonString(cell.text)
+                        : cell.text.empty() ? std::string("null")
+                                            : cell.text);
             }
             out += "}";
         }

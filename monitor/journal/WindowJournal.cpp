@@ -30,6 +30,13 @@ void WindowJournal::Wrote(JournalWrite write) {
     m_waiting.push_back({std::move(id), 0});
 }
 
+void WindowJournal::Recorded(JournalWrite write) {
+    if (m_closed) {
+        return;
+    }
+    Put([write](Journal& journal) { return journal.Append(write); });
+}
+
 void WindowJournal::Polled(const std::optional<meter::SettingsBlock>& settings) {
     if (settings) {
         m_known = settings;

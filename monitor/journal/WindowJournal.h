@@ -36,6 +36,9 @@ public:
     // A write went out; its "before" is the settings as known, which a confirmed write then
     // changes; its follow-up waits for the polls after it.
     void Wrote(JournalWrite write);
+    // A write whose settings before and after the caller read itself, of another meter than
+    // the one polled (依次设置地址): written as it stands, the settings known left alone.
+    void Recorded(JournalWrite write);
     // A timer-1 tick was shown, with the settings block it read, if it read one.
     void Polled(const std::optional<meter::SettingsBlock>& settings);
     // The window closes: the writes still waiting are not confirmed by a poll. Returns once

@@ -15,6 +15,18 @@ constexpr int kStaleAfterFailures = 2;
 // The probe that ends each pass over the addresses (1 to 254, then 0).
 constexpr int kLastAddressOfAPass = 0;
 
+// Polls in a row without a reply after which the meter is more likely elsewhere (another
+// address or line setting) than briefly away: a few seconds, not a pass of 轮询地址.
+constexpr int kSilentPollsForAdvice = 5;
+// A gateway's exception 11: its target did not answer.
+constexpr std::uint8_t kGatewayTargetSilent = 11;
+
+bool Silent(const ReplyVerdict& verdict) {
+    return verdict.reason == FailureReason::NoReply ||
+           (verdict.reason == FailureReason::Exception &&
+            verdict.exceptionCode == kGatewayTargetSilent);
+}
+
 }  // namespace
 
 void LinkStatus::PollTick(bool decoded, const ReplyVerdict& verdict, std::int64_t atMs,
@@ -22,6 +34,7 @@ void LinkStatus::PollTick(bool decoded, const ReplyVerdict& verdict, std::int64_
     ++m_polls;
     if (decoded) {
         m_failedInRow = 0;
+        m_silentInRow = 0;
         m_stale = false;
         m_lastDecodedMs = atMs;
         m_lastTick = ReplyVerdict{FailureReason::None};
@@ -30,6 +43,7 @@ void LinkStatus::PollTick(bool decoded, const ReplyVerdict& verdict, std::int64_
     }
     ++m_failed;
     ++m_failedInRow;
+    m_silentInRow = Silent(verdict) ? m_silentInRow + 1 : 0;
     m_skipped = 0;
     m_lastTick = verdict;
     if (verdict.reason == FailureReason::None) {
@@ -97,10 +111,19 @@ std::string LinkStatus::SilentPassText(TextLookup lookup) const {
                    lookup(ParityWord(m_parity)).c_str(), lookup(texts::kAdviceSilentPass).c_str());
 }
 
+std::string LinkStatus::SilentPollsText(TextLookup lookup) const {
+    return CFormat(
+        lookup(m_network ? texts::kStripSilentPollsGateway : texts::kStripSilentPolls).c_str(),
+        m_silentInRow, m_baud, lookup(ParityWord(m_parity)).c_str());
+}
+
 std::string LinkStatus::Reason(TextLookup lookup) const {
     if (m_portOpen && m_timerRunning) {
         if (!m_lastTick) {
             return lookup(texts::kStripWaiting);
+        }
+        if (m_silentInRow >= kSilentPollsForAdvice) {
+            return SilentPollsText(lookup);
         }
         if (m_lastTick->reason != FailureReason::None) {
             return FailureText(*m_lastTick, lookup);
@@ -109,6 +132,10 @@ std::string LinkStatus::Reason(TextLookup lookup) const {
                              : lookup(texts::kStripHealthy);
     }
     if (m_portOpen && m_scanning) {
+        // Through a gateway 轮询地址's wait may be shorter than the gateway's round trip.
+        if (m_network) {
+            return lookup(texts::kStripScanningGateway);
+        }
         return m_silentPasses > 0 ? SilentPassText(lookup) : lookup(texts::kStripScanning);
     }
     if (m_portOpen && m_found) {

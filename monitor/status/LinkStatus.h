@@ -45,7 +45,7 @@ public:
     void ProbeTick(int address, bool found);
     // Whether timer 1 runs and the port is open; whether timer 2 (the scan) runs.
     void SetLine(bool timerRunning, bool portOpen, bool scanning = false);
-    // The host's line settings, which the message after a silent pass names.
+    // The host's line settings, which the advice after silent polls or a silent pass names.
     void SetLineSettings(int baud, int parity);
     // The line is a gateway's connection (rtu+tcp://, tcp://), not a serial port.
     void SetNetworkLine(bool network) { m_network = network; }
@@ -74,13 +74,15 @@ private:
     bool Polling() const { return m_timerRunning && m_portOpen; }
     std::string Reason(TextLookup lookup) const;
     std::string SilentPassText(TextLookup lookup) const;
+    std::string SilentPollsText(TextLookup lookup) const;
 
     bool m_timerRunning = false;
     bool m_portOpen = false;
     bool m_scanning = false;
     bool m_stale = true;
     int m_failedInRow = 0;
-    int m_skipped = 0;  // by the last tick
+    int m_silentInRow = 0;  // of those, the polls that got no reply at all
+    int m_skipped = 0;      // by the last tick
     std::optional<ReplyVerdict> m_lastTick;
     std::optional<std::int64_t> m_lastDecodedMs;
     long long m_polls = 0;

@@ -8,3 +8,11 @@ foreach(name cli_journal_test cli_apply_test)
     add_dependencies(${name} meterctl)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS e2e TIMEOUT 180)
 endforeach()
+
+# assign against the metersim command, whose meters join and leave the line.
+add_executable(cli_assign_test ${CMAKE_CURRENT_LIST_DIR}/cli_assign_test.cpp)
+target_link_libraries(cli_assign_test PRIVATE mm_sim Qt6::Core GTest::gtest GTest::gtest_main)
+target_compile_definitions(cli_assign_test PRIVATE METERCTL_PATH="$<TARGET_FILE:meterctl>"
+    METERSIM_PATH="$<TARGET_FILE:metersim>")
+add_dependencies(cli_assign_test meterctl metersim)
+gtest_discover_tests(cli_assign_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS e2e TIMEOUT 240)

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// meterctl scan on the simulated line: the line settings in the commonest-first order, a scan
-// that stops at the first meter, progress on every address, and Ctrl-C keeping what was found.
+// meterctl scan on the simulated line: address 1 first, then the line settings in the
+// commonest-first order, a scan that stops at the first meter, progress on every address, and
+// Ctrl-C keeping what was found.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -12,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/Journal.h"
+#include "meter/MeterMap.h"
 #include "sim/MeterSimulator.h"
 #include "tests/support/CliRun.h"
 
@@ -85,6 +90,43 @@ TEST(CliScanFirst, StopsAtTheFirstMeterInTheCommonestOrder) {
     }
 }
 
+// A meter the journal saw on this port is tried right after address 1 everywhere, before the
+// sweep: at 4800 E (the sixth setting) address 200 it is the 16th probe, not the 1460th.
+TEST(CliScanFirst, TriesWhereTheJournalSawAMeter) {
+    auto sim = StartMeters({{200, 4800, 2}});
+    JournalWrite write;
+    write.port = sim->DevicePath();
+    write.line = "9600,N,8,2";
+    write.address = 1;
+    write.kind = "address";
+    write.value = {"200", true};
+    write.confirmed = true;
+    meter::SettingsBlock after;
+    after.address = 200;
+    after.baudCode = static_cast<std::uint8_t>(*meter::BaudCode(4800));
+    after.parityCode = static_cast<std::uint8_t>(*meter::ParityCode(2));
+    write.after = after;
+    std::filesystem::create_directories(std::filesystem::path(JournalFile()).parent_path());
+    {
+        std::ofstream journal(JournalFile(), std::ios::app);
+        journal << JournalWriteLine("scan-test-1", "meterctl", write);
+    }
+    const CliRun run = Meterctl(
+        On(*sim, {"scan", "--first", "--bauds", "all", "--parities", "all", "--timeout", "40"}));
+    std::filesystem::remove(JournalFile());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "address,baud,parity,answer\n200,4800,even,reply\n");
+    const auto heard = sim->Heard();
+    ASSERT_EQ(heard.size(), 2u) << "address 1 at 4800 E, then the journal's place";
+    EXPECT_EQ(heard[0].at(0), 1);
+    EXPECT_EQ(heard[1].at(0), 200);
+    EXPECT_EQ(run.err.find("scanning addresses"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("meterctl: to read it:\n  meterctl --port " + sim->DevicePath() +
+                           " --baud 4800 --parity even --address 200 read\n"),
+              std::string::npos)
+        << run.err;
+}
+
 // Off a terminal, a line after every probe names the line settings, the address and the time
 // left, which only goes down.
 TEST(CliScanFirst, ProgressOnEveryAddress) {
@@ -102,9 +144,12 @@ TEST(CliScanFirst, ProgressOnEveryAddress) {
         left.push_back(std::stoi((*it)[3]) * 60 + std::stoi((*it)[4]));
     }
     ASSERT_EQ(steps.size(), 40u) << run.err;
+    // Address 1 at both rates first, then the rest of each.
     EXPECT_EQ(steps.front(), std::make_pair(std::string("9600,N,8,2"), 1));
-    EXPECT_EQ(steps[19], std::make_pair(std::string("9600,N,8,2"), 20));
-    EXPECT_EQ(steps[20], std::make_pair(std::string("19200,N,8,2"), 1));
+    EXPECT_EQ(steps[1], std::make_pair(std::string("19200,N,8,2"), 1));
+    EXPECT_EQ(steps[2], std::make_pair(std::string("9600,N,8,2"), 2));
+    EXPECT_EQ(steps[20], std::make_pair(std::string("9600,N,8,2"), 20));
+    EXPECT_EQ(steps[21], std::make_pair(std::string("19200,N,8,2"), 2));
     EXPECT_EQ(steps.back(), std::make_pair(std::string("19200,N,8,2"), 20));
     // 39 probes of 110 ms and 105 ms after the first: 4.2 s, rounded up.
     EXPECT_EQ(left.front(), 5);
@@ -150,6 +195,46 @@ TEST(CliScanFirst, CtrlCListsTheMetersFoundSoFar) {
             << run.err;
         EXPECT_NE(run.err.find(row.err), std::string::npos) << run.err;
         EXPECT_LT(sim->Heard().size(), 30u) << "the scan ended soon after Ctrl-C";
+    }
+}
+
+// --short-wait on a line where a slow meter's reply meets the next probes (a quick probe
+// takes some 52 ms at 9600 baud: the reply comes about five later): the stray bytes send the
+// scan back at the normal wait, and the meter is found, once; a reply that answers
+// no probe is no meter. short_wait_bench makes the hundred runs of each.
+TEST(CliScanShortWait, FindsASlowMeterAndNoPhantom) {
+    const struct {
+        const char* name;
+        SimDuplex duplex;
+        int turnaroundMs;
+        SimFault fault;
+        const char* out;
+        bool wentBack;
+    } rows[] = {
+        {"half duplex, a meter 250 ms slow", SimDuplex::HalfDuplex, 250, SimFault::None,
+         "address,baud,parity,answer\n4,9600,none,reply\n", true},
+        {"receiver off while sending, 250 ms slow", SimDuplex::RxOffDuringTx, 250, SimFault::None,
+         "address,baud,parity,answer\n4,9600,none,reply\n", true},
+        {"a quick meter on the pty", SimDuplex::Full, 5, SimFault::None,
+         "address,baud,parity,answer\n4,9600,none,reply\n", false},
+        {"a reply from another address", SimDuplex::HalfDuplex, 5, SimFault::OtherAddress,
+         "address,baud,parity,answer\n", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            auto sim = StartMeters({{4, 9600, 0}});
+            sim->SetDuplex(row.duplex);
+            sim->SetTurnaroundMs(row.turnaroundMs);
+            sim->SetFault(row.fault);
+            const CliRun result = Meterctl(On(
+                *sim, {"scan", "--short-wait", "--timeout", "300", "--from", "2", "--to", "14"}));
+            EXPECT_EQ(result.status, row.fault == SimFault::None ? 0 : 1) << result.err;
+            EXPECT_EQ(result.out, row.out) << result.err;
+            EXPECT_EQ(result.err.find("sent the scan back") != std::string::npos, row.wentBack)
+                << result.err;
+        }
     }
 }
 

@@ -151,6 +151,18 @@ TEST_F(CliStop, TheWriteInFlightEndsWithItsReadBackAndLine) {
          2,
          1,
          1},
+        // The meter given its address and proved: the run ends there, as when asked while
+        // waiting for the next meter.
+        {"assign", {"assign", "--first-address", "11"}, false, "", 1, 1, 1},
+        // The address written and proved, the job's PT not sent.
+        {"assign with a job",
+         {"assign", "--first-address", "11", "--job", job},
+         true,
+         "assign stopped by %s during meter 1 of this run (address 1, 9600,N,8,2, to be 11); "
+         "written and proved: address 1 -> 11",
+         1,
+         1,
+         1},
         // Its first step written; the settings read for its line.
         {"factory-init",
          {"factory-init", "--yes"},

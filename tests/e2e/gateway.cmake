@@ -27,3 +27,10 @@ target_compile_definitions(cli_receive_test PRIVATE METERCTL_PATH="$<TARGET_FILE
     METERSIM_PATH="$<TARGET_FILE:metersim>")
 add_dependencies(cli_receive_test meterctl metersim)
 gtest_discover_tests(cli_receive_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS e2e TIMEOUT 180)
+
+# meterctl scan through metersim's gateways, in process: addresses only, exceptions 10 and 11.
+add_executable(cli_scan_gateway_test ${CMAKE_CURRENT_LIST_DIR}/cli_scan_gateway_test.cpp)
+target_link_libraries(cli_scan_gateway_test PRIVATE mm_sim GTest::gtest GTest::gtest_main)
+target_compile_definitions(cli_scan_gateway_test PRIVATE METERCTL_PATH="$<TARGET_FILE:meterctl>")
+add_dependencies(cli_scan_gateway_test meterctl)
+gtest_discover_tests(cli_scan_gateway_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS e2e TIMEOUT 180)

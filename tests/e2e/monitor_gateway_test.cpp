@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
@@ -16,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "config/FindMeterDlg.h"
 #include "link/Clock.h"
 #include "link/LineBackend.h"
 #include "monitor/CMeterMonitorDlg.h"
@@ -149,6 +152,61 @@ private slots:
         QVERIFY(!w.PortLost());
         QCOMPARE(w.GetDlgItemText(IDC_PORT_SUMMARY), summary);
         QCOMPARE(boxes.Texts().size(), 0);  // no box was answered
+        w.DestroyWindow();
+    }
+
+    // 寻找仪表 through a Modbus TCP gateway whose silent addresses get exception 11 after its
+    // own 1 s: addresses only, each waited for past the gateway's answer, none of 1..6 taken
+    // for a meter, the meter at 7 found.
+    void findMeterThroughAGateway() {
+        Metersim gateway({"--tcp", "0", "--mbap", "--address", "7"});
+        const std::string url = gateway.FirstLine();
+        QVERIFY(!url.empty());
+        LineBackend backend(200);
+        SteadyClock clock;
+        CMeterMonitorDlg w{backend, clock, LineWorker::Mode::Threaded};
+        w.m_strCommPath = QString::fromStdString(url);
+        w.m_nCommPort = 0;
+        w.m_nBaudRate = 9600;
+        w.m_nParity = 0;
+        w.OnInitDialog();
+        QVERIFY(backend.IsOpen());
+
+        QString progressSaid;
+        QString found;
+        ModalScript windows;
+        windows.Then([](QWidget* modal) {
+            auto* dialog = qobject_cast<FindMeterDlg*>(modal);
+            QVERIFY(dialog != nullptr);
+            // The gateway's wait unless one was chosen: 1.5 s.
+            QCOMPARE(dialog->Choices().waitMs, std::uint32_t{1500});
+            dialog->findChild<QSpinBox*>(QStringLiteral("findTo"))->setValue(10);
+            SaveShot(dialog->grab(), "find-meter-gateway.png");
+            QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
+        });
+        windows.Then([&](QWidget* modal) {
+            auto* progress = qobject_cast<QProgressDialog*>(modal);
+            QVERIFY(progress != nullptr);
+            progressSaid = progress->labelText();
+        });
+        windows.Then([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box != nullptr);
+            found = box->text();
+            box->button(QMessageBox::No)->click();
+        });
+        windows.Start();
+        QElapsedTimer took;
+        took.start();
+        w.OnFindMeter();
+        const qint64 ms = took.elapsed();
+        QVERIFY(windows.Done());
+        QVERIFY2(progressSaid.contains(QStringLiteral("（网关）")), qPrintable(progressSaid));
+        QVERIFY2(found.contains(QStringLiteral("在地址 7 找到仪表（网关）")), qPrintable(found));
+        QCOMPARE(int{w.m_bySlaveAddr}, 7);
+        // Six silent addresses, each ended by the gateway's exception after its 1 s.
+        QVERIFY2(ms >= 6000, qPrintable(QString::number(ms)));
+        qInfo("found at 7 through the gateway in %lld ms", static_cast<long long>(ms));
         w.DestroyWindow();
     }
 };

@@ -321,4 +321,47 @@ TEST_F(SimLine, LiveValuesMoveWithRealTime) {
               Bytes(second.begin() + 3, second.begin() + 3 + 64));
 }
 
+// At 1200 baud a probe (8 characters) is 73 ms on the wire and its reply (7) 64 ms; after a
+// turnaround of 300 ms the reply is on the wire from 373 to 437 ms. A second request sent at
+// 330 ms is on the wire until 403 ms: the two meet, even when it leaves up to 100 ms late.
+TEST_F(SimLine, ARequestThatMeetsAReply) {
+    const struct {
+        const char* name;
+        SimDuplex duplex;
+        std::size_t heard;
+    } rows[] = {
+        {"a pty carries both whole", SimDuplex::Full, 2},
+        {"half duplex garbles both", SimDuplex::HalfDuplex, 1},
+        {"a receiver off while sending loses the reply's bytes", SimDuplex::RxOffDuringTx, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        StartMeter({1, 1200, 0});
+        m_sim->SetTurnaroundMs(300);
+        m_sim->SetDuplex(row.duplex);
+        OpenHost(1200, 0);
+        m_comm.SetOutput(ReadRequest(1, 0x0300, 1));
+        BusyWait(m_clock, 330);
+        m_comm.SetOutput(ReadRequest(2, 0x0300, 1));
+        BusyWait(m_clock, 600);
+        const Bytes got = Collect();
+        switch (row.duplex) {
+            case SimDuplex::Full:
+                EXPECT_EQ(got.size(), 7u);
+                EXPECT_EQ(Find(got, 3, 1, 7), 0);
+                break;
+            case SimDuplex::HalfDuplex:
+                EXPECT_EQ(got.size(), 7u);
+                EXPECT_EQ(Find(got, 3, 1, 7), -1);
+                break;
+            case SimDuplex::RxOffDuringTx:
+                EXPECT_GT(got.size(), 0u);
+                EXPECT_LT(got.size(), 7u);
+                break;
+        }
+        EXPECT_EQ(m_sim->Heard().size(), row.heard);
+        m_comm.SetPortOpen(false);
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 // opening, the reset, the meter found, a pass without an answer, a late reply, address 0.
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,6 +15,8 @@
 #include "res/Texts.h"
 #include "tests/support/MonitorBench.h"
 #include "tests/support/QtTestMain.h"
+#include "ui/Language.h"
+#include "words/ReasonWords.h"
 
 namespace {
 
@@ -58,6 +61,8 @@ private slots:
     void aPassWithoutAnAnswerNamesThisComputersPort();
     void lateReplyAndBroadcastAddress_data();
     void lateReplyAndBroadcastAddress();
+    void silentPollsNameTheLineAndTheSearch_data();
+    void silentPollsNameTheLineAndTheSearch();
 };
 
 void StripTest::countsThroughAFailedOpenAScanAndAReset() {
@@ -181,6 +186,60 @@ void StripTest::lateReplyAndBroadcastAddress() {
     QCOMPARE(w.Views().Strip()->CurrentLamp(), Lamp::Bad);
     QCOMPARE(StripText(w, "statusReason"), reason);
     QCOMPARE(Counts(w), CountTexts(1, 1, "100.0"));
+}
+
+// A meter gone quiet for 5 polls: the strip names this computer's line as the window holds
+// it and 寻找仪表, well before a pass of 轮询地址 would; a picture of the window then into
+// $METERMONITOR_ARTIFACTS when that is set.
+void StripTest::silentPollsNameTheLineAndTheSearch_data() {
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("advice");
+    QTest::newRow("chinese") << false
+                             << QStringLiteral(
+                                    "连续 5 次轮询无应答（本机 19200 bps、偶校验）：请检查接线、"
+                                    "子机地址和仪表电源；仪表若是其他地址、波特率或校验位，请用"
+                                    "“设置 → 寻找仪表”查找");
+    QTest::newRow("english") << true
+                             << QStringLiteral(
+                                    "5 polls in a row unanswered at 19200 bps, even parity: "
+                                    "check the wiring, the address and the meter's power, or use "
+                                    "\"Settings → Find the meter\"");
+}
+
+void StripTest::silentPollsNameTheLineAndTheSearch() {
+    QFETCH(bool, english);
+    QFETCH(QString, advice);
+    // The window takes its texts when it is built.
+    QVERIFY(UseLanguage(english ? Language::English : Language::Chinese));
+    {
+        MonitorBench bench(19200, 2);
+        CMeterMonitorDlg& w = bench.window;
+        bench.Open(1);
+        StartPolling(bench);
+        Tick(w);
+        QCOMPARE(StripText(w, "statusReason"), Tr(texts::kStripHealthy));
+        UseMeter(bench.backend, nullptr);
+        for (int poll = 1; poll <= 4; ++poll) {
+            Tick(w);
+        }
+        // Four are the line's own words still.
+        QCOMPARE(StripText(w, "statusReason"),
+                 QString::fromStdString(FailureText({FailureReason::NoReply}, TrText)));
+        Tick(w);
+        QCOMPARE(StripText(w, "statusReason"), advice);
+        QCOMPARE(w.Views().Strip()->CurrentLamp(), Lamp::Bad);
+        const QByteArray dir = qgetenv("METERMONITOR_ARTIFACTS");
+        if (!dir.isEmpty()) {
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QDir().mkpath(QString::fromLocal8Bit(dir));
+            w.grab().save(
+                QDir(QString::fromLocal8Bit(dir))
+                    .filePath(
+                        QStringLiteral("strip-silent-polls-%1.png").arg(english ? "en" : "zh")));
+        }
+    }
+    QVERIFY(UseLanguage(Language::Chinese));
 }
 
 MM_QTEST_MAIN(StripTest, Language::Chinese)

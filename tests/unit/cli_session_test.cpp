@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/commands/CommandJournal.h"
+#include "cli/commands/ScanProbes.h"
 #include "cli/commands/SettingWrite.h"
 #include "cli/options/CliOptions.h"
 #include "cli/session/MeterSession.h"
@@ -101,6 +102,74 @@ TEST_F(CliSession, ReadsAreRetriedUnlessRefused) {
         while (backend.Sent().size() < row.script.size()) {
             ReadSettings(0);
         }
+    }
+}
+
+// What no answer to the request explains: bytes already waiting, noise, another's reply.
+TEST_F(CliSession, StrayBytesAreCounted) {
+    std::uint8_t frame[kTxFrameSize];
+    const int n = BuildReadRequest(frame, 1, meter::kSystemBlock, meter::kProbeRegisters);
+    const Bytes reply = meter.Handle(frame, static_cast<std::size_t>(n)).value();
+    Bytes noisy = {0x00, 0xFF, 0x3C};
+    noisy.insert(noisy.end(), reply.begin(), reply.end());
+    Bytes other = reply;
+    other[0] = 2;
+    AppendCrc(other.data(), static_cast<std::int16_t>(other.size() - 2));
+    const Bytes exception = {0x01, 0x83, 0x02, 0xC0, 0xF1};
+    const struct {
+        const char* name;
+        Bytes waiting;  // before the request
+        Bytes answer;
+        bool ok;
+        int stray;
+    } rows[] = {
+        {"a reply alone", {}, reply, true, 0},
+        {"bytes waiting before the request", {0x01, 0x03}, reply, true, 2},
+        {"noise ahead of the reply", {}, noisy, true, 3},
+        {"another meter's reply", {}, other, false, 7},
+        {"an exception", {}, exception, false, 0},
+        {"silence", {}, {}, false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!row.waiting.empty()) {
+            backend.Inject(row.waiting);
+        }
+        backend.ScriptReply(row.answer);
+        const ExchangeOutcome outcome =
+            session.Read(1, meter::kSystemBlock, meter::kProbeRegisters, 100, 0);
+        EXPECT_EQ(outcome.ok, row.ok);
+        EXPECT_EQ(outcome.stray, row.stray);
+    }
+}
+
+TEST(ScanProbe, WhatAnAnswerSays) {
+    const auto outcome = [](bool ok, FailureReason reason, std::uint8_t code, int stray) {
+        ExchangeOutcome o;
+        o.ok = ok;
+        o.verdict = {reason, code};
+        o.stray = stray;
+        return o;
+    };
+    const struct {
+        const char* name;
+        ExchangeOutcome probe;
+        ProbeAnswer answer;
+    } rows[] = {
+        {"a reply", outcome(true, FailureReason::None, 0, 0), ProbeAnswer::Meter},
+        {"a meter's refusal", outcome(false, FailureReason::Exception, 2, 0), ProbeAnswer::Meter},
+        {"a gateway's nobody there", outcome(false, FailureReason::Exception, 11, 0),
+         ProbeAnswer::Nobody},
+        {"a gateway's no path", outcome(false, FailureReason::Exception, 10, 0),
+         ProbeAnswer::NoPath},
+        {"silence", outcome(false, FailureReason::NoReply, 0, 0), ProbeAnswer::Nobody},
+        {"bytes that made nothing", outcome(false, FailureReason::NoReply, 0, 4),
+         ProbeAnswer::Garbled},
+        {"another's reply", outcome(false, FailureReason::OtherAddress, 0, 7),
+         ProbeAnswer::Garbled},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(JudgeProbe(row.probe), row.answer) << row.name;
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,75 @@ TEST(LinkStatus, AGatewaysLineInItsOwnWords) {
               "连接恢复后程序会自动重新连接");
     status.SetNetworkLine(false);
     EXPECT_EQ(status.Texts(0).lampTip, "没有轮询：轮询未运行或串行口未打开");
+}
+
+// A meter silent for 5 polls in a row is more likely at another address or line setting
+// than briefly away: the advice names the line in use and 寻找仪表. Rows: the line, the
+// failures in a row, what the strip says then.
+TEST(LinkStatus, SilentPollsPointToTheSearch) {
+    const ReplyVerdict silence{FailureReason::NoReply};
+    const ReplyVerdict gatewaySilence{FailureReason::Exception, 11, 0};
+    const ReplyVerdict garbage{FailureReason::Garbage};
+    const struct {
+        const char* name;
+        bool network;
+        ReplyVerdict verdict;
+        int failures;
+        const char* reason;
+    } cases[] = {
+        {"four silent polls", false, silence, 4, "无应答：请检查接线、子机地址和仪表电源"},
+        {"five", false, silence, 5,
+         "连续 5 次轮询无应答（本机 19200 bps、偶校验）：请检查接线、子机地址和仪表电源；"
+         "仪表若是其他地址、波特率或校验位，请用“设置 → 寻找仪表”查找"},
+        {"seven: the count goes on", false, silence, 7, "连续 7 次轮询无应答（本机 19200 bps"},
+        // Bytes came: the line's words for them say more than a count would.
+        {"five garbled", false, garbage, 5, "收到数据，但没有有效的帧：请检查波特率和校验位"},
+        // Only the silent ones count: four of them after garbled bytes are four.
+        {"garbled, then four silent", false, silence, -4, "无应答：请检查接线"},
+        {"a gateway's exception 11, four times", true, gatewaySilence, 4, "网关返回异常 11"},
+        {"a gateway's exception 11, five times", true, gatewaySilence, 5,
+         "经网关连续 5 次轮询无应答（网关串口 19200 bps、偶校验）：请检查接线、子机地址、"
+         "仪表电源和网关串口的设置；仪表若是其他地址，请用“设置 → 寻找仪表”查找"},
+    };
+    for (const auto& c : cases) {
+        LinkStatus status;
+        status.SetNetworkLine(c.network);
+        status.SetLineSettings(19200, 2);
+        status.SetLine(true, true);
+        status.PollTick(true, {FailureReason::None}, 500);
+        if (c.failures < 0) {
+            status.PollTick(false, garbage, 900);
+        }
+        for (int i = 0; i < std::abs(c.failures); ++i) {
+            status.PollTick(false, c.verdict, 1000 + i);
+        }
+        const std::string reason = status.Texts(0).reason;
+        EXPECT_EQ(reason.rfind(c.reason, 0), 0u) << c.name << ": " << reason;
+        // A reply ends the advice at once.
+        status.PollTick(true, {FailureReason::None}, 2000);
+        EXPECT_EQ(status.Texts(0).reason, "通讯正常") << c.name;
+        EXPECT_EQ(status.CurrentLamp(), Lamp::Good) << c.name;
+    }
+}
+
+// Through a gateway 轮询地址 cannot outwait a slow gateway: the strip says so while it runs,
+// and points to 寻找仪表.
+TEST(LinkStatus, AGatewaysScanPointsToTheSearch) {
+    for (const bool network : {false, true}) {
+        LinkStatus status;
+        status.SetNetworkLine(network);
+        status.SetLine(false, true, true);
+        status.ScanStarted();
+        status.ProbeTick(1, false);
+        const std::string reason = status.Texts(0).reason;
+        if (network) {
+            EXPECT_EQ(reason,
+                      "正在轮询地址（网关）：网关的应答比轮询地址的等待慢时找不到仪表，"
+                      "请用“设置 → 寻找仪表”查找");
+        } else {
+            EXPECT_EQ(reason, "正在轮询地址，查找仪表");
+        }
+    }
 }
 
 TEST(LinkStatus, CountersAndLastReplyTime) {

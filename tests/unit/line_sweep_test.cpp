@@ -88,6 +88,91 @@ TEST(LineSweep, ThePlanGoesThroughEachLineInTurn) {
     }
 }
 
+// The likely places first: address 1 at the factory line, at every other line, the known
+// places; then the sweep, each place once.
+TEST(LineSweep, TheLikelyPlacesComeFirst) {
+    using Places = std::vector<SweepPlace>;
+    const struct {
+        const char* name;
+        std::vector<LineSetting> lines;
+        int from;
+        int to;
+        Places known;
+        Places expected;
+        std::size_t likely;
+    } rows[] = {
+        {"address 1 at each line, the factory line first",
+         {{19200, E}, {9600, N}},
+         1,
+         3,
+         {},
+         {{{9600, N}, 1},
+          {{19200, E}, 1},
+          {{19200, E}, 2},
+          {{19200, E}, 3},
+          {{9600, N}, 2},
+          {{9600, N}, 3}},
+         2},
+        {"the factory line not asked for",
+         {{19200, E}, {4800, N}},
+         1,
+         2,
+         {},
+         {{{19200, E}, 1}, {{4800, N}, 1}, {{19200, E}, 2}, {{4800, N}, 2}},
+         2},
+        {"known places after address 1, once each, only where asked",
+         {{9600, N}, {4800, E}},
+         1,
+         3,
+         {{{4800, E}, 3}, {{9600, N}, 1}, {{4800, E}, 3}, {{2400, N}, 2}, {{9600, N}, 9}},
+         {{{9600, N}, 1},
+          {{4800, E}, 1},
+          {{4800, E}, 3},
+          {{9600, N}, 2},
+          {{9600, N}, 3},
+          {{4800, E}, 2}},
+         3},
+        {"address 1 outside the range",
+         {{9600, N}},
+         5,
+         6,
+         {{{9600, N}, 6}},
+         {{{9600, N}, 6}, {{9600, N}, 5}},
+         1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const SweepPlan plan(row.lines, row.from, row.to, 40, row.known);
+        Places probes;
+        for (std::size_t i = 0; i < plan.ProbeCount(); ++i) {
+            probes.push_back({plan.Lines()[plan.At(i).line], plan.At(i).address});
+        }
+        EXPECT_EQ(probes, row.expected);
+        EXPECT_EQ(plan.LikelyCount(), row.likely);
+    }
+}
+
+TEST(LineSweep, TheFactoryLineIsWhatFactoryInitialisationWrites) {
+    EXPECT_EQ(FactoryLineSetting(), (LineSetting{9600, N}));
+}
+
+// 15 probes at address 1 take under two seconds at the default wait.
+TEST(LineSweep, AddressOneEverywhereIsQuick) {
+    const std::span<const LineSetting> all = LineSettingsCommonestFirst();
+    const SweepPlan plan({all.begin(), all.end()}, 1, 247, 100);
+    ASSERT_EQ(plan.LikelyCount(), 15u);
+    EXPECT_EQ(plan.MsFrom(0) - plan.MsFrom(15), 3u * (105 + 110 + 119 + 137 + 174));
+}
+
+// A gateway's wait is the same for every probe.
+TEST(LineSweep, AFixedProbeTime) {
+    SweepPlan plan({{9600, N}}, 1, 20, 100);
+    plan.SetSilentProbeMs(1500);
+    EXPECT_EQ(plan.MsFrom(0), 20u * 1500u);
+    EXPECT_EQ(plan.MsFrom(19), 1500u);
+    EXPECT_EQ(plan.SilentMs(3), 1500u);
+}
+
 // Every address at every setting when nothing answers: 247 x 3 parities x (45 + 50 + 59 + 90
 // + 172) ms at --timeout 40, a little over five minutes.
 TEST(LineSweep, TheWholeSearch) {
