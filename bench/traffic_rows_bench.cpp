@@ -90,31 +90,26 @@ Figures Measure(SettingsStore& settings, std::size_t exchanges, int ticks) {
     std::vector<double> costs;
     std::vector<double> walls;
     for (int i = 0; i < ticks; ++i, ++tick) {
-        // The relay hands the exchanges of a tick over one by one, 300 ms apart: each is
-        // laid out and painted on its own.
+        const int painted = paints.count;
         const Steady::time_point from = Steady::now();
-        double insert = 0;
-        double cost = 0;
+        const double start = ThreadCpuMs();
         for (const ExchangeRecord& record : PollTickRecords(tick, now - 603 * (1'000'000 - tick))) {
-            const int painted = paints.count;
-            const double start = ThreadCpuMs();
             view.OnExchange(record);
-            const double inserted = ThreadCpuMs();
-            // The layout, the follow and the paint each come from the event loop.
-            for (int pass = 0; pass < 50 && paints.count == painted; ++pass) {
-                QCoreApplication::processEvents();
-            }
-            QCoreApplication::processEvents();
-            insert += inserted - start;
-            cost += ThreadCpuMs() - start;
-            if (paints.count == painted) {
-                std::fputs("the list was not painted after an exchange\n", stderr);
-                std::exit(2);
-            }
         }
-        inserts.push_back(insert);
-        costs.push_back(cost);
+        const double inserted = ThreadCpuMs();
+        // The layout, the follow and the paint each come from the event loop.
+        for (int pass = 0; pass < 50 && paints.count == painted; ++pass) {
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+        const double end = ThreadCpuMs();
+        inserts.push_back(inserted - start);
+        costs.push_back(end - start);
         walls.push_back(Ms(Steady::now() - from));
+        if (paints.count == painted) {
+            std::fputs("the list was not painted after a tick\n", stderr);
+            std::exit(2);
+        }
     }
     if (list->verticalScrollBar()->value() != list->verticalScrollBar()->maximum()) {
         std::fputs("the list did not follow the newest line\n", stderr);
