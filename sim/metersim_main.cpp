@@ -294,8 +294,9 @@ bool Parse(int argc, char** argv, Options* options, bool* help, bool* version) {
         } else if (option == "--load") {
             options->loadText = std::string(value);
         } else if (option == "--join-every") {
+            const std::string text(value);
             char* end = nullptr;
-            const double seconds = std::strtod(std::string(value).c_str(), &end);
+            const double seconds = std::strtod(text.c_str(), &end);
             if (value.empty() || *end != '\0' || !(seconds >= 0 && seconds <= 86400)) {
                 return Fail("--join-every takes a number of seconds, 0..86400");
             }

@@ -117,7 +117,7 @@ private slots:
             QObject::connect(qobject_cast<QDialog*>(box), &QDialog::finished,
                              [&](int result) { closedWith = result; });
             SaveShot(box->grab(), english ? "gateway-lost-box-en.png" : "gateway-lost-box.png");
-            QTimer::singleShot(1500, box, [&, box] {
+            QTimer::singleShot(1500, box, [&] {
                 stripWhileAway = strip();
                 SaveShot(w.grab(), english ? "gateway-lost-en.png" : "gateway-lost.png");
                 gateway = std::make_unique<Metersim>(GatewayOptions(mbap, port));
