@@ -80,7 +80,10 @@ std::string ScanTimes() {
             timeout == 100 ? "" : " --timeout 40",
             static_cast<double>(plan.MsFrom(0) - plan.MsFrom(plan.LikelyCount())) / 1000.0,
             static_cast<double>(plan.MsFrom(0)) / 60000.0);
-        text += (timeout == 100 ? "\n" : "") + std::string(line);
+        if (timeout == 100) {
+            text += '\n';
+        }
+        text += line;
     }
     SweepPlan gateway({LineSetting{}}, 1, 247, kGatewayProbeWaitMs);
     gateway.SetSilentProbeMs(kGatewayProbeWaitMs);
