@@ -343,7 +343,7 @@ void TrafficTest::openFramesGoWithTheirLinesAtTheBound() {
     // A late reply marks its verdict in its row, below the open frame.
     ExchangeRecord late;
     late.sequence = ++sequence;
-    late.lateReplyOf.emplace();
+    late.lateReplyOf = ExchangeRecord::LateReply{};
     late.lateReplyOf->sequence = sequence - 3;
     model.Append(late, 0, 0);
     QVERIFY2(Cell(model, 5, TrafficModel::Summary).contains(QStringLiteral("迟到")),
