@@ -24,6 +24,11 @@ enum class FailureReason {
 inline constexpr std::size_t kFailureReasonCount =
     static_cast<std::size_t>(FailureReason::NoReply) + 1;
 
+// The exceptions a Modbus gateway gives for the meters behind it, not the meters' own: no path
+// to that unit id, and a target that did not answer.
+inline constexpr std::uint8_t kGatewayPathUnavailable = 10;
+inline constexpr std::uint8_t kGatewayTargetFailed = 11;
+
 struct ReplyVerdict {
     FailureReason reason = FailureReason::NoReply;
     std::uint8_t exceptionCode = 0;  // for Exception

@@ -8,10 +8,6 @@ namespace {
 
 constexpr int kAllBauds[] = {1200, 2400, 4800, 9600, 19200};
 constexpr int kAllParities[] = {0, 1, 2};
-constexpr std::uint8_t kGatewayNoPath = 10;
-constexpr std::uint8_t kGatewayTargetSilent = 11;
-// Three addresses in a row answered 10: the gateway maps none of the range.
-constexpr int kNoPathProbes = 3;
 
 }  // namespace
 
@@ -40,10 +36,10 @@ ProbeAnswer JudgeProbe(bool found, const ReplyVerdict& verdict, bool network) {
     if (verdict.reason != FailureReason::Exception) {
         return ProbeAnswer::Nobody;
     }
-    if (network && verdict.exceptionCode == kGatewayNoPath) {
+    if (network && verdict.exceptionCode == kGatewayPathUnavailable) {
         return ProbeAnswer::NoPath;
     }
-    if (network && verdict.exceptionCode == kGatewayTargetSilent) {
+    if (network && verdict.exceptionCode == kGatewayTargetFailed) {
         return ProbeAnswer::Nobody;
     }
     // A meter that refuses the probe is a meter all the same.

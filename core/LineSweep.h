@@ -36,6 +36,9 @@ std::uint32_t ProbeWaitMs(int baud, std::uint32_t timeoutMs);
 // A probe's wait through a gateway on the network, which answers for the meter behind it
 // (often exception 11 after a second of its own) or not at all.
 inline constexpr std::uint32_t kGatewayProbeWaitMs = 1500;
+// A gateway that gives exception 10 for each of this many first probes has no path to the
+// meters' line: the search stops there.
+inline constexpr int kNoPathProbes = 3;
 
 // What a probe that nobody answers takes: the request on the wire, then the wait.
 std::uint32_t SilentProbeMs(int baud, std::uint32_t timeoutMs);

@@ -26,9 +26,6 @@ namespace cli {
 
 namespace {
 
-// A gateway that gives exception 10 for each of the first probes has no path at all.
-constexpr std::size_t kNoPathProbes = 3;
-
 struct FoundMeter {
     int address;
     LineSetting line;
@@ -270,7 +267,7 @@ int RunScan(const CliOptions& o, MeterSession& session) {
             if (answer == ProbeAnswer::NoPath) {
                 noPath.push_back(at.address);
             }
-            if (noPath.size() == kNoPathProbes) {
+            if (noPath.size() == static_cast<std::size_t>(kNoPathProbes)) {
                 progress.Done();
                 std::string addresses;
                 for (const int each : noPath) {

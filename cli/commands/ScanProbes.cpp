@@ -14,10 +14,6 @@ namespace cli {
 
 namespace {
 
-// The Modbus exceptions a gateway gives of its own.
-constexpr std::uint8_t kGatewayPathUnavailable = 10;
-constexpr std::uint8_t kGatewayTargetFailed = 11;
-
 // A quick probe reads three registers: its reply (11 characters) outlasts the request (8) by
 // more than two, so a late reply can never hide wholly behind a request on a line whose
 // adapter is deaf while it sends; some of it always gets through to be seen.

@@ -18,13 +18,11 @@ constexpr int kLastAddressOfAPass = 0;
 // Polls in a row without a reply after which the meter is more likely elsewhere (another
 // address or line setting) than briefly away: a few seconds, not a pass of 轮询地址.
 constexpr int kSilentPollsForAdvice = 5;
-// A gateway's exception 11: its target did not answer.
-constexpr std::uint8_t kGatewayTargetSilent = 11;
 
 bool Silent(const ReplyVerdict& verdict) {
     return verdict.reason == FailureReason::NoReply ||
            (verdict.reason == FailureReason::Exception &&
-            verdict.exceptionCode == kGatewayTargetSilent);
+            verdict.exceptionCode == kGatewayTargetFailed);
 }
 
 }  // namespace
